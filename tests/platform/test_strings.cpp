@@ -1,0 +1,54 @@
+#include "sxcp1252.h"
+#include "sxfolders.h"
+#include "sxstrings.h"
+
+#include <gtest/gtest.h>
+
+TEST(Strings, TrimRemovesOnlyControlAndSpace)
+{
+    EXPECT_EQ(Trim(QString("\t a b \r\n")), "a b");
+    const QString nbsp = QString(QChar(0xA0)) + "x" + QChar(0xA0);
+    EXPECT_EQ(Trim(nbsp), nbsp);
+    EXPECT_EQ(TrimLeft("  x "), "x ");
+    EXPECT_EQ(TrimRight("  x "), "  x");
+}
+
+TEST(Strings, AsciiCaseRules)
+{
+    EXPECT_EQ(UpperCase(QString::fromUtf8("abcß é")), QString::fromUtf8("ABCß é"));
+    EXPECT_EQ(LowerCase("ABC"), "abc");
+    EXPECT_TRUE(SameText("Keyword", "KEYWORD"));
+    EXPECT_FALSE(SameText(QString::fromUtf8("é"), QString::fromUtf8("É")));
+    EXPECT_TRUE(AnsiSameText(QString::fromUtf8("é"), QString::fromUtf8("É")));
+    EXPECT_LT(CompareText("a", "B"), 0);
+    EXPECT_GT(CompareStr("a", "B"), 0);
+}
+
+TEST(Strings, OneBasedPositions)
+{
+    EXPECT_EQ(Pos("c", "abc"), 3);
+    EXPECT_EQ(Pos("x", "abc"), 0);
+    EXPECT_EQ(PosEx("a", "abca", 2), 4);
+    EXPECT_EQ(Copy("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(Copy("abcdef", 0, 2), "ab");
+    EXPECT_EQ(Copy("abcdef", 5, 100), "ef");
+    EXPECT_EQ(Copy("abcdef", 7, 1), "");
+}
+
+TEST(Cp1252, EveryByteRoundTripsAndSpecialsMapToUnicode)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(UnicodeToCp1252(Cp1252ToUnicode(all)), all);
+    EXPECT_EQ(Cp1252ToUnicode(QByteArray("\x80\x93\x94\xE9")), QString::fromUtf8("€“”é"));
+    EXPECT_EQ(UnicodeToCp1252(QString::fromUtf8("€ ‘x’ ☃")), QByteArray("\x80 \x91x\x92 ?"));
+}
+
+TEST(Folders, NoTrailingSeparator)
+{
+    for (const QString& f : {SpecialFolderDocuments(), SpecialFolderAppData(), SpecialFolderTemp()}) {
+        EXPECT_FALSE(f.isEmpty());
+        EXPECT_TRUE(f == "/" || !f.endsWith('/')) << f.toStdString();
+    }
+}
