@@ -2,7 +2,7 @@
 #include "sxexceptions.h"
 #include "sxformat.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -218,11 +218,14 @@ bool TryStrToFloat(const QString& s, long double& value)
     }
     if (i != n)
         return false;
-    const QByteArray bytes = t.toLatin1();
-    errno = 0;
-    char* end = nullptr;
-    const long double v = std::strtold(bytes.constData(), &end);
-    if (end != bytes.constData() + bytes.size() || !std::isfinite(v))
+    // from_chars, unlike strtold, ignores the C locale's decimal separator.
+    QByteArray bytes = t.toLatin1();
+    const char* begin = bytes.constData();
+    if (*begin == '+')
+        ++begin;
+    long double v = 0;
+    const auto res = std::from_chars(begin, bytes.constData() + bytes.size(), v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != bytes.constData() + bytes.size() || !std::isfinite(v))
         return false;
     value = v;
     return true;
