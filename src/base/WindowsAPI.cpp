@@ -1,0 +1,118 @@
+#include "WindowsAPI.h"
+
+#include "sxexceptions.h"
+#include "sxfolders.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+
+QString RegisterClipboardFormat(const QString& name)
+{
+    QString type;
+    for (QChar c : name.toLower()) {
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            type += c;
+        else if (!type.endsWith(QLatin1Char('-')))
+            type += QLatin1Char('-');
+    }
+    return QStringLiteral("application/x-sxutil-") + type;
+}
+
+namespace
+{
+QClipboard* Clipboard()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    return QGuiApplication::clipboard();
+}
+} // namespace
+
+void CopyStreamToClipboard(const QString& format, QBuffer& stream)
+{
+    QClipboard* clipboard = Clipboard();
+    if (!clipboard)
+        throw Exception(QStringLiteral("CopyStreamToClipboard: no clipboard is available"));
+    const QByteArray bytes = stream.data();
+    stream.seek(0);
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(format, bytes);
+    clipboard->setMimeData(mime.release());
+}
+
+void CopyStreamFromClipboard(const QString& format, QBuffer& stream)
+{
+    QClipboard* clipboard = Clipboard();
+    if (!clipboard)
+        return;
+    const QMimeData* mime = clipboard->mimeData();
+    if (!mime || !mime->hasFormat(format))
+        return;
+    const QByteArray bytes = mime->data(format);
+    if (!stream.isOpen())
+        stream.open(QIODevice::ReadWrite);
+    stream.seek(stream.size());
+    stream.write(bytes);
+    stream.seek(0);
+}
+
+QString GetMyDocumentsFolder()
+{
+    return SpecialFolderDocuments();
+}
+
+QString GetAppDataFolder()
+{
+    return SpecialFolderAppData();
+}
+
+QString GetCurrentUserAndDomain()
+{
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(size > 0 ? int(size) : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found ||
+        !found->pw_name || !*found->pw_name)
+        return QStringLiteral("/");
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || !*host)
+        return QStringLiteral("/");
+    return QString::fromLocal8Bit(host) + QLatin1Char('/') + QString::fromLocal8Bit(found->pw_name);
+}
+
+void GetRunningProcesses(QStringList& list)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QString exe = QFileInfo(proc.filePath(entry) + QStringLiteral("/exe")).symLinkTarget();
+        if (!exe.isEmpty())
+            list.append(exe);
+    }
+}
+
+bool IsProcessRunning(const QString& programName, bool compareFullPaths)
+{
+    QStringList processes;
+    GetRunningProcesses(processes);
+    for (const QString& path : processes) {
+        const QString candidate = compareFullPaths ? path : QFileInfo(path).fileName();
+        if (candidate.compare(programName, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
