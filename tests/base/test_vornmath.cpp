@@ -1,4 +1,4 @@
-#include "vornmath.h"
+#include "VornMath.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
