@@ -1,0 +1,538 @@
+#include "xmldocument.h"
+
+#include "sxstrings.h"
+#include "xmlvalues.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+// ---------------------------------------------------------------------------------------------
+// Replacements
+
+QString TXmlReplacements::Message() const
+{
+    if (Count == 0)
+        return QString();
+    return QStringLiteral(
+               "%1 character(s) that cannot be stored in an XML file were replaced by \"?\" in: %2")
+        .arg(Count)
+        .arg(Paths.join(QStringLiteral(", ")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TXmlNode
+
+TXmlNode::TXmlNode(QString name) : FName(std::move(name)) {}
+
+TXmlNode::~TXmlNode() = default;
+
+std::unique_ptr<TXmlNode> TXmlNode::Clone() const
+{
+    auto copy = std::make_unique<TXmlNode>(FName);
+    copy->FValue = FValue;
+    copy->FAttributes = FAttributes;
+    for (const auto& child : FNodes)
+        copy->NodeAdd(child->Clone());
+    return copy;
+}
+
+QString TXmlNode::GetPath() const
+{
+    QString path = FName;
+    for (const TXmlNode* p = FParent; p; p = p->FParent)
+        path = p->FName + QLatin1Char('/') + path;
+    return path;
+}
+
+int TXmlNode::AttributeIndex(const QString& name) const
+{
+    for (size_t i = 0; i < FAttributes.size(); ++i)
+        if (SameText(FAttributes[i].Name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+const QString& TXmlNode::GetAttributeName(int index) const
+{
+    if (index < 0 || index >= GetAttributeCount())
+        RaiseListIndexError(index);
+    return FAttributes[index].Name;
+}
+
+const QString& TXmlNode::GetAttributeValue(int index) const
+{
+    if (index < 0 || index >= GetAttributeCount())
+        RaiseListIndexError(index);
+    return FAttributes[index].Value;
+}
+
+bool TXmlNode::HasAttribute(const QString& name) const
+{
+    return AttributeIndex(name) >= 0;
+}
+
+QString TXmlNode::GetAttribute(const QString& name, const QString& defaultValue) const
+{
+    const int i = AttributeIndex(name);
+    return i >= 0 ? FAttributes[i].Value : defaultValue;
+}
+
+void TXmlNode::SetAttribute(const QString& name, const QString& value)
+{
+    const int i = AttributeIndex(name);
+    if (i >= 0)
+        FAttributes[i].Value = value;
+    else
+        FAttributes.push_back({name, value});
+}
+
+bool TXmlNode::DeleteAttribute(const QString& name)
+{
+    const int i = AttributeIndex(name);
+    if (i < 0)
+        return false;
+    FAttributes.erase(FAttributes.begin() + i);
+    return true;
+}
+
+TXmlNode* TXmlNode::GetNode(int index) const
+{
+    if (index < 0 || index >= GetNodeCount())
+        RaiseListIndexError(index);
+    return FNodes[index].get();
+}
+
+int TXmlNode::IndexOf(const TXmlNode* node) const
+{
+    for (size_t i = 0; i < FNodes.size(); ++i)
+        if (FNodes[i].get() == node)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TXmlNode* TXmlNode::NodeNew(const QString& name)
+{
+    return NodeAdd(std::make_unique<TXmlNode>(name));
+}
+
+TXmlNode* TXmlNode::NodeAdd(std::unique_ptr<TXmlNode> node)
+{
+    node->FParent = this;
+    FNodes.push_back(std::move(node));
+    return FNodes.back().get();
+}
+
+std::unique_ptr<TXmlNode> TXmlNode::NodeExtract(int index)
+{
+    if (index < 0 || index >= GetNodeCount())
+        RaiseListIndexError(index);
+    std::unique_ptr<TXmlNode> node = std::move(FNodes[index]);
+    FNodes.erase(FNodes.begin() + index);
+    node->FParent = nullptr;
+    return node;
+}
+
+void TXmlNode::NodeDelete(int index)
+{
+    NodeExtract(index);
+}
+
+void TXmlNode::NodesClear()
+{
+    FNodes.clear();
+}
+
+TXmlNode* TXmlNode::FindNode(const QString& name) const
+{
+    for (const auto& child : FNodes)
+        if (SameText(child->FName, name))
+            return child.get();
+    return nullptr;
+}
+
+std::vector<TXmlNode*> TXmlNode::FindNodes(const QString& name) const
+{
+    std::vector<TXmlNode*> found;
+    for (const auto& child : FNodes)
+        if (SameText(child->FName, name))
+            found.push_back(child.get());
+    return found;
+}
+
+bool TXmlNode::DeleteNode(const QString& name)
+{
+    for (size_t i = 0; i < FNodes.size(); ++i)
+        if (SameText(FNodes[i]->FName, name)) {
+            FNodes.erase(FNodes.begin() + i);
+            return true;
+        }
+    return false;
+}
+
+bool TXmlNode::IsEmpty() const
+{
+    return FValue.isEmpty() && FAttributes.empty() && FNodes.empty();
+}
+
+void TXmlNode::DeleteEmptyNodes()
+{
+    for (size_t i = FNodes.size(); i-- > 0;) {
+        FNodes[i]->DeleteEmptyNodes();
+        if (FNodes[i]->IsEmpty())
+            FNodes.erase(FNodes.begin() + i);
+    }
+}
+
+TXmlNode* TXmlNode::WriteString(const QString& name, const QString& value)
+{
+    TXmlNode* node = NodeNew(name);
+    node->SetValue(value);
+    return node;
+}
+
+TXmlNode* TXmlNode::WriteInteger(const QString& name, qint64 value)
+{
+    return WriteString(name, XmlIntegerToText(value));
+}
+
+TXmlNode* TXmlNode::WriteFloat(const QString& name, long double value)
+{
+    return WriteString(name, XmlFloatToText(value));
+}
+
+TXmlNode* TXmlNode::WriteBool(const QString& name, bool value)
+{
+    return WriteString(name, XmlBoolToText(value));
+}
+
+TXmlNode* TXmlNode::WriteDateTime(const QString& name, TDateTime value)
+{
+    return WriteString(name, XmlDateTimeToText(value));
+}
+
+qint32 TXmlNode::GetValueAsInteger() const
+{
+    return XmlTextToInteger(FValue);
+}
+long double TXmlNode::GetValueAsFloat() const
+{
+    return XmlTextToFloat(FValue);
+}
+bool TXmlNode::GetValueAsBool() const
+{
+    return XmlTextToBool(FValue);
+}
+TDateTime TXmlNode::GetValueAsDateTime() const
+{
+    return XmlTextToDateTime(FValue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace
+{
+
+bool IsXmlNameStart(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' ||
+           (u >= 0xC0 && u != 0xD7 && u != 0xF7 && !c.isSurrogate() && u < 0xFFFE);
+}
+
+bool IsXmlNameChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return IsXmlNameStart(c) || (u >= '0' && u <= '9') || u == '-' || u == '.' || u == 0xB7;
+}
+
+void CheckName(const QString& name, const TXmlNode& node)
+{
+    bool ok = !name.isEmpty() && IsXmlNameStart(name.at(0));
+    for (int i = 1; ok && i < name.size(); ++i)
+        ok = IsXmlNameChar(name.at(i));
+    if (!ok)
+        throw EXmlError(QStringLiteral("Invalid XML name \"%1\" in %2").arg(name, node.GetPath()));
+}
+
+class TXmlWriter
+{
+public:
+    TXmlWriter(TXmlLayout layout, TXmlReplacements* replacements)
+        : FLayout(layout), FReplacements(replacements)
+    {
+    }
+
+    QString Write(const TXmlNode& root)
+    {
+        FOut = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        if (FLayout == TXmlLayout::Readable)
+            FOut += QLatin1Char('\n');
+        Element(root, 0, FLayout == TXmlLayout::Compact);
+        return FOut;
+    }
+
+private:
+    // Element on its own line(s) at `depth`, or inline when `compact`.
+    void Element(const TXmlNode& node, int depth, bool compact)
+    {
+        CheckName(node.GetName(), node);
+        if (!compact)
+            FOut += QString(2 * depth, QLatin1Char(' '));
+        FOut += QLatin1Char('<') + node.GetName();
+        for (int i = 0; i < node.GetAttributeCount(); ++i) {
+            CheckName(node.GetAttributeName(i), node);
+            FOut += QLatin1Char(' ') + node.GetAttributeName(i) + QStringLiteral("=\"");
+            Escape(node.GetAttributeValue(i), true, node, node.GetAttributeName(i));
+            FOut += QLatin1Char('"');
+        }
+        const bool hasChildren = node.GetNodeCount() > 0;
+        // Layout white space would become part of a text beside child elements, so such an element
+        // is written compact; text that is all white space is not kept beside child elements.
+        const bool keepText =
+            !node.GetValue().isEmpty() && (!hasChildren || !IsAllWhiteSpace(node.GetValue()));
+        if (!hasChildren && !keepText) {
+            FOut += QStringLiteral("/>");
+        } else {
+            FOut += QLatin1Char('>');
+            if (keepText)
+                Escape(node.GetValue(), false, node, QString());
+            if (hasChildren) {
+                const bool inner = compact || keepText;
+                for (int i = 0; i < node.GetNodeCount(); ++i) {
+                    if (!inner)
+                        FOut += QLatin1Char('\n');
+                    Element(*node.GetNode(i), depth + 1, inner);
+                }
+                if (!inner)
+                    FOut += QLatin1Char('\n') + QString(2 * depth, QLatin1Char(' '));
+            }
+            FOut += QStringLiteral("</") + node.GetName() + QLatin1Char('>');
+        }
+        if (!compact && depth == 0)
+            FOut += QLatin1Char('\n');
+    }
+
+    static bool IsAllWhiteSpace(const QString& s)
+    {
+        for (QChar c : s)
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+                c != QLatin1Char('\r'))
+                return false;
+        return true;
+    }
+
+    void Replaced(const TXmlNode& node, const QString& attribute)
+    {
+        if (!FReplacements)
+            return;
+        ++FReplacements->Count;
+        const QString path =
+            attribute.isEmpty() ? node.GetPath() : node.GetPath() + QLatin1Char('@') + attribute;
+        if (!FReplacements->Paths.contains(path))
+            FReplacements->Paths.append(path);
+    }
+
+    void Escape(const QString& s, bool attribute, const TXmlNode& node, const QString& attributeName)
+    {
+        const int n = s.size();
+        for (int i = 0; i < n; ++i) {
+            const QChar c = s.at(i);
+            const ushort u = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate()) {
+                FOut += c;
+                FOut += s.at(++i);
+                continue;
+            }
+            switch (u) {
+            case '&':
+                FOut += QStringLiteral("&amp;");
+                continue;
+            case '<':
+                FOut += QStringLiteral("&lt;");
+                continue;
+            case '>':
+                FOut += QStringLiteral("&gt;");
+                continue;
+            case '\r':
+                // A parser folds a written CR, and CR LF, into LF.
+                FOut += QStringLiteral("&#13;");
+                continue;
+            case '"':
+                FOut += attribute ? QStringLiteral("&quot;") : QStringLiteral("\"");
+                continue;
+            case '\t':
+                FOut += attribute ? QStringLiteral("&#9;") : QStringLiteral("\t");
+                continue;
+            case '\n':
+                FOut += attribute ? QStringLiteral("&#10;") : QStringLiteral("\n");
+                continue;
+            default:
+                break;
+            }
+            if (u < 0x20 || u == 0xFFFE || u == 0xFFFF || c.isSurrogate()) {
+                FOut += QLatin1Char('?');
+                Replaced(node, attributeName);
+                continue;
+            }
+            FOut += c;
+        }
+    }
+
+    TXmlLayout FLayout;
+    TXmlReplacements* FReplacements;
+    QString FOut;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+[[noreturn]] void RaiseParseError(const QXmlStreamReader& reader, const QString& message)
+{
+    throw EXmlError(QStringLiteral("XML error at line %1, column %2: %3")
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(message));
+}
+
+std::unique_ptr<TXmlNode> Parse(QXmlStreamReader& reader)
+{
+    reader.setNamespaceProcessing(false);
+    std::unique_ptr<TXmlNode> root;
+    TXmlNode* current = nullptr;
+    int depth = 0;
+    // The text of each open element; white-space runs beside child elements are layout.
+    std::vector<QString> texts;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (++depth > TXmlDocument::MaxDepth)
+                RaiseParseError(reader, QStringLiteral("elements nested too deeply"));
+            auto node = std::make_unique<TXmlNode>(reader.qualifiedName().toString());
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                node->SetAttribute(a.qualifiedName().toString(), a.value().toString());
+            if (current) {
+                current = current->NodeAdd(std::move(node));
+            } else {
+                root = std::move(node);
+                current = root.get();
+            }
+            texts.emplace_back();
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            const QString text = texts.back();
+            texts.pop_back();
+            bool allWhite = true;
+            for (QChar c : text)
+                if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+                    c != QLatin1Char('\r'))
+                    allWhite = false;
+            if (current->GetNodeCount() == 0 || !allWhite)
+                current->SetValue(text);
+            current = current->GetParent();
+            --depth;
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!texts.empty())
+                texts.back() += reader.text();
+            break;
+        case QXmlStreamReader::DTD:
+            RaiseParseError(reader, QStringLiteral("document type declarations are not accepted"));
+        case QXmlStreamReader::EntityReference:
+            RaiseParseError(reader, QStringLiteral("unknown entity \"%1\"").arg(reader.name().toString()));
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        RaiseParseError(reader, reader.errorString());
+    if (!root)
+        RaiseParseError(reader, QStringLiteral("no root element"));
+    return root;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TXmlDocument
+
+TXmlDocument::TXmlDocument() = default;
+
+TXmlDocument::TXmlDocument(const QString& rootName) : FRoot(std::make_unique<TXmlNode>(rootName)) {}
+
+TXmlDocument::~TXmlDocument() = default;
+
+TXmlNode* TXmlDocument::SetRoot(std::unique_ptr<TXmlNode> root)
+{
+    FRoot = std::move(root);
+    return FRoot.get();
+}
+
+TXmlNode* TXmlDocument::NewRoot(const QString& name)
+{
+    return SetRoot(std::make_unique<TXmlNode>(name));
+}
+
+void TXmlDocument::Clear()
+{
+    FRoot.reset();
+}
+
+void TXmlDocument::LoadFromBytes(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    FRoot = Parse(reader);
+}
+
+void TXmlDocument::LoadFromString(const QString& text)
+{
+    QXmlStreamReader reader(text);
+    FRoot = Parse(reader);
+}
+
+void TXmlDocument::LoadFromDevice(QIODevice& device)
+{
+    QXmlStreamReader reader(&device);
+    FRoot = Parse(reader);
+}
+
+void TXmlDocument::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    LoadFromDevice(file);
+}
+
+QString TXmlDocument::WriteToString(TXmlLayout layout, TXmlReplacements* replacements) const
+{
+    if (!FRoot)
+        throw EXmlError(QStringLiteral("The XML document has no root element"));
+    return TXmlWriter(layout, replacements).Write(*FRoot);
+}
+
+QByteArray TXmlDocument::WriteToBytes(TXmlLayout layout, TXmlReplacements* replacements) const
+{
+    return WriteToString(layout, replacements).toUtf8();
+}
+
+void TXmlDocument::SaveToDevice(QIODevice& device, TXmlLayout layout, TXmlReplacements* replacements) const
+{
+    const QByteArray bytes = WriteToBytes(layout, replacements);
+    if (device.write(bytes) != bytes.size())
+        throw EInOutError(QStringLiteral("Cannot write the XML document. %1").arg(device.errorString()));
+}
+
+void TXmlDocument::SaveToFile(const QString& fileName, TXmlLayout layout,
+                              TXmlReplacements* replacements) const
+{
+    const QByteArray bytes = WriteToBytes(layout, replacements);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The XML documents of the record files: an element tree, a reader over QXmlStreamReader and a
+// writer of our own. The writer's output depends only on the tree, so a document that we wrote,
+// read back and written again gives the same bytes (the patient-details file hashes that text).
+
+#include "sxdatetime.h"
+#include "sxexceptions.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+// Text that is not well-formed XML, or a tree that cannot be written (an invalid element name).
+SX_DECLARE_EXCEPTION(EXmlError, Exception)
+
+// Readable: one element per line, indented by two blanks, lines ending in LF. Compact: no white
+// space between elements.
+enum class TXmlLayout { Readable, Compact };
+
+// Characters that XML 1.0 cannot hold (control characters other than tab, LF and CR, U+FFFE,
+// U+FFFF, unpaired surrogates) are written as "?"; a write reports where it did so.
+struct TXmlReplacements {
+    int Count = 0;
+    QStringList Paths; // "root/child/element" or "root/element@attribute", once each
+
+    bool IsEmpty() const { return Count == 0; }
+    // A text for the user, empty when nothing was replaced.
+    QString Message() const;
+};
+
+class TXmlNode
+{
+public:
+    explicit TXmlNode(QString name = QString());
+    ~TXmlNode();
+    TXmlNode(const TXmlNode&) = delete;
+    TXmlNode& operator=(const TXmlNode&) = delete;
+
+    // A deep copy without a parent.
+    std::unique_ptr<TXmlNode> Clone() const;
+
+    const QString& GetName() const { return FName; }
+    void SetName(const QString& name) { FName = name; }
+    // The element's text. An element with child elements keeps text only when it is not all
+    // white space (layout white space between elements is not text).
+    const QString& GetValue() const { return FValue; }
+    void SetValue(const QString& value) { FValue = value; }
+    TXmlNode* GetParent() const { return FParent; }
+    // Element names from the root down to this one, joined by "/".
+    QString GetPath() const;
+
+    // Attributes keep their order; names are compared ignoring the case of A-Z.
+    int GetAttributeCount() const { return static_cast<int>(FAttributes.size()); }
+    const QString& GetAttributeName(int index) const;
+    const QString& GetAttributeValue(int index) const;
+    bool HasAttribute(const QString& name) const;
+    QString GetAttribute(const QString& name, const QString& defaultValue = QString()) const;
+    // Replaces the value of an attribute of that name, or appends a new attribute.
+    void SetAttribute(const QString& name, const QString& value);
+    bool DeleteAttribute(const QString& name);
+
+    // Child elements in document order.
+    int GetNodeCount() const { return static_cast<int>(FNodes.size()); }
+    TXmlNode* GetNode(int index) const;
+    int IndexOf(const TXmlNode* node) const;
+    // Appends a new child element and returns it.
+    TXmlNode* NodeNew(const QString& name);
+    TXmlNode* NodeAdd(std::unique_ptr<TXmlNode> node);
+    std::unique_ptr<TXmlNode> NodeExtract(int index);
+    void NodeDelete(int index);
+    void NodesClear();
+    // The first child of that name, ignoring the case of A-Z; nullptr when there is none.
+    TXmlNode* FindNode(const QString& name) const;
+    std::vector<TXmlNode*> FindNodes(const QString& name) const;
+    // Deletes the first child of that name (ignoring case); false when there was none.
+    bool DeleteNode(const QString& name);
+
+    // No text, no attributes and no child elements.
+    bool IsEmpty() const;
+    // Removes every empty descendant, deepest first, so that an element whose children were all
+    // empty goes as well. The element itself stays.
+    void DeleteEmptyNodes();
+
+    // New child elements holding a value in the forms of xmlvalues.h; each returns the child.
+    TXmlNode* WriteString(const QString& name, const QString& value);
+    TXmlNode* WriteInteger(const QString& name, qint64 value);
+    TXmlNode* WriteFloat(const QString& name, long double value);
+    TXmlNode* WriteBool(const QString& name, bool value);
+    TXmlNode* WriteDateTime(const QString& name, TDateTime value);
+
+    // This element's text read in those forms; they raise as xmlvalues.h says.
+    qint32 GetValueAsInteger() const;
+    long double GetValueAsFloat() const;
+    bool GetValueAsBool() const;
+    TDateTime GetValueAsDateTime() const;
+
+private:
+    struct TAttribute {
+        QString Name;
+        QString Value;
+    };
+    int AttributeIndex(const QString& name) const;
+
+    QString FName;
+    QString FValue;
+    std::vector<TAttribute> FAttributes;
+    std::vector<std::unique_ptr<TXmlNode>> FNodes;
+    TXmlNode* FParent = nullptr;
+};
+
+class TXmlDocument
+{
+public:
+    TXmlDocument();
+    explicit TXmlDocument(const QString& rootName);
+    ~TXmlDocument();
+    TXmlDocument(const TXmlDocument&) = delete;
+    TXmlDocument& operator=(const TXmlDocument&) = delete;
+
+    // nullptr for a document that has not been given or read a root.
+    TXmlNode* GetRoot() const { return FRoot.get(); }
+    TXmlNode* SetRoot(std::unique_ptr<TXmlNode> root);
+    TXmlNode* NewRoot(const QString& name);
+    void Clear();
+
+    // Parses a whole document (UTF-8, UTF-16 or the declared encoding, with or without a byte-order
+    // mark). Raises EXmlError with the parser's message and position; the document is replaced
+    // only when the text parses. Document type declarations and entity references are refused.
+    void LoadFromBytes(const QByteArray& bytes);
+    void LoadFromString(const QString& text);
+    void LoadFromDevice(QIODevice& device);
+    // Raises EInOutError when the file cannot be opened.
+    void LoadFromFile(const QString& fileName);
+
+    // The document with the declaration <?xml version="1.0" encoding="UTF-8"?>, as UTF-8 bytes or as
+    // the same text in a string. A document without a root raises EXmlError.
+    QByteArray WriteToBytes(TXmlLayout layout, TXmlReplacements* replacements = nullptr) const;
+    QString WriteToString(TXmlLayout layout, TXmlReplacements* replacements = nullptr) const;
+    // Replaces the file only when the whole text has been written (a failed save leaves the old file
+    // whole); raises EInOutError when it cannot.
+    void SaveToFile(const QString& fileName, TXmlLayout layout,
+                    TXmlReplacements* replacements = nullptr) const;
+    void SaveToDevice(QIODevice& device, TXmlLayout layout, TXmlReplacements* replacements = nullptr) const;
+
+    // Deepest nesting a read accepts.
+    static constexpr int MaxDepth = 256;
+
+private:
+    std::unique_ptr<TXmlNode> FRoot;
+};

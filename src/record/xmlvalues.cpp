@@ -1,0 +1,109 @@
+#include "xmlvalues.h"
+
+#include "sxexceptions.h"
+#include "sxformat.h"
+#include "sxstrings.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+
+// Significant digits (trailing zeros dropped) and the decimal exponent of the first digit, after
+// rounding to 6 digits with the formatter's rule.
+void SixDigits(long double magnitude, QString& digits, int& exponent)
+{
+    const QString s = FloatToStrF(magnitude, TFloatFormat::ffExponent, 6, 0); // "d.dddddE+x"
+    const int e = s.indexOf(QLatin1Char('E'));
+    digits = s.left(e);
+    digits.remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    exponent = s.mid(e + 1).toInt();
+}
+
+} // namespace
+
+QString XmlFloatToText(long double value)
+{
+    if (!std::isfinite(value))
+        throw EInvalidOp(SxMessages::InvalidOp);
+    if (value == 0)
+        return QStringLiteral("0");
+    QString digits;
+    int exp = 0;
+    SixDigits(std::fabs(value), digits, exp);
+    QString r = value < 0 ? QStringLiteral("-") : QString();
+    if (exp < -2 || exp >= 8) {
+        r += digits.at(0);
+        if (digits.size() > 1)
+            r += QLatin1Char('.') + digits.mid(1);
+        return r + QLatin1Char('E') + QString::number(exp);
+    }
+    if (exp < 0)
+        return r + QLatin1Char('.') + QString(-exp - 1, QLatin1Char('0')) + digits;
+    const int intDigits = exp + 1;
+    if (digits.size() <= intDigits)
+        return r + digits + QString(intDigits - digits.size(), QLatin1Char('0'));
+    return r + digits.left(intDigits) + QLatin1Char('.') + digits.mid(intDigits);
+}
+
+long double XmlTextToFloat(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    long double v = 0;
+    if (!TryStrToFloat(t, v) || std::fabs(v) > DBL_MAX)
+        throw EConvertError(QStringLiteral("Cannot convert value to float"));
+    return v;
+}
+
+QString XmlIntegerToText(qint64 value)
+{
+    return IntToStr(value);
+}
+
+qint32 XmlTextToInteger(const QString& text)
+{
+    return StrToInt(text);
+}
+
+QString XmlDateTimeToText(TDateTime value)
+{
+    const TDecodedDateTime d = DecodeDateTime(value);
+    if (d.Hour == 0 && d.Minute == 0 && d.Second == 0 && d.MSec == 0)
+        return Format(QStringLiteral("%.4d-%.2d-%.2d"), {d.Year, d.Month, d.Day});
+    return Format(QStringLiteral("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ"),
+                  {d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second, d.MSec});
+}
+
+TDateTime XmlTextToDateTime(const QString& text)
+{
+    const int year = StrToInt(Copy(text, 1, 4));
+    const int month = StrToInt(Copy(text, 6, 2));
+    const int day = StrToInt(Copy(text, 9, 2));
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (text.size() > 16) {
+        hour = StrToInt(Copy(text, 12, 2));
+        minute = StrToInt(Copy(text, 15, 2));
+        second = StrToIntDef(Copy(text, 18, 2), 0);
+        msec = StrToIntDef(Copy(text, 21, 3), 0);
+    }
+    return EncodeDateTime(year, month, day, hour, minute, second, msec);
+}
+
+QString XmlBoolToText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool XmlTextToBool(const QString& text)
+{
+    const QChar c = text.isEmpty() ? QChar() : UpperCase(text.left(1)).at(0);
+    if (c == QLatin1Char('1') || c == QLatin1Char('T') || c == QLatin1Char('Y'))
+        return true;
+    if (c == QLatin1Char('0') || c == QLatin1Char('F') || c == QLatin1Char('N'))
+        return false;
+    throw EConvertError(QStringLiteral("Cannot convert value to bool"));
+}

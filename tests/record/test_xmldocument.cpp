@@ -1,0 +1,317 @@
+#include "xmldocument.h"
+
+#include "sxdatetime.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace
+{
+
+// A small tree that uses every feature of the writer.
+std::unique_ptr<TXmlDocument> SmallTree()
+{
+    auto doc = std::make_unique<TXmlDocument>("root");
+    TXmlNode* root = doc->GetRoot();
+    root->SetAttribute("version", "2");
+    root->SetAttribute("note", "a \"b\" & <c>\t\n\r");
+    root->WriteString("text", "Tom & Jerry <3> \"quoted\" 'apos'");
+    root->NodeNew("empty");
+    TXmlNode* group = root->NodeNew("group");
+    group->WriteFloat("number", 0.85L);
+    group->WriteDateTime("when", EncodeDate(2008, 3, 5) + EncodeTime(7, 30, 0, 0));
+    group->WriteBool("flag", true);
+    TXmlNode* mixed = root->WriteString("mixed", "text");
+    mixed->WriteInteger("inner", 1);
+    root->WriteString("blank", " ");
+    root->WriteString("multi", "line 1\nline 2\r\nline 3");
+    root->WriteString("unicode", QString::fromUtf8("é€😀"));
+    return doc;
+}
+
+const char* const kReadable = R"(<?xml version="1.0" encoding="UTF-8"?>
+<root version="2" note="a &quot;b&quot; &amp; &lt;c&gt;&#9;&#10;&#13;">
+  <text>Tom &amp; Jerry &lt;3&gt; "quoted" 'apos'</text>
+  <empty/>
+  <group>
+    <number>.85</number>
+    <when>2008-03-05T07:30:00.000Z</when>
+    <flag>true</flag>
+  </group>
+  <mixed>text<inner>1</inner></mixed>
+  <blank> </blank>
+  <multi>line 1
+line 2&#13;
+line 3</multi>
+  <unicode>é€😀</unicode>
+</root>
+)";
+
+const char* const kCompact =
+    R"(<?xml version="1.0" encoding="UTF-8"?><root version="2" note="a &quot;b&quot; &amp; &lt;c&gt;&#9;&#10;&#13;">)"
+    R"(<text>Tom &amp; Jerry &lt;3&gt; "quoted" 'apos'</text><empty/><group><number>.85</number>)"
+    R"(<when>2008-03-05T07:30:00.000Z</when><flag>true</flag></group><mixed>text<inner>1</inner></mixed>)"
+    "<blank> </blank><multi>line 1\nline 2&#13;\nline 3</multi><unicode>é€😀</unicode></root>";
+
+std::unique_ptr<TXmlDocument> Parsed(const QByteArray& bytes)
+{
+    auto doc = std::make_unique<TXmlDocument>();
+    doc->LoadFromBytes(bytes);
+    return doc;
+}
+
+QString ParseError(const QByteArray& bytes)
+{
+    try {
+        TXmlDocument doc;
+        doc.LoadFromBytes(bytes);
+    } catch (const EXmlError& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(XmlDocument, BothLayoutsMatchTheirGoldenText)
+{
+    const auto doc = SmallTree();
+    EXPECT_EQ(doc->WriteToBytes(TXmlLayout::Readable), QByteArray(kReadable));
+    EXPECT_EQ(doc->WriteToBytes(TXmlLayout::Compact), QByteArray(kCompact));
+    EXPECT_EQ(doc->WriteToString(TXmlLayout::Readable), QString::fromUtf8(kReadable));
+}
+
+TEST(XmlDocument, ParsingWhatWasWrittenAndWritingAgainGivesTheSameBytes)
+{
+    for (TXmlLayout layout : {TXmlLayout::Readable, TXmlLayout::Compact}) {
+        auto doc = SmallTree();
+        doc->GetRoot()->DeleteEmptyNodes();
+        const QByteArray first = doc->WriteToBytes(layout);
+        for (TXmlLayout other : {TXmlLayout::Readable, TXmlLayout::Compact}) {
+            const QByteArray second = Parsed(first)->WriteToBytes(other);
+            EXPECT_EQ(Parsed(second)->WriteToBytes(layout), first);
+            EXPECT_EQ(second, doc->WriteToBytes(other));
+        }
+    }
+}
+
+TEST(XmlDocument, ValuesReadBackExactly)
+{
+    const auto doc = Parsed(QByteArray(kReadable));
+    const TXmlNode* root = doc->GetRoot();
+    EXPECT_EQ(root->GetAttribute("NOTE"), "a \"b\" & <c>\t\n\r");
+    EXPECT_EQ(root->FindNode("text")->GetValue(), "Tom & Jerry <3> \"quoted\" 'apos'");
+    EXPECT_EQ(root->FindNode("multi")->GetValue(), "line 1\nline 2\r\nline 3");
+    EXPECT_EQ(root->FindNode("blank")->GetValue(), " ");
+    EXPECT_EQ(root->FindNode("unicode")->GetValue(), QString::fromUtf8("é€😀"));
+    EXPECT_EQ(root->FindNode("mixed")->GetValue(), "text");
+    EXPECT_EQ(root->FindNode("group")->GetValue(), "");
+    EXPECT_EQ(root->FindNode("group")->FindNode("Number")->GetValueAsFloat(), 0.85L);
+    EXPECT_EQ(root->FindNode("group")->FindNode("WHEN")->GetValueAsDateTime(),
+              EncodeDate(2008, 3, 5) + EncodeTime(7, 30, 0, 0));
+    EXPECT_TRUE(root->FindNode("group")->FindNode("flag")->GetValueAsBool());
+    EXPECT_EQ(root->FindNode("group")->GetPath(), "root/group");
+}
+
+TEST(XmlDocument, CarriageReturnsAndControlCharactersSurviveASave)
+{
+    const struct {
+        QString text;
+        QString readBack;
+        int replaced;
+    } rows[] = {
+        {"a\rb", "a\rb", 0},
+        {"a\r\nb\n", "a\r\nb\n", 0},
+        {"\r", "\r", 0},
+        {QString("x") + QChar(1) + "y" + QChar(0x1F) + "\tz" + QChar(0x0B), "x?y?\tz?", 3},
+        {QString("a") + QChar(0xFFFE) + QChar(0xFFFF), "a??", 2},
+        {QString("lone") + QChar(0xD800) + "!" + QChar(0xDC00), "lone?!?", 2},
+        {QString::fromUtf8("pair 😀"), QString::fromUtf8("pair 😀"), 0},
+    };
+    for (const auto& r : rows) {
+        TXmlDocument doc("root");
+        doc.GetRoot()->WriteString("comment", r.text);
+        doc.GetRoot()->NodeNew("item")->SetAttribute("label", r.text);
+        for (TXmlLayout layout : {TXmlLayout::Readable, TXmlLayout::Compact}) {
+            TXmlReplacements replaced;
+            const QByteArray bytes = doc.WriteToBytes(layout, &replaced);
+            const auto back = Parsed(bytes);
+            EXPECT_EQ(back->GetRoot()->FindNode("comment")->GetValue(), r.readBack);
+            EXPECT_EQ(back->GetRoot()->FindNode("item")->GetAttribute("label"), r.readBack);
+            EXPECT_EQ(replaced.Count, 2 * r.replaced);
+            if (r.replaced) {
+                EXPECT_EQ(replaced.Paths, QStringList({"root/comment", "root/item@label"}));
+                EXPECT_TRUE(replaced.Message().contains("root/comment"));
+            } else {
+                EXPECT_TRUE(replaced.IsEmpty());
+                EXPECT_TRUE(replaced.Message().isEmpty());
+            }
+        }
+    }
+}
+
+TEST(XmlDocument, EmptyElementsArePrunedDeepestFirst)
+{
+    TXmlDocument doc("root");
+    TXmlNode* root = doc.GetRoot();
+    TXmlNode* predicteds = root->NodeNew("predicteds");
+    predicteds->NodeNew("pef");
+    predicteds->NodeNew("fev1")->NodeNew("deeper");
+    root->NodeNew("attributed")->SetAttribute("id", "");
+    root->WriteString("blank", " ");
+    TXmlNode* kept = root->NodeNew("kept");
+    kept->NodeNew("gone");
+    kept->WriteString("value", "1");
+    root->NodeNew("last");
+    root->DeleteEmptyNodes();
+    EXPECT_EQ(doc.WriteToBytes(TXmlLayout::Compact),
+              QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?><root><attributed id=""/><blank> </blank>)"
+                         R"(<kept><value>1</value></kept></root>)"));
+    TXmlDocument lone("root");
+    lone.GetRoot()->DeleteEmptyNodes();
+    EXPECT_EQ(lone.WriteToBytes(TXmlLayout::Readable),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root/>\n"));
+}
+
+TEST(XmlDocument, ChildrenAreFoundByNameIgnoringCase)
+{
+    const auto doc = Parsed("<r><Item>1</Item><ITEM>2</ITEM><other/><item>3</item></r>");
+    TXmlNode* r = doc->GetRoot();
+    EXPECT_EQ(r->FindNode("item")->GetValue(), "1");
+    EXPECT_EQ(r->FindNodes("iTeM").size(), 3u);
+    EXPECT_EQ(r->FindNode("missing"), nullptr);
+    EXPECT_TRUE(r->DeleteNode("ITEM"));
+    EXPECT_EQ(r->FindNode("item")->GetValue(), "2");
+    EXPECT_EQ(r->GetNode(0)->GetName(), "ITEM"); // names keep their case
+    EXPECT_FALSE(r->DeleteNode("missing"));
+    EXPECT_EQ(r->IndexOf(r->FindNode("other")), 1);
+    EXPECT_THROW(r->GetNode(3), EListError);
+}
+
+TEST(XmlDocument, OtherWritersLayoutsAreRead)
+{
+    const struct {
+        QByteArray bytes;
+        const char* compact;
+    } rows[] = {
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>\r\n\t<b>x\r\ny</b>\r\n</a>\r\n",
+         "<a><b>x\ny</b></a>"},
+        {"<a x='1' y=\"2\"><!-- note --><?pi data?><b><![CDATA[<&>]]></b><c></c></a>",
+         R"(<a x="1" y="2"><b>&lt;&amp;&gt;</b><c/></a>)"},
+        {"<a>\n  <b>  padded  </b>\n  <c>\n  </c>\n</a>", "<a><b>  padded  </b><c>\n  </c></a>"},
+        {"<a>&#13;&#10;&#x41;&quot;&apos;&lt;</a>", "<a>&#13;\nA\"'&lt;</a>"},
+        {"<ns:a xmlns:ns=\"urn:x\"><ns:b/></ns:a>", R"(<ns:a xmlns:ns="urn:x"><ns:b/></ns:a>)"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", "<a>é</a>"},
+    };
+    for (const auto& r : rows) {
+        const QByteArray written = Parsed(r.bytes)->WriteToBytes(TXmlLayout::Compact);
+        EXPECT_EQ(written, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + r.compact)
+            << r.bytes.data();
+    }
+    // UTF-16 with a byte-order mark
+    const QString text = QString::fromUtf8("<a>é</a>");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    EXPECT_EQ(Parsed(utf16)->GetRoot()->GetValue(), QString::fromUtf8("é"));
+}
+
+TEST(XmlDocument, MalformedTextRaisesTheParserError)
+{
+    QByteArray deep;
+    for (int i = 0; i <= TXmlDocument::MaxDepth; ++i)
+        deep += "<a>";
+    const QByteArray truncated = QByteArray(kReadable).left(200);
+    const QByteArray rows[] = {
+        truncated,
+        "",
+        "   ",
+        "<?xml version=\"1.0\"?>",
+        "<a><b></a>",
+        "<a></a><b></b>",
+        "<a>&nbsp;</a>",
+        "<a>&#1;</a>",
+        "<a>\x01</a>",
+        "<a x=\"1\" x=\"2\"/>",
+        "<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>",
+        "<a><1b/></a>",
+        "text only",
+        deep,
+    };
+    for (const QByteArray& bytes : rows) {
+        const QString message = ParseError(bytes);
+        EXPECT_TRUE(message.startsWith("XML error at line "))
+            << bytes.left(60).data() << " -> " << message.toStdString();
+    }
+    EXPECT_TRUE(ParseError(deep).endsWith("elements nested too deeply"));
+    // A failed read keeps what the document held.
+    TXmlDocument doc("kept");
+    EXPECT_THROW(doc.LoadFromBytes(truncated), EXmlError);
+    EXPECT_EQ(doc.GetRoot()->GetName(), "kept");
+}
+
+TEST(XmlDocument, InvalidUtf8DoesNotCrash)
+{
+    for (const QByteArray& bytes :
+         {QByteArray("<a>\xFF\xFE</a>"), QByteArray("<a>\xC3</a>"), QByteArray("<\xC3\xA9/>")}) {
+        TXmlDocument doc;
+        try {
+            doc.LoadFromBytes(bytes);
+            ASSERT_NE(doc.GetRoot(), nullptr);
+            doc.WriteToBytes(TXmlLayout::Compact);
+        } catch (const EXmlError&) {
+        }
+    }
+}
+
+TEST(XmlDocument, AnyRootNameLoads)
+{
+    const auto doc = Parsed("<somethingelse><serialspirometryrecord/></somethingelse>");
+    EXPECT_EQ(doc->GetRoot()->GetName(), "somethingelse");
+    EXPECT_NE(doc->GetRoot()->FindNode("SerialSpirometryRecord"), nullptr);
+}
+
+TEST(XmlDocument, FilesAreReplacedOnlyByAWholeDocument)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("record.sxf");
+    const auto doc = SmallTree();
+    doc->SaveToFile(name, TXmlLayout::Readable);
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(kReadable));
+    file.close();
+
+    TXmlDocument back;
+    back.LoadFromFile(name);
+    EXPECT_EQ(back.WriteToBytes(TXmlLayout::Readable), QByteArray(kReadable));
+
+    TXmlDocument bad("root");
+    bad.GetRoot()->NodeNew("no blanks allowed");
+    EXPECT_THROW(bad.SaveToFile(name, TXmlLayout::Readable), EXmlError);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(kReadable));
+    file.close();
+
+    EXPECT_THROW(doc->SaveToFile(dir.filePath("missing/record.sxf"), TXmlLayout::Readable), EInOutError);
+    EXPECT_THROW(back.LoadFromFile(dir.filePath("missing.sxf")), EInOutError);
+    EXPECT_THROW(TXmlDocument().WriteToBytes(TXmlLayout::Compact), EXmlError);
+}
+
+TEST(XmlDocument, CloneAndExtractKeepTheTreeConsistent)
+{
+    const auto doc = SmallTree();
+    auto copy = doc->GetRoot()->Clone();
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_EQ(copy->FindNode("group")->GetParent(), copy.get());
+    TXmlDocument other;
+    other.SetRoot(std::move(copy));
+    EXPECT_EQ(other.WriteToBytes(TXmlLayout::Readable), QByteArray(kReadable));
+    auto group = other.GetRoot()->NodeExtract(2);
+    EXPECT_EQ(group->GetParent(), nullptr);
+    EXPECT_EQ(other.GetRoot()->FindNode("group"), nullptr);
+    other.GetRoot()->NodeAdd(std::move(group));
+    EXPECT_EQ(other.GetRoot()->GetNode(other.GetRoot()->GetNodeCount() - 1)->GetPath(), "root/group");
+}

@@ -1,0 +1,182 @@
+#include "sxdatetime.h"
+#include "sxexceptions.h"
+#include "xmlvalues.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+template <typename F> QString ErrorOf(F f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.ClassName() + ": " + e.Message();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(XmlValues, FloatsAreWrittenInTheSixDigitForm)
+{
+    const struct {
+        long double value;
+        const char* text;
+    } rows[] = {
+        {450, "450"},
+        {3.25L, "3.25"},
+        {3.25f, "3.25"}, // a single widened keeps 6 digits
+        {0.85L, ".85"},
+        {0.85f, ".85"},
+        {0, "0"},
+        {-0.0L, "0"},
+        {0.001L, "1E-3"},
+        {0.01L, ".01"},
+        {0.0123456789L, ".0123457"},
+        {0.00999999L, "9.99999E-3"},
+        {0.0099999996L, ".01"}, // decided after rounding to 6 digits
+        {-0.5L, "-.5"},
+        {-0.001L, "-1E-3"}, // below 0.01 is a magnitude
+        {-5, "-5"},
+        {1.5e-7L, "1.5E-7"},
+        {1e-300L, "1E-300"},
+        {123.4565L, "123.457"}, // halves away from zero
+        {2.5L, "2.5"},
+        {1234567, "1234570"},
+        {12345678, "12345700"},
+        {99999999, "1E8"},
+        {123456789, "1.23457E8"},
+        {2147483647, "2.14748E9"},
+        {-123456789, "-1.23457E8"},
+        {100, "100"},
+        {1.0L / 3, ".333333"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(XmlFloatToText(r.value), r.text) << r.text;
+    EXPECT_THROW(XmlFloatToText(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+    EXPECT_THROW(XmlFloatToText(std::numeric_limits<double>::infinity()), EInvalidOp);
+}
+
+TEST(XmlValues, FloatTextsAreReadAsDecimalsOnly)
+{
+    const struct {
+        const char* text;
+        double value;
+    } rows[] = {
+        {".85", 0.85},
+        {"0.85", 0.85},
+        {"3,25", 3.25},
+        {"1E-3", 0.001},
+        {"1e-3", 0.001},
+        {"-.5", -0.5},
+        {"450", 450},
+        {" 42 ", 42},
+        {"+7", 7},
+        {"1.23457E8", 123457000},
+        {"1,5E3", 1500},
+        {"0", 0},
+        {"2.14748E9", 2.14748e9},
+    };
+    for (const auto& r : rows)
+        EXPECT_DOUBLE_EQ(static_cast<double>(XmlTextToFloat(r.text)), r.value) << r.text;
+    for (const char* bad : {"", " ", "abc", "nan", "NaN", "inf", "-inf", "infinity", "0x10", "1,234.5",
+                            "1E5000", "1E400", "1.5.2", "E3", "12abc", "--1", "1e"})
+        EXPECT_EQ(ErrorOf([&] { XmlTextToFloat(bad); }), "EConvertError: Cannot convert value to float")
+            << bad;
+}
+
+TEST(XmlValues, FloatTextsIgnoreTheMachineLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    EXPECT_EQ(XmlFloatToText(3.25L), "3.25");
+    EXPECT_DOUBLE_EQ(static_cast<double>(XmlTextToFloat("3.25")), 3.25);
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(XmlValues, WrittenFloatsReadBackToTheirSixDigits)
+{
+    for (long double v : {0.85L, 3.256L, -0.000123456L, 987654321.0L, 1e-9L, 455.4L, 12345.678L}) {
+        const QString t = XmlFloatToText(v);
+        EXPECT_EQ(XmlFloatToText(XmlTextToFloat(t)), t);
+        EXPECT_NEAR(static_cast<double>(XmlTextToFloat(t) / v), 1.0, 5e-6) << t.toStdString();
+    }
+}
+
+TEST(XmlValues, DateTimes)
+{
+    const TDateTime day = EncodeDate(2008, 3, 5);
+    const struct {
+        TDateTime value;
+        const char* text;
+    } rows[] = {
+        {day, "2008-03-05"},
+        {day + EncodeTime(7, 30, 0, 0), "2008-03-05T07:30:00.000Z"},
+        {day + EncodeTime(23, 59, 59, 123), "2008-03-05T23:59:59.123Z"},
+        {day + EncodeTime(0, 0, 0, 1), "2008-03-05T00:00:00.001Z"},
+        {day + 0.99999999999, "2008-03-06"}, // rounds to the next midnight, carrying into the date
+        {EncodeDate(3000, 1, 1), "3000-01-01"},
+        {EncodeDate(1899, 12, 30), "1899-12-30"},
+        {EncodeDateTime(5, 6, 7, 1, 2, 3, 4), "0005-06-07T01:02:03.004Z"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(XmlDateTimeToText(r.value), r.text);
+        EXPECT_EQ(DateTimeToMSecs(XmlTextToDateTime(r.text)), DateTimeToMSecs(r.value)) << r.text;
+    }
+}
+
+TEST(XmlValues, DateTimeTextsAreReadByPosition)
+{
+    const TDateTime day = EncodeDate(2008, 3, 5);
+    const struct {
+        const char* text;
+        TDateTime value;
+    } rows[] = {
+        {"2008-03-05T07:30", day},                                   // 16 characters: midnight
+        {"2008-03-05T07:30:", day + EncodeTime(7, 30, 0, 0)},        // 17: the time counts
+        {"2008-03-05T07:30:xx.yyyZ", day + EncodeTime(7, 30, 0, 0)}, // seconds, ms not numbers
+        {"2008-03-05T07:30:15", day + EncodeTime(7, 30, 15, 0)},
+        {"2008-03-05T07:30:15.5Z", day + EncodeTime(7, 30, 15, 0)},          // "5Z" is not a number
+        {"2008-03-05 07:30:15.250+01:00", day + EncodeTime(7, 30, 15, 250)}, // separators not tested
+        {"2008/03/05", day},
+        {"2008-03-05Z", day},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(DateTimeToMSecs(XmlTextToDateTime(r.text)), DateTimeToMSecs(r.value)) << r.text;
+    for (const char* bad :
+         {"", "2008", "2008-03", "20x8-03-05", "2008-13-05", "2008-02-30", "2008-03-05Txx:30:00.000Z",
+          "2008-03-05T25:00:00.000Z", "2008-03-05T07:60:00.000Z", "2008-03-05T07:30:61.000Z"})
+        EXPECT_THROW(XmlTextToDateTime(bad), EConvertError) << bad;
+    EXPECT_EQ(ErrorOf([] { XmlTextToDateTime("20x8-03-05"); }),
+              "EConvertError: '20x8' is not a valid integer value");
+}
+
+TEST(XmlValues, Booleans)
+{
+    EXPECT_EQ(XmlBoolToText(true), "true");
+    EXPECT_EQ(XmlBoolToText(false), "false");
+    for (const char* t : {"true", "True", "T", "t", "1", "yes", "Y", "10"})
+        EXPECT_TRUE(XmlTextToBool(t)) << t;
+    for (const char* t : {"false", "F", "f", "0", "no", "N", "nonsense"})
+        EXPECT_FALSE(XmlTextToBool(t)) << t;
+    for (const char* t : {"", " true", "x", "-1", "2"})
+        EXPECT_EQ(ErrorOf([&] { XmlTextToBool(t); }), "EConvertError: Cannot convert value to bool") << t;
+}
+
+TEST(XmlValues, Integers)
+{
+    EXPECT_EQ(XmlIntegerToText(-42), "-42");
+    EXPECT_EQ(XmlIntegerToText(2147483647), "2147483647");
+    EXPECT_EQ(XmlTextToInteger("-42"), -42);
+    EXPECT_EQ(XmlTextToInteger(" 7"), 7);
+    for (const char* bad : {"", "1.5", "0x10", "$10", "2147483648", "abc"})
+        EXPECT_THROW(XmlTextToInteger(bad), EConvertError) << bad;
+}
