@@ -1,13 +1,16 @@
 #include "SerixConstants.h"
 
+#include "VornSysUtils.h"
 #include "sxexceptions.h"
 #include "sxformat.h"
 #include "sxstrings.h"
 
 #include <QBrush>
+#include <QImage>
 #include <QPen>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -674,4 +677,176 @@ void SetMidGreySolidBrush(QBrush& brush)
 void SetLightGreyBrushColour(QBrush& brush)
 {
     brush.setColor(QColor(220, 220, 220));
+}
+
+// Pick lists
+
+TKeyNameValues::TKeyNameValues() = default;
+TKeyNameValues::~TKeyNameValues() = default;
+
+void TKeyNameValues::Assign(const TKeyNameValues& source)
+{
+    FName = source.FName;
+    FRestrict = source.FRestrict;
+    FValues = source.FValues;
+}
+
+void TKeyNameValues::CheckIndex(int index) const
+{
+    if (index < 0 || index >= GetValueCount())
+        RaiseListIndexError(index);
+}
+
+QString TKeyNameValues::GetValue(int index) const
+{
+    CheckIndex(index);
+    return FValues.at(index);
+}
+
+void TKeyNameValues::SetValue(int index, const QString& text)
+{
+    CheckIndex(index);
+    FValues[index] = text;
+}
+
+void TKeyNameValues::AddValue(const QString& text)
+{
+    FValues.append(text);
+}
+
+void TKeyNameValues::DeleteValue(int index)
+{
+    CheckIndex(index);
+    FValues.removeAt(index);
+}
+
+void TKeyNameValues::SetValues(const QStringList& values)
+{
+    FValues = values;
+}
+
+TKeyNameValuesList::TKeyNameValuesList() = default;
+TKeyNameValuesList::~TKeyNameValuesList() = default;
+
+TKeyNameValues* TKeyNameValuesList::GetItem(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        throw EListError(Format(QStringLiteral("%s item %d is not available, possible range is %d to %d"),
+                                {QStringLiteral("TKeyNameValuesList"), index, 0, GetCount() - 1}));
+    return FItems[static_cast<std::size_t>(index)].get();
+}
+
+int TKeyNameValuesList::Add(std::unique_ptr<TKeyNameValues> item)
+{
+    FItems.push_back(std::move(item));
+    return GetCount() - 1;
+}
+
+void TKeyNameValuesList::Delete(int index)
+{
+    GetItem(index);
+    FItems.erase(FItems.begin() + index);
+}
+
+void TKeyNameValuesList::Clear()
+{
+    FItems.clear();
+}
+
+void TKeyNameValuesList::AssignList(const TKeyNameValuesList& source)
+{
+    if (&source == this)
+        return;
+    Clear();
+    for (const auto& item : source.FItems)
+        Add(CopyItem(*item));
+}
+
+std::unique_ptr<TKeyNameValues> TKeyNameValuesList::CopyItem(const TKeyNameValues& item) const
+{
+    auto copy = std::make_unique<TKeyNameValues>();
+    copy->Assign(item);
+    return copy;
+}
+
+// Options
+
+TSerixOptions::TSerixOptions() = default;
+TSerixOptions::~TSerixOptions() = default;
+
+void TSerixOptions::SetDefaults()
+{
+    FHideComplexScores = false;
+    FHideHourlyErrorBars = true;
+    FSerialPlotCentimetresPerDay = 3.0f;
+    FSerialPlotCentimetresPerReadingInterval = 1.0f;
+    FSerialPlotDaysPerScreen = 7;
+    FSerialPlotDaysPerPage = 14;
+    FSerialPlotGraphsPerPage = 2;
+    FSerialPlotUsePageScaling = true;
+    FKeyNameValues.Clear();
+    FUIMode = uimBasic;
+}
+
+void TSerixOptions::SetUIMode(TUserInterfaceMode mode)
+{
+    if (mode >= UserInterfaceModeCount)
+        throw ERangeError(SxMessages::RangeError);
+    FUIMode = mode;
+}
+
+bool TSerixOptions::IsUserInterfaceModeAtLeast(TUserInterfaceMode mode) const
+{
+    return GetUserInterfaceMode() >= mode;
+}
+
+bool TSerixOptions::IsUserInterfaceModeAtMost(TUserInterfaceMode mode) const
+{
+    return mode >= GetUserInterfaceMode();
+}
+
+void TSerixOptions::SetWatermarkCount(int count)
+{
+    if (count < 0)
+        throw ERangeError(SxMessages::RangeError);
+    FWatermarks.resize(static_cast<std::size_t>(count));
+}
+
+QImage* TSerixOptions::GetWatermark(int index) const
+{
+    if (index < 0 || index >= GetWatermarkCount())
+        throw ERangeError(SxMessages::RangeError);
+    return FWatermarks[static_cast<std::size_t>(index)].get();
+}
+
+void TSerixOptions::SetWatermark(int index, std::unique_ptr<QImage> picture)
+{
+    if (index < 0 || index >= GetWatermarkCount())
+        throw ERangeError(SxMessages::RangeError);
+    FWatermarks[static_cast<std::size_t>(index)] = std::move(picture);
+}
+
+const QImage& TSerixOptions::GetHalfScaleBitmap(int width, int height) const
+{
+    const Single target = AspectRatioOffset(width, height);
+    Single best = 10000;
+    const QImage* chosen = nullptr;
+    for (const auto& picture : FWatermarks) {
+        if (!picture)
+            continue; // an entry the shell has not filled
+        const Single distance = std::fabs(AspectRatioOffset(picture->width(), picture->height()) - target);
+        if (distance < best) {
+            best = distance;
+            chosen = picture.get();
+        }
+    }
+    if (!chosen)
+        throw Exception(QStringLiteral("No half scale bitmap could be found"));
+    return *chosen;
+}
+
+TSerixOptions& SerixOptions()
+{
+    static TSerixOptions options;
+    return options;
 }

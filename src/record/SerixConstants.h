@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 class QBrush;
 class QPen;
@@ -305,3 +307,141 @@ void SetBlackWhiteGraphLinePen(int statistic, QPen& pen, int scale);
 void SetLightGreySolidBrush(QBrush& brush);
 void SetMidGreySolidBrush(QBrush& brush);
 void SetLightGreyBrushColour(QBrush& brush);
+
+// ---------------------------------------------------------------------------------------------------
+// The global options object
+
+class QImage;
+
+// One pick list of supplemental information: its name, whether a value must come from the list, and
+// the offered values in the user's order.
+class TKeyNameValues
+{
+public:
+    TKeyNameValues();
+    ~TKeyNameValues();
+    TKeyNameValues(const TKeyNameValues&) = delete;
+    TKeyNameValues& operator=(const TKeyNameValues&) = delete;
+
+    const QString& GetName() const { return FName; }
+    void SetName(const QString& name) { FName = name; }
+    bool GetRestrict() const { return FRestrict; }
+    void SetRestrict(bool restrict) { FRestrict = restrict; }
+    const QStringList& GetValues() const { return FValues; }
+
+    void Assign(const TKeyNameValues& source);
+    int GetValueCount() const { return static_cast<int>(FValues.size()); }
+    // Index errors raise EListError "List index out of bounds (n)".
+    QString GetValue(int index) const;
+    void SetValue(int index, const QString& text);
+    void AddValue(const QString& text);
+    void DeleteValue(int index);
+    void SetValues(const QStringList& values);
+
+private:
+    void CheckIndex(int index) const;
+
+    QString FName;
+    bool FRestrict = false;
+    QStringList FValues;
+};
+
+// An owning list of pick lists.
+class TKeyNameValuesList
+{
+public:
+    TKeyNameValuesList();
+    ~TKeyNameValuesList();
+    TKeyNameValuesList(const TKeyNameValuesList&) = delete;
+    TKeyNameValuesList& operator=(const TKeyNameValuesList&) = delete;
+
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    TKeyNameValues* GetItem(int index) const;
+    // Takes ownership; returns the new item's index.
+    int Add(std::unique_ptr<TKeyNameValues> item);
+    void Delete(int index);
+    void Clear();
+    // Empties the list and adds a copy of every pick list of the source.
+    void AssignList(const TKeyNameValuesList& source);
+    std::unique_ptr<TKeyNameValues> CopyItem(const TKeyNameValues& item) const;
+
+private:
+    std::vector<std::unique_ptr<TKeyNameValues>> FItems;
+};
+
+using TWatermarkArray = std::vector<std::unique_ptr<QImage>>;
+
+class TSerixOptions
+{
+public:
+    // Every field is zero and the pick-list list is empty; SetDefaults gives the defaults.
+    TSerixOptions();
+    ~TSerixOptions();
+    TSerixOptions(const TSerixOptions&) = delete;
+    TSerixOptions& operator=(const TSerixOptions&) = delete;
+
+    // The defaults of every field; the pick lists are emptied and the watermarks left alone.
+    void SetDefaults();
+
+    bool GetHideComplexScores() const { return FHideComplexScores; }
+    void SetHideComplexScores(bool value) { FHideComplexScores = value; }
+    bool GetHideHourlyErrorBars() const { return FHideHourlyErrorBars; }
+    void SetHideHourlyErrorBars(bool value) { FHideHourlyErrorBars = value; }
+    Single GetSerialPlotCentimetresPerDay() const { return FSerialPlotCentimetresPerDay; }
+    void SetSerialPlotCentimetresPerDay(Single value) { FSerialPlotCentimetresPerDay = value; }
+    Single GetSerialPlotCentimetresPerReadingInterval() const
+    {
+        return FSerialPlotCentimetresPerReadingInterval;
+    }
+    void SetSerialPlotCentimetresPerReadingInterval(Single value)
+    {
+        FSerialPlotCentimetresPerReadingInterval = value;
+    }
+    qint32 GetSerialPlotDaysPerScreen() const { return FSerialPlotDaysPerScreen; }
+    void SetSerialPlotDaysPerScreen(qint32 value) { FSerialPlotDaysPerScreen = value; }
+    qint32 GetSerialPlotDaysPerPage() const { return FSerialPlotDaysPerPage; }
+    void SetSerialPlotDaysPerPage(qint32 value) { FSerialPlotDaysPerPage = value; }
+    qint32 GetSerialPlotGraphsPerPage() const { return FSerialPlotGraphsPerPage; }
+    void SetSerialPlotGraphsPerPage(qint32 value) { FSerialPlotGraphsPerPage = value; }
+    bool GetSerialPlotUsePageScaling() const { return FSerialPlotUsePageScaling; }
+    void SetSerialPlotUsePageScaling(bool value) { FSerialPlotUsePageScaling = value; }
+
+    // The stored mode, as the registry store and the options dialog see it. A value outside the
+    // enumeration raises ERangeError.
+    TUserInterfaceMode GetUIMode() const { return FUIMode; }
+    void SetUIMode(TUserInterfaceMode mode);
+    // The mode in force: the stored one.
+    TUserInterfaceMode GetUserInterfaceMode() const { return FUIMode; }
+    bool IsUserInterfaceModeAtLeast(TUserInterfaceMode mode) const;
+    bool IsUserInterfaceModeAtMost(TUserInterfaceMode mode) const;
+
+    TKeyNameValuesList& GetKeyNameValues() { return FKeyNameValues; }
+    const TKeyNameValuesList& GetKeyNameValues() const { return FKeyNameValues; }
+
+    // New entries are empty; the caller puts a picture into each. A negative count raises ERangeError.
+    void SetWatermarkCount(int count);
+    int GetWatermarkCount() const { return static_cast<int>(FWatermarks.size()); }
+    // Null for an empty entry; an index outside the array raises ERangeError.
+    QImage* GetWatermark(int index) const;
+    void SetWatermark(int index, std::unique_ptr<QImage> picture);
+    const TWatermarkArray& GetWatermarks() const { return FWatermarks; }
+    // The watermark whose shape is nearest to an area of the given size (the earlier one on a tie);
+    // raises when there is none, or when the width or height is 0.
+    const QImage& GetHalfScaleBitmap(int width, int height) const;
+
+private:
+    bool FHideComplexScores = false;
+    bool FHideHourlyErrorBars = false;
+    Single FSerialPlotCentimetresPerDay = 0;
+    Single FSerialPlotCentimetresPerReadingInterval = 0;
+    qint32 FSerialPlotDaysPerScreen = 0;
+    qint32 FSerialPlotDaysPerPage = 0;
+    qint32 FSerialPlotGraphsPerPage = 0;
+    bool FSerialPlotUsePageScaling = false;
+    TWatermarkArray FWatermarks;
+    TKeyNameValuesList FKeyNameValues;
+    TUserInterfaceMode FUIMode = uimBasic;
+};
+
+// The one instance for the whole run, made on first use.
+TSerixOptions& SerixOptions();
