@@ -1,0 +1,9 @@
+#pragma once
+// Enabled state of controls and the controls inside them.
+
+class QWidget;
+
+// Gives every control inside the widget, at every depth, the widget's own enabled state.
+void PropagateEnabled(QWidget* control);
+// The control and each of its parents up to the top are enabled.
+bool IsEffectivelyEnabled(const QWidget* control);

@@ -1,0 +1,61 @@
+#include "uvornform.h"
+
+#include "sxurl.h"
+
+#include <QApplication>
+#include <QStyle>
+
+TVornForm::TVornForm(QWidget* parent)
+    : TCachedForm(parent), actnHelp(new QAction(QStringLiteral("Help"), this))
+{
+    setWindowIcon(QApplication::windowIcon());
+    actnHelp->setObjectName(QStringLiteral("actnHelp"));
+    actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    actnHelp->setShortcutContext(Qt::WindowShortcut);
+    actnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    addAction(actnHelp);
+    connect(actnHelp, &QAction::triggered, this, [this] { HelpClick(); });
+    actnHelpUpdate();
+}
+
+void TVornForm::HideAndRelease()
+{
+    hide();
+    ReleaseCachedForm(this);
+}
+
+void TVornForm::SetHelpUrl(const QString& url)
+{
+    FHelpUrl = url;
+    actnHelpUpdate();
+}
+
+void TVornForm::HelpClick()
+{
+    if (!FHelpUrl.isEmpty())
+        OpenWebUrl(FHelpUrl);
+}
+
+void TVornForm::actnHelpUpdate()
+{
+    actnHelp->setVisible(!FHelpUrl.isEmpty());
+    actnHelp->setEnabled(!FHelpUrl.isEmpty());
+}
+
+void TVornForm::BeginBusy()
+{
+    setEnabled(false);
+    if (!FBusy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
+    FBusy = true;
+}
+
+void TVornForm::EndBusy()
+{
+    if (FBusy)
+        QApplication::restoreOverrideCursor();
+    FBusy = false;
+    setEnabled(true);
+}

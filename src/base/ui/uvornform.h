@@ -1,0 +1,39 @@
+#pragma once
+// The base of nearly every dialog: a help page opened by the Help action (F1 from any control) and a
+// busy bracket.
+
+#include "CachedForms.h"
+
+#include <QAction>
+#include <QString>
+
+class TVornForm : public TCachedForm
+{
+    Q_OBJECT
+public:
+    explicit TVornForm(QWidget* parent = nullptr);
+
+    template <class T> static T* GetCachedInstance() { return GetCachedForm<T>(); }
+    // Hides the form and gives it back to the cache: what every caller does once a dialog is over.
+    void HideAndRelease();
+
+    QString GetHelpUrl() const { return FHelpUrl; }
+    void SetHelpUrl(const QString& url);
+    QAction* GetHelpAction() const { return actnHelp; }
+
+    // Opens the help page when there is one (web addresses only).
+    void HelpClick();
+    void actnHelpUpdate();
+
+    // Not nested: a second BeginBusy replaces the saved cursor state.
+    void BeginBusy();
+    void EndBusy();
+    bool IsBusy() const { return FBusy; }
+
+protected:
+    QAction* actnHelp;
+
+private:
+    QString FHelpUrl;
+    bool FBusy = false;
+};
