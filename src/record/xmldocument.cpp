@@ -211,6 +211,15 @@ TXmlNode* TXmlNode::WriteDateTime(const QString& name, TDateTime value)
     return WriteString(name, XmlDateTimeToText(value));
 }
 
+TXmlNode* TXmlNode::WriteT3S(const QString& name, T3S value)
+{
+    return WriteString(name, XmlT3SToText(value));
+}
+TXmlNode* TXmlNode::WriteT4S(const QString& name, T4S value)
+{
+    return WriteString(name, XmlT4SToText(value));
+}
+
 qint32 TXmlNode::GetValueAsInteger() const
 {
     return XmlTextToInteger(FValue);

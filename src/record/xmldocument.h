@@ -5,6 +5,7 @@
 
 #include "sxdatetime.h"
 #include "sxexceptions.h"
+#include "vorntypes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -91,12 +92,16 @@ public:
     TXmlNode* WriteFloat(const QString& name, long double value);
     TXmlNode* WriteBool(const QString& name, bool value);
     TXmlNode* WriteDateTime(const QString& name, TDateTime value);
+    TXmlNode* WriteT3S(const QString& name, T3S value);
+    TXmlNode* WriteT4S(const QString& name, T4S value);
 
     // This element's text read in those forms; they raise as xmlvalues.h says.
     qint32 GetValueAsInteger() const;
     long double GetValueAsFloat() const;
     bool GetValueAsBool() const;
     TDateTime GetValueAsDateTime() const;
+    T3S GetValueAsT3S() const;
+    T4S GetValueAsT4S() const;
 
 private:
     struct TAttribute {

@@ -107,3 +107,28 @@ bool XmlTextToBool(const QString& text)
         return false;
     throw EConvertError(QStringLiteral("Cannot convert value to bool"));
 }
+
+namespace
+{
+const QString kNotSure = QStringLiteral("Not Sure");
+const QString kYes = QStringLiteral("Yes");
+const QString kNo = QStringLiteral("No");
+const QString kVarious = QStringLiteral("Various");
+} // namespace
+
+QString XmlT3SToText(T3S value)
+{
+    return T3SToText(value, kNotSure, kYes, kNo);
+}
+T3S XmlTextToT3S(const QString& text)
+{
+    return TextToT3S(text, kNotSure, kYes, kNo);
+}
+QString XmlT4SToText(T4S value)
+{
+    return T4SToText(value, kNotSure, kYes, kNo, kVarious);
+}
+T4S XmlTextToT4S(const QString& text)
+{
+    return TextToT4S(text, kNotSure, kYes, kNo, kVarious);
+}

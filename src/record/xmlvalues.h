@@ -2,6 +2,7 @@
 // The texts of values in the record files and the other XML documents of the record model.
 
 #include "sxdatetime.h"
+#include "vorntypes.h"
 
 #include <QString>
 
@@ -32,3 +33,10 @@ QString XmlBoolToText(bool value); // "true", "false"
 // By the first character, upper-cased: "1", "T", "Y" true; "0", "F", "N" false; anything else
 // (an empty text too) raises EConvertError "Cannot convert value to bool".
 bool XmlTextToBool(const QString& text);
+
+// Three- and four-state answers as "Not Sure", "Yes", "No" (and "Various"), compared exactly; another
+// text, or a value outside the states, raises "Error in T3S value" / "Error in T4S value".
+QString XmlT3SToText(T3S value);
+T3S XmlTextToT3S(const QString& text);
+QString XmlT4SToText(T4S value);
+T4S XmlTextToT4S(const QString& text);

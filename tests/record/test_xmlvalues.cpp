@@ -180,3 +180,23 @@ TEST(XmlValues, Integers)
     for (const char* bad : {"", "1.5", "0x10", "$10", "2147483648", "abc"})
         EXPECT_THROW(XmlTextToInteger(bad), EConvertError) << bad;
 }
+
+TEST(XmlValues, StateAnswers)
+{
+    const struct {
+        int value;
+        const char* text;
+    } rows[] = {{0, "Not Sure"}, {1, "Yes"}, {2, "No"}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(XmlT3SToText(static_cast<T3S>(r.value)), r.text);
+        EXPECT_EQ(XmlTextToT3S(r.text), r.value);
+        EXPECT_EQ(XmlT4SToText(static_cast<T4S>(r.value)), r.text);
+        EXPECT_EQ(XmlTextToT4S(r.text), r.value);
+    }
+    EXPECT_EQ(XmlT4SToText(T4SVarious), "Various");
+    EXPECT_EQ(XmlTextToT4S("Various"), T4SVarious);
+    for (const char* bad : {"yes", "not sure", "", "Various", " Yes"})
+        EXPECT_EQ(ErrorOf([&] { XmlTextToT3S(bad); }), "Exception: Error in T3S value") << bad;
+    EXPECT_EQ(ErrorOf([] { XmlTextToT4S("yes"); }), "Exception: Error in T4S value");
+    EXPECT_EQ(ErrorOf([] { XmlT3SToText(static_cast<T3S>(3)); }), "Exception: Error in T3S value");
+}
