@@ -622,7 +622,7 @@ void SetBlackWhiteShiftPen(QPen& pen, int scale)
     pen.setColor(QColor(220, 220, 220));
 }
 
-void SetGraphLinePen(int statistic, QPen& pen, bool highlight)
+void SetGraphLinePen(TAggregateType statistic, QPen& pen, bool highlight)
 {
     if (highlight) {
         pen.setColor(Qt::black);
@@ -655,7 +655,7 @@ void SetGraphLinePen(int statistic, QPen& pen, bool highlight)
     }
 }
 
-void SetBlackWhiteGraphLinePen(int /*statistic*/, QPen& pen, int scale)
+void SetBlackWhiteGraphLinePen(TAggregateType /*statistic*/, QPen& pen, int scale)
 {
     pen.setColor(Qt::black);
     pen.setStyle(Qt::SolidLine);

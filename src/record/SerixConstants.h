@@ -3,6 +3,7 @@
 // between codes and texts, the codes of older files and device databases, shared constants, the pens
 // and brushes of the graphs, and the global options object.
 
+#include "VornMath.h"
 #include "sxcolor.h"
 #include "sxdatetime.h"
 #include "sxmath.h"
@@ -300,10 +301,9 @@ TRace EthnicCodeToRace(const QString& text);
 // Pens and brushes of the graphs. `scale` is the graph's drawing scale.
 void SetShiftKindPen(QPen& pen, int scale, TDayType dayType);
 void SetBlackWhiteShiftPen(QPen& pen, int scale);
-// `statistic` is an aggregate code of the statistics accumulators (0 Min, 1 Mean, 2 Max, 7..10 the
-// 1.96 SD and SE bounds).
-void SetGraphLinePen(int statistic, QPen& pen, bool highlight);
-void SetBlackWhiteGraphLinePen(int statistic, QPen& pen, int scale);
+// `statistic`: 0 Min, 1 Mean, 2 Max, 7..10 the 1.96 SD and SE bounds.
+void SetGraphLinePen(TAggregateType statistic, QPen& pen, bool highlight);
+void SetBlackWhiteGraphLinePen(TAggregateType statistic, QPen& pen, int scale);
 void SetLightGreySolidBrush(QBrush& brush);
 void SetMidGreySolidBrush(QBrush& brush);
 void SetLightGreyBrushColour(QBrush& brush);
