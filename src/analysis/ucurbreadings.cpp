@@ -14,12 +14,12 @@ namespace
 const QString CurbPrefix = QStringLiteral("TCurbReadingsInterpretation.Manipulate: ");
 
 // The polygon's first and last vertex: the first and the last reading of the day.
-constexpr TCurbPoint Rim{1000, 0};
+constexpr QPoint Rim{1000, 0};
 
 // Twice the signed area the shoelace formula adds for the edge from a to b.
-qint64 Cross(const TCurbPoint& a, const TCurbPoint& b)
+qint64 Cross(const QPoint& a, const QPoint& b)
 {
-    return static_cast<qint64>(a.X) * b.Y - static_cast<qint64>(b.X) * a.Y;
+    return static_cast<qint64>(a.x()) * b.y() - static_cast<qint64>(b.x()) * a.y();
 }
 
 // Of all choices of count of the points (1 <= count < points.size()), taken in order between the two rim
@@ -33,7 +33,7 @@ qint64 Cross(const TCurbPoint& a, const TCurbPoint& b)
 // Sums are compared exactly; a best area kept as a single would choose the same, as every area is a
 // multiple of 1/2 and the areas that can become the best (never below 0) stay under about 3.2e6 for
 // vertices within 1000 of the centre going once round it, well inside the single's exact range of 2^23.
-std::vector<qint32> ChooseInnerPoints(const std::vector<TCurbPoint>& points, int count)
+std::vector<qint32> ChooseInnerPoints(const std::vector<QPoint>& points, int count)
 {
     const int m = static_cast<int>(points.size());
     auto vertex = [&](int i) { return i == 0 ? Rim : points[i - 1]; };
@@ -47,7 +47,7 @@ std::vector<qint32> ChooseInnerPoints(const std::vector<TCurbPoint>& points, int
         const int jFirst = r == count ? 0 : 1;
         const int jLast = r == count ? 0 : m - r;
         for (int j = jFirst; j <= jLast; ++j) {
-            const TCurbPoint from = vertex(j);
+            const QPoint from = vertex(j);
             qint64 b = Unreachable;
             for (int i = j + 1; i <= m - r + 1; ++i)
                 b = std::max(b, Cross(from, vertex(i)) + best[r - 1][i]);
@@ -61,7 +61,7 @@ std::vector<qint32> ChooseInnerPoints(const std::vector<TCurbPoint>& points, int
     chosen.reserve(count);
     int j = 0;
     for (int r = count; r >= 1; --r) {
-        const TCurbPoint from = vertex(j);
+        const QPoint from = vertex(j);
         for (int i = m - r + 1; i > j; --i) {
             if (Cross(from, vertex(i)) + best[r - 1][i] == best[r][j]) {
                 chosen.push_back(i);
@@ -75,7 +75,7 @@ std::vector<qint32> ChooseInnerPoints(const std::vector<TCurbPoint>& points, int
 
 } // namespace
 
-TCurbPoint CurbCirclePoint(qint64 offsetMSecs, qint64 spanMSecs)
+QPoint CurbCirclePoint(qint64 offsetMSecs, qint64 spanMSecs)
 {
     if (spanMSecs == 0)
         throw EInvalidOp(SxMessages::InvalidOp);
@@ -137,7 +137,7 @@ std::vector<qint32> CurbReadingPositions(const std::vector<TDateTime>& times, qi
         return kept;
     }
 
-    std::vector<TCurbPoint> points;
+    std::vector<QPoint> points;
     points.reserve(d - 2);
     for (int p = 1; p <= d - 2; ++p)
         points.push_back(CurbCirclePoint(ms[p] - t0, t1 - t0));

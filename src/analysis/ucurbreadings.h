@@ -3,18 +3,13 @@
 
 #include "sxdatetime.h"
 
+#include <QPoint>
 #include <QtGlobal>
 #include <vector>
 
-struct TCurbPoint {
-    qint32 X = 0;
-    qint32 Y = 0;
-    friend bool operator==(const TCurbPoint&, const TCurbPoint&) = default;
-};
-
 // A reading's place on the clock face of its day: offsetMSecs after the first reading of a day whose
 // readings span spanMSecs (not 0), on a circle of radius 1000, each coordinate truncated toward zero.
-TCurbPoint CurbCirclePoint(qint64 offsetMSecs, qint64 spanMSecs);
+QPoint CurbCirclePoint(qint64 offsetMSecs, qint64 spanMSecs);
 
 // The positions (ascending) of the readings that stay, given the times of a day's readings in item order
 // and the number of readings a day keeps. Raises EInterpretationError for a limit below 1, and when

@@ -1,3 +1,4 @@
+#include "VornMath.h"
 #include "uInterpretationError.h"
 #include "ucurbreadings.h"
 
@@ -5,6 +6,11 @@
 
 #include <algorithm>
 #include <random>
+
+static void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}
 
 namespace
 {
@@ -30,15 +36,6 @@ template <typename T> std::string Joined(const std::vector<T>& values)
     for (const T& v : values)
         text += (text.empty() ? "" : " ") + std::to_string(v);
     return text;
-}
-
-double PolygonAreaOf(const std::vector<TCurbPoint>& points)
-{
-    double sum = 0;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-        sum += static_cast<qint32>(points[i].X * points[i + 1].Y) -
-               static_cast<qint32>(points[i + 1].X * points[i].Y);
-    return sum / 2;
 }
 
 // The choice made the long way: every combination of inner readings in lexicographic order, the best area
@@ -84,38 +81,34 @@ std::vector<qint32> ExhaustiveCurb(const std::vector<TDateTime>& times, qint32 l
         return kept;
     }
 
-    const int k = limit - 2;
-    const int m = d - 2;
-    std::vector<TCurbPoint> inner;
-    for (int p = 1; p <= m; ++p)
-        inner.push_back(CurbCirclePoint(ms[p] - t0, t1 - t0));
-    float best = 0;
-    std::vector<int> chosen;
-    std::vector<int> c(k);
-    for (int i = 0; i < k; ++i)
-        c[i] = i;
-    for (;;) {
-        std::vector<TCurbPoint> polygon{{1000, 0}};
-        for (int i : c)
-            polygon.push_back(inner[i]);
-        polygon.push_back({1000, 0});
-        const double area = PolygonAreaOf(polygon);
-        if (area >= best) {
-            best = static_cast<float>(area);
-            chosen = c;
-        }
-        int i = k - 1;
-        while (i >= 0 && c[i] == m - k + i)
-            --i;
-        if (i < 0)
-            break;
-        ++c[i];
-        for (int j = i + 1; j < k; ++j)
-            c[j] = c[j - 1] + 1;
+    std::vector<qint32> innerPositions;
+    std::vector<QPoint> points(d);
+    for (int p = 1; p <= d - 2; ++p) {
+        innerPositions.push_back(p);
+        points[p] = CurbCirclePoint(ms[p] - t0, t1 - t0);
     }
+    struct Search {
+        float best = 0;
+        std::vector<qint32> chosen;
+    } search;
+    std::vector<qint32> selection(limit - 2);
+    ForEachCombination(
+        innerPositions, selection,
+        [&](Search& s, const std::vector<qint32>& combination) {
+            std::vector<QPoint> polygon{{1000, 0}};
+            for (qint32 p : combination)
+                polygon.push_back(points[p]);
+            polygon.push_back({1000, 0});
+            const double area = PolygonArea(polygon);
+            if (area >= s.best) {
+                s.best = static_cast<float>(area);
+                s.chosen = combination;
+            }
+            return true;
+        },
+        search);
     kept.push_back(0);
-    for (int i : chosen)
-        kept.push_back(i + 1);
+    kept.insert(kept.end(), search.chosen.begin(), search.chosen.end());
     kept.push_back(d - 1);
     return kept;
 }
@@ -126,13 +119,13 @@ TEST(CurbReadings, CirclePointsUseTheGivenFactorAndTruncate)
 {
     struct Case {
         qint64 offset, span;
-        TCurbPoint point;
+        QPoint point;
     };
-    // 0.017453 falls short of pi/180, so no quarter reaches the unit circle's axis point.
+    // With 0.017453 rather than pi/180 every quarter of the turn falls just short, and truncation toward
+    // zero takes the last point to (999, 0), not (999, -1).
     const Case cases[] = {
-        {0, 1000, {1000, 0}},    {250, 1000, {0, 999}},  {500, 1000, {-999, 0}},
-        {750, 1000, {0, -999}},  {1000, 1000, {999, 0}}, // y is -0.105, truncated toward zero
-        {-250, 1000, {0, -999}},
+        {0, 1000, {1000, 0}},   {250, 1000, {0, 999}},  {500, 1000, {-999, 0}},
+        {750, 1000, {0, -999}}, {1000, 1000, {999, 0}}, {-250, 1000, {0, -999}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CurbCirclePoint(c.offset, c.span), c.point) << c.offset << "/" << c.span;
