@@ -1,0 +1,452 @@
+#include "internetpersonaldetails.h"
+
+#include "SerixConstants.h"
+#include "personaldetailsfile.h"
+#include "sxexceptions.h"
+#include "sxstrings.h"
+#include "xmldocument.h"
+#include "xmlvalues.h"
+
+#include <algorithm>
+
+namespace
+{
+const QString kPatients = QStringLiteral("patients");
+const QString kRecords = QStringLiteral("records");
+const QString kPatient = QStringLiteral("patient");
+const QString kRecord = QStringLiteral("record");
+const QString kPatientIDAttribute = QStringLiteral("internetpatientid");
+const QString kRecordIDAttribute = QStringLiteral("internetrecordid");
+const QString kInternetPatientID = QStringLiteral("internetpatientid");
+const QString kHash = QStringLiteral("hash");
+const QString kHeight = QStringLiteral("height");
+
+QString ChildText(const TXmlNode* node, const QString& name)
+{
+    const TXmlNode* child = node->FindNode(name);
+    return child ? child->GetValue() : QString();
+}
+
+TDateTime ChildDate(const TXmlNode* node, const QString& name)
+{
+    const TXmlNode* child = node->FindNode(name);
+    return child ? child->GetValueAsDateTime() : NoDate;
+}
+
+Single ChildHeight(const TXmlNode* node)
+{
+    const TXmlNode* child = node->FindNode(kHeight);
+    return child ? Single(child->GetValueAsFloat()) : Single(0);
+}
+
+qint32 IntegerOrNone(const QString& text)
+{
+    try {
+        return XmlTextToInteger(text);
+    } catch (const EConvertError&) {
+        return -1;
+    }
+}
+
+qint32 IDAttribute(const TXmlNode* node, const QString& name)
+{
+    return node->HasAttribute(name) ? IntegerOrNone(node->GetAttribute(name)) : -1;
+}
+
+// The given flag tells whether the element was there at all.
+void ReadFlag(const TXmlNode* node, const QString& name, bool& value, bool& given)
+{
+    const TXmlNode* child = node->FindNode(name);
+    given = child != nullptr;
+    value = child ? child->GetValueAsBool() : false;
+}
+
+// The stored hash, moved to the end of the entry.
+QString TakeStoredHash(TXmlNode* node)
+{
+    const QString stored = ChildText(node, kHash);
+    node->DeleteNode(kHash);
+    node->WriteString(kHash, stored);
+    return stored;
+}
+
+TXmlNode* FindEntry(const TXmlNode* parent, const QString& elementName, const QString& attribute, qint32 id)
+{
+    const QString idText = QString::number(id);
+    for (int i = 0; i < parent->GetNodeCount(); ++i) {
+        TXmlNode* child = parent->GetNode(i);
+        if (SameText(child->GetName(), elementName) && child->HasAttribute(attribute) &&
+            SameText(child->GetAttribute(attribute), idText))
+            return child;
+    }
+    return nullptr;
+}
+
+TXmlNode* FindOrAddEntry(TXmlNode* parent, const QString& elementName, const QString& attribute, qint32 id)
+{
+    TXmlNode* entry = FindEntry(parent, elementName, attribute, id);
+    if (!entry) {
+        entry = parent->NodeNew(elementName);
+        entry->SetAttribute(attribute, QString::number(id));
+    }
+    return entry;
+}
+
+TXmlNode* FindOrAddNode(TXmlNode* parent, const QString& name)
+{
+    TXmlNode* node = parent->FindNode(name);
+    return node ? node : parent->NodeNew(name);
+}
+
+QString DateOrStandIn(TDateTime date)
+{
+    return (date == 0 || date == NoDate) ? QStringLiteral("No DOB") : DateToText(date);
+}
+
+QString OrStandIn(const QString& text, const char* standIn)
+{
+    return text.isEmpty() ? QString::fromLatin1(standIn) : text;
+}
+} // namespace
+
+QString TInternetPersonalDetails::GetDescription() const
+{
+    return OrStandIn(FFamilyName, "No surname") + QStringLiteral(", ") +
+           OrStandIn(FFirstName, "No first name") + QStringLiteral(", ") + OrStandIn(FPatientID, "No ID") +
+           QStringLiteral(", ") + DateOrStandIn(FDOB);
+}
+
+QString TInternetPersonalDetails::GetDescriptionWithDates() const
+{
+    return GetDescription() + QStringLiteral(", ") + DateToText(FStartDate) + QStringLiteral(", ") +
+           DateToText(FEndDate);
+}
+
+void TInternetPersonalDetails::MakeAnonymous()
+{
+    FPatientID = QString::number(FInternetPatientID);
+    FFirstName = FFamilyName = QStringLiteral("Anonymous");
+    FMiddleNames.clear();
+    FWorkplace.clear();
+    FDOB = NoDate;
+    FRecordHeight = FPatientHeight = 0;
+}
+
+void TInternetPersonalDetails::ReadEntry(TXmlNode* patient, TXmlNode* record)
+{
+    FPatientFound = patient != nullptr;
+    if (patient) {
+        FPatientID = ChildText(patient, QStringLiteral("patientid"));
+        FInternetPatientID = IDAttribute(patient, kPatientIDAttribute);
+        FFirstName = ChildText(patient, QStringLiteral("firstname"));
+        FFamilyName = ChildText(patient, QStringLiteral("familyname"));
+        FMiddleNames = ChildText(patient, QStringLiteral("middlenames"));
+        FDOB = ChildDate(patient, QStringLiteral("dob"));
+        FRace = ChildText(patient, QStringLiteral("race"));
+        FSex = ChildText(patient, QStringLiteral("sex"));
+        FAuditWorkplace = ChildText(patient, QStringLiteral("auditworkplace"));
+        FPatientHeight = ChildHeight(patient);
+        ReadFlag(patient, QStringLiteral("readonlypatient"), FReadOnlyPatient, FReadOnlyPatientGiven);
+        const QString stored = TakeStoredHash(patient);
+        FPatientValid = PersonalDetailsEntryHash(FInternetPatientID) == stored;
+    }
+
+    FRecordFound = record != nullptr;
+    if (record) {
+        FInternetRecordID = IDAttribute(record, kRecordIDAttribute);
+        const TXmlNode* patientID = record->FindNode(kInternetPatientID);
+        FInternetPatientID = patientID ? patientID->GetValueAsInteger() : -1;
+        FWorkplace = ChildText(record, QStringLiteral("workplace"));
+        FSaveTime = ChildDate(record, QStringLiteral("savedatetime"));
+        FStartDate = ChildDate(record, QStringLiteral("startdate"));
+        FEndDate = ChildDate(record, QStringLiteral("enddate"));
+        FRecordHeight = ChildHeight(record);
+        ReadFlag(record, QStringLiteral("readonlyrecord"), FReadOnlyRecord, FReadOnlyRecordGiven);
+        const QString stored = TakeStoredHash(record);
+        FRecordValid = PersonalDetailsEntryHash(FInternetRecordID) == stored;
+    }
+}
+
+void TInternetPersonalDetails::WriteEntry(TXmlNode* patient, TXmlNode* record)
+{
+    if (patient) {
+        FPatientFound = true;
+        if (FAuditWorkplace.isEmpty())
+            FAuditWorkplace = ChildText(patient, QStringLiteral("auditworkplace"));
+        patient->NodesClear();
+        patient->WriteString(QStringLiteral("patientid"), FPatientID);
+        patient->WriteString(QStringLiteral("firstname"), FFirstName);
+        patient->WriteString(QStringLiteral("familyname"), FFamilyName);
+        patient->WriteString(QStringLiteral("middlenames"), FMiddleNames);
+        patient->WriteDateTime(QStringLiteral("dob"), FDOB);
+        patient->WriteString(QStringLiteral("race"), FRace);
+        patient->WriteString(QStringLiteral("sex"), FSex);
+        patient->WriteString(QStringLiteral("auditworkplace"), FAuditWorkplace);
+        patient->WriteFloat(kHeight, FPatientHeight);
+        patient->WriteBool(QStringLiteral("readonlypatient"), FReadOnlyPatient);
+        patient->WriteString(kHash, PersonalDetailsEntryHash(FInternetPatientID));
+    }
+    if (record) {
+        FRecordFound = true;
+        record->NodesClear();
+        record->WriteInteger(kInternetPatientID, FInternetPatientID);
+        record->WriteString(QStringLiteral("workplace"), FWorkplace);
+        record->WriteDateTime(QStringLiteral("savedatetime"), FSaveTime);
+        record->WriteFloat(kHeight, FRecordHeight);
+        record->WriteDateTime(QStringLiteral("startdate"), FStartDate);
+        record->WriteDateTime(QStringLiteral("enddate"), FEndDate);
+        record->WriteBool(QStringLiteral("readonlyrecord"), FReadOnlyRecord);
+        record->WriteString(kHash, PersonalDetailsEntryHash(FInternetRecordID));
+    }
+}
+
+void TInternetPersonalDetails::ReadFromDocument(TXmlNode* root)
+{
+    TXmlNode* patients = FindOrAddNode(root, kPatients);
+    TXmlNode* records = FindOrAddNode(root, kRecords);
+    TXmlNode* record = FindEntry(records, kRecord, kRecordIDAttribute, FInternetRecordID);
+    if (!record)
+        throw Exception(QStringLiteral("This record does not exist in the patient details file."));
+    const TXmlNode* patientID = record->FindNode(kInternetPatientID);
+    if (!patientID)
+        throw Exception(QStringLiteral("No \"internetpatientid\" node for this record."));
+    FInternetPatientID = patientID->GetValueAsInteger();
+    TXmlNode* patient = FindEntry(patients, kPatient, kPatientIDAttribute, FInternetPatientID);
+    if (!patient)
+        throw Exception(QStringLiteral("This patient does not exist in the patient details file."));
+    ReadEntry(patient, record);
+}
+
+void TInternetPersonalDetails::SaveToDocument(TXmlNode* root)
+{
+    TXmlNode* patients = FindOrAddNode(root, kPatients);
+    TXmlNode* records = FindOrAddNode(root, kRecords);
+    SaveEntry(patients, records);
+}
+
+void TInternetPersonalDetails::SaveEntry(TXmlNode* patients, TXmlNode* records)
+{
+    // A height given with one record reaches the patient's other records that have none.
+    if (FRecordHeight > 0) {
+        for (int i = 0; i < records->GetNodeCount(); ++i) {
+            TXmlNode* record = records->GetNode(i);
+            const TXmlNode* patientID = record->FindNode(kInternetPatientID);
+            if (!patientID || IntegerOrNone(patientID->GetValue()) != FInternetPatientID)
+                continue;
+            TInternetPersonalDetails other;
+            other.ReadEntry(nullptr, record);
+            if (other.GetRecordHeight() <= 0) {
+                other.SetRecordHeight(FRecordHeight);
+                other.WriteEntry(nullptr, record);
+            }
+        }
+    }
+    TXmlNode* patient = FInternetPatientID >= 0
+                            ? FindOrAddEntry(patients, kPatient, kPatientIDAttribute, FInternetPatientID)
+                            : nullptr;
+    TXmlNode* record = FInternetRecordID >= 0
+                           ? FindOrAddEntry(records, kRecord, kRecordIDAttribute, FInternetRecordID)
+                           : nullptr;
+    WriteEntry(patient, record);
+}
+
+bool TInternetPersonalDetails::SamePatientPart(const TInternetPersonalDetails& o) const
+{
+    return FInternetPatientID == o.FInternetPatientID && FPatientID == o.FPatientID &&
+           FFirstName == o.FFirstName && FFamilyName == o.FFamilyName && FMiddleNames == o.FMiddleNames &&
+           FDOB == o.FDOB && FRace == o.FRace && FSex == o.FSex && FAuditWorkplace == o.FAuditWorkplace &&
+           FPatientHeight == o.FPatientHeight;
+}
+
+bool TInternetPersonalDetails::SameRecordPart(const TInternetPersonalDetails& o) const
+{
+    return FInternetRecordID == o.FInternetRecordID && FInternetPatientID == o.FInternetPatientID &&
+           FWorkplace == o.FWorkplace && FStartDate == o.FStartDate && FEndDate == o.FEndDate &&
+           FRecordHeight == o.FRecordHeight;
+}
+
+void TInternetPersonalDetails::AssignPatientPart(const TInternetPersonalDetails& o)
+{
+    FInternetPatientID = o.FInternetPatientID;
+    FPatientID = o.FPatientID;
+    FFirstName = o.FFirstName;
+    FFamilyName = o.FFamilyName;
+    FMiddleNames = o.FMiddleNames;
+    FDOB = o.FDOB;
+    FRace = o.FRace;
+    FSex = o.FSex;
+    FPatientValid = o.FPatientValid;
+    FPatientFound = o.FPatientFound;
+    FReadOnlyPatient = o.FReadOnlyPatient;
+    FReadOnlyPatientGiven = o.FReadOnlyPatientGiven;
+    FAuditWorkplace = o.FAuditWorkplace;
+    FPatientHeight = o.FPatientHeight;
+}
+
+void TInternetPersonalDetails::AssignRecordPart(const TInternetPersonalDetails& o)
+{
+    FInternetRecordID = o.FInternetRecordID;
+    FWorkplace = o.FWorkplace;
+    FRace = o.FRace;
+    FSex = o.FSex;
+    FDOB = o.FDOB;
+    FStartDate = o.FStartDate;
+    FEndDate = o.FEndDate;
+    FReadOnlyRecord = o.FReadOnlyRecord;
+    FReadOnlyRecordGiven = o.FReadOnlyRecordGiven;
+    FRecordHeight = o.FRecordHeight;
+    FRecordValid = o.FRecordValid;
+    FRecordFound = o.FRecordFound;
+}
+
+void TInternetPersonalDetails::Assign(const TInternetPersonalDetails& other)
+{
+    AssignPatientPart(other);
+    AssignRecordPart(other);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TInternetPersonalDetails* TInternetPersonalDetailsList::GetItem(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        RaiseListIndexError(index);
+    return FItems[size_t(index)];
+}
+
+TInternetPersonalDetails* TInternetPersonalDetailsList::Add(std::unique_ptr<TInternetPersonalDetails> details)
+{
+    TInternetPersonalDetails* entry = details.get();
+    FKept.push_back(std::move(details));
+    FItems.push_back(entry);
+    return entry;
+}
+
+void TInternetPersonalDetailsList::Add(TInternetPersonalDetails& details)
+{
+    FItems.push_back(&details);
+}
+
+void TInternetPersonalDetailsList::AddList(const TInternetPersonalDetailsList& other)
+{
+    for (TInternetPersonalDetails* entry : other.FItems) {
+        if (FOwnsObjects) {
+            auto copy = std::make_unique<TInternetPersonalDetails>();
+            copy->Assign(*entry);
+            Add(std::move(copy));
+        } else {
+            Add(*entry);
+        }
+    }
+}
+
+void TInternetPersonalDetailsList::Clear()
+{
+    FItems.clear();
+    FKept.clear();
+}
+
+int TInternetPersonalDetailsList::IndexOfInternetPatientID(qint32 id) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (FItems[size_t(i)]->GetInternetPatientID() == id)
+            return i;
+    return -1;
+}
+
+int TInternetPersonalDetailsList::IndexOfInternetRecordID(qint32 id) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (FItems[size_t(i)]->GetInternetRecordID() == id)
+            return i;
+    return -1;
+}
+
+void TInternetPersonalDetailsList::Sort()
+{
+    std::stable_sort(FItems.begin(), FItems.end(), [](const auto* a, const auto* b) {
+        return a->GetInternetPatientID() < b->GetInternetPatientID();
+    });
+}
+
+void TInternetPersonalDetailsList::MakeAllAnonymous()
+{
+    for (TInternetPersonalDetails* entry : FItems)
+        entry->MakeAnonymous();
+}
+
+void TInternetPersonalDetailsList::SetAllReadOnly()
+{
+    for (TInternetPersonalDetails* entry : FItems) {
+        entry->SetReadOnlyRecord(true);
+        entry->SetReadOnlyPatient(true);
+    }
+}
+
+void TInternetPersonalDetailsList::GetWorkplacesOfPatient(qint32 internetPatientID,
+                                                          QStringList& workplaces) const
+{
+    for (const TInternetPersonalDetails* entry : FItems)
+        if (entry->GetInternetPatientID() == internetPatientID && !entry->GetWorkplace().isEmpty())
+            workplaces.append(entry->GetWorkplace());
+}
+
+namespace
+{
+std::vector<TXmlNode*> Entries(TXmlNode* root, const QString& groupName, const QString& entryName)
+{
+    const TXmlNode* group = root->FindNode(groupName);
+    return group ? group->FindNodes(entryName) : std::vector<TXmlNode*>{};
+}
+} // namespace
+
+void TInternetPersonalDetailsList::ReadRecords(TXmlNode* root)
+{
+    Clear();
+    FOwnsObjects = true;
+    TInternetPersonalDetailsList patients;
+    for (TXmlNode* patient : Entries(root, kPatients, kPatient)) {
+        auto details = std::make_unique<TInternetPersonalDetails>();
+        details->ReadEntry(patient, nullptr);
+        if (details->GetPatientValid())
+            patients.Add(std::move(details));
+    }
+    for (TXmlNode* record : Entries(root, kRecords, kRecord)) {
+        TInternetPersonalDetails* entry = Add(std::make_unique<TInternetPersonalDetails>());
+        entry->ReadEntry(nullptr, record);
+        if (entry->GetRecordValid() && entry->GetRecordFound() && entry->GetInternetRecordID() > 0) {
+            const int index = patients.IndexOfInternetPatientID(entry->GetInternetPatientID());
+            if (index >= 0)
+                entry->AssignPatientPart(*patients.GetItem(index));
+        }
+    }
+}
+
+void TInternetPersonalDetailsList::ReadPatients(TXmlNode* root)
+{
+    Clear();
+    FOwnsObjects = true;
+    for (TXmlNode* patient : Entries(root, kPatients, kPatient)) {
+        auto details = std::make_unique<TInternetPersonalDetails>();
+        details->ReadEntry(patient, nullptr);
+        if (details->GetPatientValid() && details->GetInternetPatientID() > 0)
+            Add(std::move(details));
+    }
+}
+
+void TInternetPersonalDetailsList::SaveAllToDocument(TXmlNode* patients, TXmlNode* records)
+{
+    for (TInternetPersonalDetails* entry : FItems)
+        entry->SaveEntry(patients, records);
+}
+
+void TInternetPersonalDetailsList::WriteToDocument(TXmlDocument& document)
+{
+    TXmlNode* root = document.NewRoot(QStringLiteral("personaldetails"));
+    root->WriteInteger(QStringLiteral("version"), 2);
+    TXmlNode* records = root->NodeNew(kRecords);
+    TXmlNode* patients = root->NodeNew(kPatients);
+    SaveAllToDocument(patients, records);
+    root->DeleteEmptyNodes();
+    root->WriteString(kHash, PersonalDetailsDocumentHash(document));
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The patient-details file: opening and verifying it, its hashes, and saving one details object or a
+// whole list into it. Every problem is reported to the given processor as title, text and help link;
+// the operations then give none or false and leave the file as it was.
+//
+// A save reads, changes and replaces the file under a lock (a lock file beside it), and replaces it whole
+// (a new file renamed over the old one), so a failed save leaves the old file readable. Readers take no
+// lock: they always see one whole file.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IProcessUserMessage;
+class QIODevice;
+class TInternetPersonalDetails;
+class TInternetPersonalDetailsList;
+class TXmlDocument;
+
+// The address of a numbered help page of the product's web site.
+QString HelpPageLink(int pageID);
+void SetHelpSiteAddress(const QString& address);
+
+// Stands in for the program option personaldetailsfilename until the program options exist: the user's
+// documents folder followed by "/serixpatientdetails.spd" unless set.
+QString PersonalDetailsFileName();
+void SetPersonalDetailsFileName(const QString& fileName);
+
+// How long a save waits for another save of the same file to finish (10 seconds unless set).
+void SetPersonalDetailsLockWait(int milliseconds);
+
+// The OK/Cancel question with a help link; true for OK.
+using TAskOkCancel = std::function<bool(const QString& caption, const QString& text, const QString& link)>;
+
+// The hash of a text: MD5 over its 7-bit form (every character outside ASCII becomes "?"), as 16
+// upper-case hexadecimal pairs joined by "-".
+QString PersonalDetailsHash(const QString& text);
+// Over the server patient id of a patient entry or the server record id of a record entry.
+QString PersonalDetailsEntryHash(qint32 id);
+// Over the document without the root's "hash" element; the document is left as it was.
+QString PersonalDetailsDocumentHash(TXmlDocument& document);
+
+bool CheckPersonalDetailsFile(const QString& fileName, IProcessUserMessage& processor);
+bool PersonalDetailsFileExists(const QString& fileName, IProcessUserMessage& processor);
+bool ConfirmPersonalDetailsFile(const QString& fileName, const TAskOkCancel& ask);
+
+std::unique_ptr<TXmlDocument> OpenPersonalDetailsFile(const QString& fileName,
+                                                      IProcessUserMessage& processor);
+// The file name goes into the read-error message.
+std::unique_ptr<TXmlDocument> ReadPersonalDetailsDocument(QIODevice& stream, IProcessUserMessage& processor,
+                                                          const QString& fileName = QString());
+std::unique_ptr<TXmlDocument> NewPersonalDetailsDocument();
+// Removes empty elements, sets the root's "hash" and writes the document at the stream's position.
+void WritePersonalDetailsDocument(QIODevice& stream, TXmlDocument& document);
+
+std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsRecords(IProcessUserMessage& processor);
+std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsRecords(TXmlDocument& document,
+                                                                         IProcessUserMessage& processor);
+std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsPatients(IProcessUserMessage& processor);
+std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsPatients(TXmlDocument& document,
+                                                                          IProcessUserMessage& processor);
+// The details' server record id must be set.
+bool LoadPersonalDetailsEntry(TInternetPersonalDetails& details, IProcessUserMessage& processor);
+bool ReadPersonalDetailsEntry(TXmlDocument& document, TInternetPersonalDetails& details,
+                              IProcessUserMessage& processor);
+
+bool SavePersonalDetailsEntry(TInternetPersonalDetails& details, const QString& fileName,
+                              IProcessUserMessage& processor, const QString& openFailureTitle,
+                              const QString& openFailureText);
+// Note the order: the text of the open-failure message comes before its title.
+bool SavePersonalDetailsList(TInternetPersonalDetailsList& list, const QString& fileName,
+                             IProcessUserMessage& processor, const QString& openFailureText,
+                             const QString& openFailureTitle, const QString& newFileText,
+                             const QString& newFileLink);
+bool WritePersonalDetailsList(TInternetPersonalDetailsList& list, QIODevice& stream,
+                              IProcessUserMessage& processor, bool fileExisted, const QString& newFileLink,
+                              const QString& newFileText);
+bool WritePersonalDetailsListWithNotice(TInternetPersonalDetailsList& list, QIODevice& stream,
+                                        IProcessUserMessage& processor, bool fileExisted);
+
+// True, after reporting, when the details have no patient entry or its hash did not match.
+bool RefuseUnverifiedPatientDetails(const TInternetPersonalDetails& details, const QString& title,
+                                    const QString& link, IProcessUserMessage& processor);
