@@ -1,10 +1,12 @@
 #include "localbackups.h"
 
+#include "FileIO.h"
 #include "WindowsAPI.h"
 #include "serixsecrets.h"
 #include "sxexceptions.h"
 #include "sxsafefile.h"
 #include "vornencryption.h"
+#include "xmldocument.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -41,17 +43,15 @@ QString LocalBackupFileName(qint32 internetRecordID)
            QStringLiteral(".seb");
 }
 
-void CreateLocalBackup(qint32 internetRecordID, const TWriteRecordDocument& writeDocument, QString& message)
+void CreateLocalBackup(qint32 internetRecordID, const TWriteRecordXML& writeRecordXML, QString& message)
 {
     try {
         const QString fileName = LocalBackupFileName(internetRecordID);
         ForceFolder(LocalBackupFolder());
-        QByteArray plain;
-        {
-            QBuffer document(&plain);
-            document.open(QIODevice::WriteOnly);
-            writeDocument(document);
-        }
+        TXmlDocument document(QStringLiteral("serialspirometryrecords"));
+        writeRecordXML(*document.GetRoot());
+        document.GetRoot()->DeleteEmptyNodes();
+        QByteArray plain = document.WriteToBytes(TXmlLayout::Readable);
         QBuffer source(&plain);
         source.open(QIODevice::ReadOnly);
         TSafeFileReplace file(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -68,10 +68,8 @@ void CreateLocalBackup(qint32 internetRecordID, const TWriteRecordDocument& writ
 void DeleteLocalBackup(qint32 internetRecordID)
 {
     const QString fileName = LocalBackupFileName(internetRecordID);
-    if (!QFile::exists(fileName))
-        return;
-    QFile::setPermissions(fileName, QFile::permissions(fileName) | QFileDevice::WriteOwner);
-    QFile::remove(fileName);
+    if (QFile::exists(fileName))
+        ForceDeleteFile(fileName);
 }
 
 QStringList LocalBackupFiles()

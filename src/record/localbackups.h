@@ -10,16 +10,19 @@
 
 class QIODevice;
 
-// Puts the record document into the stream.
-using TWriteRecordDocument = std::function<void(QIODevice& stream)>;
+class TXmlNode;
+
+// Writes the record into the root of its document (the record's WriteRecordXML).
+using TWriteRecordXML = std::function<void(TXmlNode& root)>;
 
 // Without a trailing separator.
 QString LocalBackupFolder();
 QString LocalBackupFileName(qint32 internetRecordID);
 
-// Creates or replaces the backup of the record with the given server record id. The message is the
-// text for the user; a failure is reported there and not passed on.
-void CreateLocalBackup(qint32 internetRecordID, const TWriteRecordDocument& writeDocument, QString& message);
+// Creates or replaces the backup of the record with the given server record id: the record document as
+// the record file has it (root "serialspirometryrecords", empty elements removed, readable layout),
+// enciphered. The message is the text for the user; a failure is reported there and not passed on.
+void CreateLocalBackup(qint32 internetRecordID, const TWriteRecordXML& writeRecordXML, QString& message);
 // A missing file is no error.
 void DeleteLocalBackup(qint32 internetRecordID);
 
