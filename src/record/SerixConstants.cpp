@@ -4,6 +4,7 @@
 #include "sxexceptions.h"
 #include "sxformat.h"
 #include "sxstrings.h"
+#include "vornlists.h"
 
 #include <QBrush>
 #include <QImage>
@@ -731,8 +732,9 @@ TKeyNameValuesList::~TKeyNameValuesList() = default;
 TKeyNameValues* TKeyNameValuesList::GetItem(int index) const
 {
     if (index < 0 || index >= GetCount())
-        throw EListError(Format(QStringLiteral("%s item %d is not available, possible range is %d to %d"),
-                                {QStringLiteral("TKeyNameValuesList"), index, 0, GetCount() - 1}));
+        throw EVornListException(
+            Format(QStringLiteral("%s item %d is not available, possible range is %d to %d"),
+                   {QStringLiteral("TKeyNameValuesList"), index, 0, GetCount() - 1}));
     return FItems[static_cast<std::size_t>(index)].get();
 }
 

@@ -173,10 +173,10 @@ TEST(SerixOptions, AssignListCopiesEveryPickList)
     target.AssignList(target); // onto itself keeps it
     EXPECT_EQ(target.GetCount(), 2);
     EXPECT_EQ(ErrorOf([&] { target.GetItem(2); }),
-              "EListError: TKeyNameValuesList item 2 is not available, possible range is 0 to 1");
+              "EVornListException: TKeyNameValuesList item 2 is not available, possible range is 0 to 1");
     target.Clear();
     EXPECT_EQ(ErrorOf([&] { target.GetItem(0); }),
-              "EListError: TKeyNameValuesList item 0 is not available, possible range is 0 to -1");
+              "EVornListException: TKeyNameValuesList item 0 is not available, possible range is 0 to -1");
 }
 
 TEST(SerixOptions, GlobalInstance)
