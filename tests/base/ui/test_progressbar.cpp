@@ -192,6 +192,7 @@ TEST(ProgressBar, WorkerStopsAfterAConfirmedCancelAndWaitsWhileAsked)
     TAnsweringBoxes boxes(IDYES);
     bool handOverRanWhileAsked = false;
     bool workerWaited = false;
+    int stepsWhenAsked = -1;
     boxes.onAsk = [&] {
         const int before = worker.ran;
         // Let the worker post its next report, then let the event loop run: it must stay held.
@@ -201,6 +202,7 @@ TEST(ProgressBar, WorkerStopsAfterAConfirmedCancelAndWaitsWhileAsked)
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         handOverRanWhileAsked = worker.ran != before;
+        stepsWhenAsked = worker.steps;
     };
     worker.start();
     bool clicked = false;
@@ -216,8 +218,11 @@ TEST(ProgressBar, WorkerStopsAfterAConfirmedCancelAndWaitsWhileAsked)
     EXPECT_TRUE(workerWaited);
     EXPECT_FALSE(handOverRanWhileAsked);
     EXPECT_TRUE(w.bar->GetCancelled());
+    // The main loop may let the worker run on a little before the click; once the answer is given, the
+    // worker stops at its next poll.
     EXPECT_GE(worker.steps, 10);
-    EXPECT_LE(worker.steps, 12);
+    EXPECT_LE(worker.steps, stepsWhenAsked + 1);
+    EXPECT_LT(worker.steps, 50);
     EXPECT_FALSE(w.bar->isVisible());
     EXPECT_TRUE(w.other->isEnabled());
 }
