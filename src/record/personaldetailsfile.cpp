@@ -3,6 +3,7 @@
 #include "Strings.h"
 #include "WindowsAPI.h"
 #include "internetpersonaldetails.h"
+#include "messageandurl.h"
 #include "serixsecrets.h"
 #include "sxexceptions.h"
 #include "sxsafefile.h"
@@ -184,12 +185,13 @@ bool PersonalDetailsFileExists(const QString& fileName, IProcessUserMessage& pro
     return false;
 }
 
-bool ConfirmPersonalDetailsFile(const QString& fileName, const TAskOkCancel& ask)
+bool ConfirmPersonalDetailsFile(const QString& fileName)
 {
     if (QFileInfo::exists(fileName))
         return true;
-    return ask(QStringLiteral("Create a new patient details file?"),
-               kCreateQuestion + kLineBreaks + fileName + QLatin1Char('.'), HelpPageLink(kPageNewFile));
+    return ShowMessageAndUrl(QStringLiteral("Create a new patient details file?"),
+                             kCreateQuestion + kLineBreaks + fileName + QLatin1Char('.'),
+                             HelpPageLink(kPageNewFile), true) == 1;
 }
 
 std::unique_ptr<TXmlDocument> OpenPersonalDetailsFile(const QString& fileName, IProcessUserMessage& processor)

@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class IProcessUserMessage;
@@ -30,9 +29,6 @@ void SetPersonalDetailsFileName(const QString& fileName);
 // How long a save waits for another save of the same file to finish (10 seconds unless set).
 void SetPersonalDetailsLockWait(int milliseconds);
 
-// The OK/Cancel question with a help link; true for OK.
-using TAskOkCancel = std::function<bool(const QString& caption, const QString& text, const QString& link)>;
-
 // The hash of a text: MD5 over its 7-bit form (every character outside ASCII becomes "?"), as 16
 // upper-case hexadecimal pairs joined by "-".
 QString PersonalDetailsHash(const QString& text);
@@ -43,7 +39,8 @@ QString PersonalDetailsDocumentHash(TXmlDocument& document);
 
 bool CheckPersonalDetailsFile(const QString& fileName, IProcessUserMessage& processor);
 bool PersonalDetailsFileExists(const QString& fileName, IProcessUserMessage& processor);
-bool ConfirmPersonalDetailsFile(const QString& fileName, const TAskOkCancel& ask);
+// Asks through ShowMessageAndUrl whether to create a missing file; true when it exists or for OK.
+bool ConfirmPersonalDetailsFile(const QString& fileName);
 
 std::unique_ptr<TXmlDocument> OpenPersonalDetailsFile(const QString& fileName,
                                                       IProcessUserMessage& processor);

@@ -1,5 +1,6 @@
 #include "SerixConstants.h"
 #include "internetpersonaldetails.h"
+#include "messageandurl.h"
 #include "personaldetailsfile.h"
 #include "serixsecrets.h"
 #include "sxdatetime.h"
@@ -504,25 +505,25 @@ TEST_F(PersonalDetailsFile, PresenceChecksAndTheCreateQuestion)
     EXPECT_TRUE(LastMessage().GetText().endsWith("save any patient details.\r\n\r\n" + FFile + "."));
 
     QString asked;
-    for (bool answer : {true, false}) {
-        EXPECT_EQ(
-            ConfirmPersonalDetailsFile(FFile,
-                                       [&](const QString& caption, const QString& text, const QString&) {
-                                           asked = caption + "|" + text;
-                                           return answer;
-                                       }),
-            answer);
-    }
+    int answer = 1;
+    const auto previous = SetMessageAndUrlPresenter(
+        [&](const QString& caption, const QString& text, const QString& link, bool showCancel) {
+            asked = caption + "|" + text + "|" + link.section('=', -1) + "|" + (showCancel ? "cancel" : "");
+            return answer;
+        });
+    EXPECT_TRUE(ConfirmPersonalDetailsFile(FFile));
     EXPECT_EQ(asked,
               "Create a new patient details file?|Would you like Serix to create a new patient details "
               "file?\r\n\r\n" +
-                  FFile + ".");
+                  FFile + ".|4481|cancel");
+    answer = 2;
+    EXPECT_FALSE(ConfirmPersonalDetailsFile(FFile));
 
     WriteSample();
-    EXPECT_TRUE(ConfirmPersonalDetailsFile(FFile, [](const QString&, const QString&, const QString&) {
-        ADD_FAILURE() << "asked about an existing file";
-        return false;
-    }));
+    asked.clear();
+    EXPECT_TRUE(ConfirmPersonalDetailsFile(FFile));
+    EXPECT_TRUE(asked.isEmpty());
+    SetMessageAndUrlPresenter(previous);
     EXPECT_TRUE(PersonalDetailsFileExists(FFile, Messages()));
     EXPECT_TRUE(CheckPersonalDetailsFile(FFile, Messages()));
 }
