@@ -156,12 +156,20 @@ public:
     std::atomic<int> steps{0};
     std::atomic<int> posted{0};
     std::atomic<int> ran{0};
+    // The worker waits at step 10 until the test has clicked Cancel, so the click never comes too late.
+    std::atomic<bool> atGate{false};
+    std::atomic<bool> clicked{false};
 
 protected:
     void run() override
     {
         Report([this] { FBar->Start(0, 50, true, true, this); });
         for (int i = 0; i < 50; ++i) {
+            if (i == 10) {
+                atGate = true;
+                while (!clicked)
+                    QThread::usleep(100);
+            }
             ++steps;
             Report([this] { FBar->StepIt(); });
             bool cancelled = false;
@@ -205,24 +213,22 @@ TEST(ProgressBar, WorkerStopsAfterAConfirmedCancelAndWaitsWhileAsked)
         stepsWhenAsked = worker.steps;
     };
     worker.start();
-    bool clicked = false;
     while (!worker.isFinished()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!clicked && worker.steps >= 10) {
+        if (!worker.clicked && worker.atGate) {
+            worker.clicked = true;
             w.bar->CancelClick();
-            clicked = true;
         }
     }
     worker.wait();
-    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(worker.clicked);
     EXPECT_TRUE(workerWaited);
     EXPECT_FALSE(handOverRanWhileAsked);
     EXPECT_TRUE(w.bar->GetCancelled());
-    // The main loop may let the worker run on a little before the click; once the answer is given, the
-    // worker stops at its next poll.
+    // Once the answer is given, the worker stops at its next poll.
     EXPECT_GE(worker.steps, 10);
     EXPECT_LE(worker.steps, stepsWhenAsked + 1);
-    EXPECT_LT(worker.steps, 50);
+    EXPECT_LE(worker.steps, 12);
     EXPECT_FALSE(w.bar->isVisible());
     EXPECT_TRUE(w.other->isEnabled());
 }
