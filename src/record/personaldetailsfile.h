@@ -21,7 +21,7 @@ class TXmlDocument;
 QString HelpPageLink(int pageID);
 void SetHelpSiteAddress(const QString& address);
 
-// Stands in for the program option personaldetailsfilename until the program options exist: the user's
+// Stands in for the program option "personaldetailsfilename" until the program options exist: the user's
 // documents folder followed by "/serixpatientdetails.spd" unless set.
 QString PersonalDetailsFileName();
 void SetPersonalDetailsFileName(const QString& fileName);
