@@ -87,6 +87,11 @@ void TXmlNode::SetAttribute(const QString& name, const QString& value)
         FAttributes.push_back({name, value});
 }
 
+void TXmlNode::AddAttribute(const QString& name, const QString& value)
+{
+    FAttributes.push_back({name, value});
+}
+
 bool TXmlNode::DeleteAttribute(const QString& name)
 {
     const int i = AttributeIndex(name);
@@ -420,7 +425,7 @@ std::unique_ptr<TXmlNode> Parse(QXmlStreamReader& reader)
                 RaiseParseError(reader, QStringLiteral("elements nested too deeply"));
             auto node = std::make_unique<TXmlNode>(reader.qualifiedName().toString());
             for (const QXmlStreamAttribute& a : reader.attributes())
-                node->SetAttribute(a.qualifiedName().toString(), a.value().toString());
+                node->AddAttribute(a.qualifiedName().toString(), a.value().toString());
             if (current) {
                 current = current->NodeAdd(std::move(node));
             } else {

@@ -63,6 +63,8 @@ public:
     // Replaces the value of an attribute of that name, or appends a new attribute.
     void SetAttribute(const QString& name, const QString& value);
     bool DeleteAttribute(const QString& name);
+    // Appends an attribute without looking for one of that name (the reader keeps "a" and "A" apart).
+    void AddAttribute(const QString& name, const QString& value);
 
     // Child elements in document order.
     int GetNodeCount() const { return static_cast<int>(FNodes.size()); }

@@ -204,6 +204,7 @@ TEST(XmlDocument, OtherWritersLayoutsAreRead)
         {"<a>&#13;&#10;&#x41;&quot;&apos;&lt;</a>", "<a>&#13;\nA\"'&lt;</a>"},
         {"<ns:a xmlns:ns=\"urn:x\"><ns:b/></ns:a>", R"(<ns:a xmlns:ns="urn:x"><ns:b/></ns:a>)"},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", "<a>é</a>"},
+        {"<a id=\"1\" ID=\"2\"/>", R"(<a id="1" ID="2"/>)"},
     };
     for (const auto& r : rows) {
         const QByteArray written = Parsed(r.bytes)->WriteToBytes(TXmlLayout::Compact);
