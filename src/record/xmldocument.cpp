@@ -241,6 +241,14 @@ TDateTime TXmlNode::GetValueAsDateTime() const
 {
     return XmlTextToDateTime(FValue);
 }
+T3S TXmlNode::GetValueAsT3S() const
+{
+    return XmlTextToT3S(FValue);
+}
+T4S TXmlNode::GetValueAsT4S() const
+{
+    return XmlTextToT4S(FValue);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -478,6 +486,8 @@ TXmlDocument::TXmlDocument() = default;
 TXmlDocument::TXmlDocument(const QString& rootName) : FRoot(std::make_unique<TXmlNode>(rootName)) {}
 
 TXmlDocument::~TXmlDocument() = default;
+TXmlDocument::TXmlDocument(TXmlDocument&&) noexcept = default;
+TXmlDocument& TXmlDocument::operator=(TXmlDocument&&) noexcept = default;
 
 TXmlNode* TXmlDocument::SetRoot(std::unique_ptr<TXmlNode> root)
 {

@@ -127,6 +127,8 @@ public:
     ~TXmlDocument();
     TXmlDocument(const TXmlDocument&) = delete;
     TXmlDocument& operator=(const TXmlDocument&) = delete;
+    TXmlDocument(TXmlDocument&&) noexcept;
+    TXmlDocument& operator=(TXmlDocument&&) noexcept;
 
     // nullptr for a document that has not been given or read a root.
     TXmlNode* GetRoot() const { return FRoot.get(); }
