@@ -1,0 +1,71 @@
+#include "MRUSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString TMRUSettings::DefaultFileName()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/SERIX/SXutil.ini");
+}
+
+TMRUSettings::TMRUSettings(const QString& fileName)
+    : FSettings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+{
+}
+
+QString TMRUSettings::Path(const QString& key, const QString& name)
+{
+    QString path =
+        QStringLiteral("SOFTWARE/SERIX/") + QString(key).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!name.isEmpty())
+        path += QLatin1Char('/') + name;
+    return path;
+}
+
+bool TMRUSettings::ReadInteger(const QString& key, const QString& name, int& value) const
+{
+    const QVariant stored = FSettings->value(Path(key, name));
+    if (!stored.isValid())
+        return false;
+    bool ok = false;
+    const int read = stored.toString().trimmed().toInt(&ok);
+    if (ok)
+        value = read;
+    return ok;
+}
+
+QString TMRUSettings::ReadString(const QString& key, const QString& name) const
+{
+    return FSettings->value(Path(key, name)).toString();
+}
+
+void TMRUSettings::WriteInteger(const QString& key, const QString& name, int value)
+{
+    FSettings->setValue(Path(key, name), value);
+}
+
+void TMRUSettings::WriteString(const QString& key, const QString& name, const QString& value)
+{
+    FSettings->setValue(Path(key, name), value);
+}
+
+void TMRUSettings::DeleteKey(const QString& key)
+{
+    FSettings->remove(Path(key));
+}
+
+void TMRUSettings::Flush()
+{
+    const QString file = FSettings->fileName();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!QFile::exists(file)) {
+        QFile create(file);
+        if (create.open(QIODevice::WriteOnly))
+            create.close();
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    FSettings->sync();
+}
