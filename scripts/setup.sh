@@ -9,6 +9,7 @@ PACKAGES=(
     qt6-serialport-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
     libssl-dev zlib1g-dev libzip-dev
     locales
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -8,3 +8,6 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 cd "$BUILD_DIR"
 ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 300
+cd ..
+# The readers under the fuzzers, about a minute in all (longer runs: see README.md).
+FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$BUILD_DIR-fuzz} bash scripts/fuzz.sh --total 60

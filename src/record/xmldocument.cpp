@@ -269,12 +269,27 @@ bool IsXmlNameChar(QChar c)
     return IsXmlNameStart(c) || (u >= '0' && u <= '9') || u == '-' || u == '.' || u == 0xB7;
 }
 
+// The reader refuses what the writer could not write again; a surrogate pair is one character beyond
+// U+FFFF.
+bool IsXmlName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!(i == 0 ? IsXmlNameStart(c) : IsXmlNameChar(c)))
+            return false;
+    }
+    return true;
+}
+
 void CheckName(const QString& name, const TXmlNode& node)
 {
-    bool ok = !name.isEmpty() && IsXmlNameStart(name.at(0));
-    for (int i = 1; ok && i < name.size(); ++i)
-        ok = IsXmlNameChar(name.at(i));
-    if (!ok)
+    if (!IsXmlName(name))
         throw EXmlError(QStringLiteral("Invalid XML name \"%1\" in %2").arg(name, node.GetPath()));
 }
 
@@ -418,6 +433,12 @@ private:
                         .arg(message));
 }
 
+// The stream reader lets some characters through in names that XML does not allow.
+[[noreturn]] void RaiseInvalidName(const QXmlStreamReader& reader, const QString& name)
+{
+    RaiseParseError(reader, QStringLiteral("invalid name \"%1\"").arg(name));
+}
+
 std::unique_ptr<TXmlNode> Parse(QXmlStreamReader& reader)
 {
     reader.setNamespaceProcessing(false);
@@ -432,8 +453,14 @@ std::unique_ptr<TXmlNode> Parse(QXmlStreamReader& reader)
             if (++depth > TXmlDocument::MaxDepth)
                 RaiseParseError(reader, QStringLiteral("elements nested too deeply"));
             auto node = std::make_unique<TXmlNode>(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                node->AddAttribute(a.qualifiedName().toString(), a.value().toString());
+            if (!IsXmlName(node->GetName()))
+                RaiseInvalidName(reader, node->GetName());
+            for (const QXmlStreamAttribute& a : reader.attributes()) {
+                const QString name = a.qualifiedName().toString();
+                if (!IsXmlName(name))
+                    RaiseInvalidName(reader, name);
+                node->AddAttribute(name, a.value().toString());
+            }
             if (current) {
                 current = current->NodeAdd(std::move(node));
             } else {

@@ -1,0 +1,58 @@
+#pragma once
+// Shared by the fuzz targets: what counts as a finding. A reader may refuse bad input only with one of
+// the errors it documents, carrying a message; anything else (another exception, a broken promise of
+// the reader, a sanitizer report) stops the run and keeps the input.
+
+#include "sxexceptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace SxFuzz
+{
+
+[[noreturn]] inline void Finding(const QString& what)
+{
+    std::fprintf(stderr, "\n*** FINDING: %s\n", what.toUtf8().constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+inline void Check(bool ok, const char* what)
+{
+    if (!ok)
+        Finding(QString::fromUtf8(what));
+}
+
+inline QByteArray Bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+// Runs f; returns true when it completed, false when it raised one of the allowed error classes with a
+// message. Any other outcome is a finding.
+template <typename F> bool Refuses(std::initializer_list<const char*> allowed, F&& f, const char* where)
+{
+    try {
+        f();
+        return true;
+    } catch (const Exception& e) {
+        for (const char* name : allowed)
+            if (e.ClassName() == QLatin1String(name)) {
+                if (e.Message().isEmpty())
+                    Finding(QStringLiteral("%1 raised %2 without a message").arg(where, e.ClassName()));
+                return false;
+            }
+        Finding(QStringLiteral("%1 raised %2: %3").arg(where, e.ClassName(), e.Message()));
+    } catch (const std::exception& e) {
+        Finding(QStringLiteral("%1 raised std::exception: %2").arg(QLatin1String(where), e.what()));
+    } catch (...) {
+        Finding(QStringLiteral("%1 raised an unknown exception").arg(QLatin1String(where)));
+    }
+}
+
+} // namespace SxFuzz
