@@ -111,14 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int turns = 4 * static_cast<int>(size) + 64;
     for (int i = 0; i < turns && !file.Eof(); ++i) {
         const unsigned char op = static_cast<unsigned char>(program.at(i % program.size()));
-        Refuses({"EVornFileException", "EInOutError", "EConvertError"}, [&] { Read(file, op); }, "a read");
+        Refuses(
+            {"EVornFileException", "EInOutError", "EConvertError"}, [&] { Read(file, op); }, "a read");
     }
     if (!file.Eof())
         return 0;
     // Past the end the reads stay there.
     for (int op = 0; op < 20; ++op)
-        Refuses({"EVornFileException", "EInOutError", "EConvertError"},
-                [&] { Read(file, static_cast<unsigned char>(op)); }, "a read at the end");
+        Refuses(
+            {"EVornFileException", "EInOutError", "EConvertError"},
+            [&] { Read(file, static_cast<unsigned char>(op)); }, "a read at the end");
     Check(file.Eof() && file.PeekChar() == QChar(0x1A), "a read moved past the end of the file");
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "xmlvalues.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace
 {
@@ -36,7 +38,13 @@ TDateTime ChildDate(const TXmlNode* node, const QString& name)
 Single ChildHeight(const TXmlNode* node)
 {
     const TXmlNode* child = node->FindNode(kHeight);
-    return child ? Single(child->GetValueAsFloat()) : Single(0);
+    if (!child)
+        return 0;
+    // Beyond the range of a single the height would become infinite, and no save could write it again.
+    const Extended height = child->GetValueAsFloat();
+    if (std::fabs(height) > FLT_MAX)
+        throw EOverflow(SxMessages::Overflow);
+    return Single(height);
 }
 
 qint32 IntegerOrNone(const QString& text)

@@ -1,6 +1,9 @@
 // Inputs on which a fuzz target once found a fault, kept under fixtures/fuzz/<target>/: each must be
 // refused with the reader's own message.
 
+#include "internetpersonaldetails.h"
+#include "personaldetailsfile.h"
+#include "uiusermessageprocessor.h"
 #include "xmldocument.h"
 
 #include <gtest/gtest.h>
@@ -38,5 +41,50 @@ TEST_P(XmlDocumentFindings, RefusedWithTheReadersMessage)
 INSTANTIATE_TEST_SUITE_P(Names, XmlDocumentFindings,
                          ::testing::Values(TXmlFinding{
                              "attribute-name.xml", "XML error at line 1, column 12: invalid name \"b`c\""}));
+
+class TLastMessage : public TProcessUserMessage
+{
+public:
+    void ProcessMessage(const QString& title, const QString& text, const QString&) override
+    {
+        Title = title;
+        Text = text;
+    }
+    QString Title;
+    QString Text;
+};
+
+struct TDetailsFinding {
+    const char* File;
+    bool Patients; // read as the patients' list, else as the records' list
+    const char* Title;
+};
+
+class PersonalDetailsFindings : public ::testing::TestWithParam<TDetailsFinding>
+{
+};
+
+// A height beyond the range of a single read as infinity, and the file could then not be saved.
+TEST_P(PersonalDetailsFindings, RefusedWithTheReadersMessage)
+{
+    TLastMessage messages;
+    std::unique_ptr<TXmlDocument> document =
+        OpenPersonalDetailsFile(Fixture("fuzz_personaldetails", GetParam().File), messages);
+    ASSERT_TRUE(document) << messages.Text.toStdString();
+    const auto list = GetParam().Patients ? ReadPersonalDetailsPatients(*document, messages)
+                                          : ReadPersonalDetailsRecords(*document, messages);
+    EXPECT_FALSE(list);
+    EXPECT_EQ(messages.Title, GetParam().Title);
+    EXPECT_EQ(messages.Text,
+              "Problem reading from the patient details file. Message returned: Floating point overflow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, PersonalDetailsFindings,
+                         ::testing::Values(TDetailsFinding{"record-height-overflow.spd", false,
+                                                           "Could not open the patient details"},
+                                           TDetailsFinding{"patient-height-overflow.spd", true,
+                                                           "Could not load the patient details"},
+                                           TDetailsFinding{"patient-height-overflow.spd", false,
+                                                           "Could not open the patient details"}));
 
 } // namespace
