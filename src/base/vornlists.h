@@ -9,6 +9,7 @@
 // list container that owns everything. See vornlists-usage notes for how to define a family.
 
 #include "sxexceptions.h"
+#include "sxstringlist.h"
 
 #include <QString>
 #include <array>
@@ -488,3 +489,572 @@ template <class F> void TVornList::InUpdateBracket(F&& step)
     }
     EndUpdates();
 }
+
+// ===================================================================================================
+// Light lists
+
+// Free the object of every slot and set the slot to nil; the count is unchanged.
+void FreeStringListObjects(TStringList& list);
+void FreeListObjects(TVornItemList& list);
+
+// ---------------------------------------------------------------------------------------------------
+// Single-value lists: plain values with the duplicate rule and a notifier; values always owned.
+
+using TVornValueList = std::vector<std::unique_ptr<TVornObject>>;
+
+class TVornListSingleValueBaseReadOnly : public TVornObject
+{
+    SX_VORN_CLASS(TVornListSingleValueBaseReadOnly)
+public:
+    explicit TVornListSingleValueBaseReadOnly(TVornValueList* list) : FList(list) {}
+    virtual bool IsEqual(const TVornObject* probe, const TVornObject* value) const = 0;
+
+    bool GetDuplicates() const { return FDuplicates; }
+    bool GetExceptionOnDuplicate() const { return FExceptionOnDuplicate; }
+    bool GetSorted() const { return FSorted; }
+
+protected:
+    friend class TVornListSingleValue;
+    TVornValueList* FList;
+    bool FDuplicates = true;
+    bool FExceptionOnDuplicate = true;
+    bool FSorted = false;
+};
+
+class TVornListSingleValueBase : public TVornObject
+{
+    SX_VORN_CLASS(TVornListSingleValueBase)
+public:
+    explicit TVornListSingleValueBase(TVornValueList* list) : FList(list) {}
+    // A new value object equal to the given one.
+    virtual std::unique_ptr<TVornObject> CopyItem(const TVornObject* value) const = 0;
+
+protected:
+    TVornValueList* FList;
+};
+
+class TVornListSingleValueReadOnly : public TVornObject
+{
+    SX_VORN_CLASS(TVornListSingleValueReadOnly)
+public:
+    TVornListSingleValueReadOnly(TVornValueList* list, TVornListSingleValueBase* editableBase,
+                                 TVornListSingleValueBaseReadOnly* readOnlyBase)
+        : FList(list), FReadOnlyBase(readOnlyBase), FEditableBase(editableBase)
+    {
+    }
+    TVornListSingleValueReadOnly(const TVornListSingleValueReadOnly&) = delete;
+    TVornListSingleValueReadOnly& operator=(const TVornListSingleValueReadOnly&) = delete;
+
+    int GetCount() const { return FList ? int(FList->size()) : -1; }
+    bool GetDuplicates() const { return FReadOnlyBase->GetDuplicates(); }
+    bool GetExceptionOnDuplicate() const { return FReadOnlyBase->GetExceptionOnDuplicate(); }
+    bool GetSorted() const { return FReadOnlyBase->GetSorted(); }
+    bool HasDuplicates() const;
+    // First index from start whose value equals the probe; -1 when none.
+    int IndexOfObject(const TVornObject& probe, int start = 0) const;
+    // The same, freeing the probe in every case.
+    int IndexOfObject(std::unique_ptr<TVornObject> probe, int start = 0) const
+    {
+        return IndexOfObject(*probe, start);
+    }
+    // The value object at an index.
+    TVornObject* GetValueObject(int index) const;
+    TVornValueList* GetList() const { return FList; }
+
+protected:
+    TVornValueList* FList;
+    TVornListSingleValueBaseReadOnly* FReadOnlyBase;
+    TVornListSingleValueBase* FEditableBase;
+};
+
+using TVornValueCompare = std::function<int(const TVornObject*, const TVornObject*)>;
+
+class TVornListSingleValue : public TVornListSingleValueReadOnly
+{
+    SX_VORN_CLASS(TVornListSingleValue)
+public:
+    TVornListSingleValue(TVornValueList* list, TVornListSingleValueBase* editableBase,
+                         TVornListSingleValueBaseReadOnly* readOnlyBase);
+    ~TVornListSingleValue() override;
+
+    virtual void SetCount(int count) = 0;
+    virtual void Sort() = 0;
+
+    void setDuplicates(bool value);
+    void SetExceptionOnDuplicate(bool value);
+    // Switching sorting on sorts at once (code 4); switching it off changes nothing else.
+    void SetSorted(bool value);
+    // Appends unless refused as a duplicate; a refused value is freed when asked, else stays the
+    // caller's.
+    void AddObject(TVornObject* value, bool freeWhenRefused);
+    // The same with the value handed over: a refused value is freed.
+    void AddObject(std::unique_ptr<TVornObject> value) { AddObject(value.release(), true); }
+    void Changed(TListChange change);
+    void SortWith(const TVornValueCompare& compare);
+    void Delete(int index);
+    void Clear();
+    void Assign(const TVornListSingleValueReadOnly& source);
+    void AddList(const TVornListSingleValueReadOnly& source);
+
+    int RegisterClient(const TListChangeEvent& event) { return FNotifier->RegisterClient(event); }
+    void UnregisterClient(const TListChangeEvent& event) { FNotifier->UnregisterClient(event); }
+    void BeginUpdates() { FNotifier->BeginUpdates(); }
+    void EndUpdates() { FNotifier->EndUpdates(); }
+    TNotifier* GetNotifier() const { return FNotifier.get(); }
+    void AnnounceDestruction() noexcept;
+
+protected:
+    [[noreturn]] void RaiseList(const QString& text) const;
+
+    std::unique_ptr<TNotifier> FNotifier;
+    bool FDestructionAnnounced = false;
+};
+
+class TVornListSingleValueContainer : public TVornObject
+{
+    SX_VORN_CLASS(TVornListSingleValueContainer)
+public:
+    ~TVornListSingleValueContainer() override;
+    TVornListSingleValueContainer(const TVornListSingleValueContainer&) = delete;
+    TVornListSingleValueContainer& operator=(const TVornListSingleValueContainer&) = delete;
+
+    int GetCount() const { return FReadonly->GetCount(); }
+    int RegisterClient(const TListChangeEvent& event) { return FEditable->RegisterClient(event); }
+    virtual TVornListSingleValueReadOnly* GetReadOnly() const { return FReadonly.get(); }
+    virtual TVornListSingleValue* GetEditable() const { return FEditable.get(); }
+
+protected:
+    TVornListSingleValueContainer() = default;
+
+    std::unique_ptr<TVornListSingleValueBaseReadOnly> FReadOnlyBase;
+    std::unique_ptr<TVornListSingleValueBase> FEditableBase;
+    std::unique_ptr<TVornListSingleValueReadOnly> FReadonly;
+    std::unique_ptr<TVornListSingleValue> FEditable;
+    std::unique_ptr<TVornValueList> FList;
+};
+
+// Container of a single-value family: creates the item list, the read-only base, the editable base,
+// the editable view and the read-only view, in this order.
+template <class TReadOnlyBase, class TEditableBase, class TReadOnlyView, class TEditableView>
+class TVornListSingleValueContainerOf : public TVornListSingleValueContainer
+{
+public:
+    TVornListSingleValueContainerOf()
+    {
+        FList = std::make_unique<TVornValueList>();
+        FReadOnlyBase = std::make_unique<TReadOnlyBase>(FList.get());
+        FEditableBase = std::make_unique<TEditableBase>(FList.get());
+        FEditable = std::make_unique<TEditableView>(FList.get(), FEditableBase.get(), FReadOnlyBase.get());
+        FReadonly = std::make_unique<TReadOnlyView>(FList.get(), FEditableBase.get(), FReadOnlyBase.get());
+    }
+    TReadOnlyView* GetReadOnly() const override { return static_cast<TReadOnlyView*>(FReadonly.get()); }
+    TEditableView* GetEditable() const override { return static_cast<TEditableView*>(FEditable.get()); }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Simple lists: owner, read-only and editable view; no notification, no bracket, no duplicate rule.
+
+class TVornSimpleBaseListObject : public TVornObject
+{
+    SX_VORN_CLASS(TVornSimpleBaseListObject)
+};
+
+class TVornSimpleAccessListObject : public TVornObject
+{
+    SX_VORN_CLASS(TVornSimpleAccessListObject)
+};
+
+class TVornSimpleContainerListObjectReadOnly : public TVornObject
+{
+    SX_VORN_CLASS(TVornSimpleContainerListObjectReadOnly)
+};
+
+class TVornSimpleContainerListObject : public TVornSimpleContainerListObjectReadOnly
+{
+    SX_VORN_CLASS(TVornSimpleContainerListObject)
+public:
+    ~TVornSimpleContainerListObject() override;
+    TVornSimpleContainerListObject(const TVornSimpleContainerListObject&) = delete;
+    TVornSimpleContainerListObject& operator=(const TVornSimpleContainerListObject&) = delete;
+
+    virtual TVornSimpleAccessListObject* GetReadOnly() const { return FReadOnly.get(); }
+    virtual TVornSimpleAccessListObject* GetEditable() const { return FEditable.get(); }
+
+protected:
+    TVornSimpleContainerListObject() = default;
+
+    std::unique_ptr<TVornSimpleBaseListObject> FBase;
+    std::unique_ptr<TVornSimpleAccessListObject> FReadOnly;
+    std::unique_ptr<TVornSimpleAccessListObject> FEditable;
+};
+
+// Access object of a simple family over its data class.
+template <class TBase> class TVornSimpleAccessListObjectOf : public TVornSimpleAccessListObject
+{
+public:
+    explicit TVornSimpleAccessListObjectOf(TBase* data) : FData(data) {}
+    TBase* GetData() const { return FData; }
+
+protected:
+    TBase* FData;
+};
+
+template <class TBase, class TReadOnly, class TEditable>
+class TVornSimpleContainerListObjectOf : public TVornSimpleContainerListObject
+{
+public:
+    TReadOnly* GetReadOnly() const override { return static_cast<TReadOnly*>(FReadOnly.get()); }
+    TEditable* GetEditable() const override { return static_cast<TEditable*>(FEditable.get()); }
+    TBase* GetData() const { return static_cast<TBase*>(FBase.get()); }
+
+protected:
+    explicit TVornSimpleContainerListObjectOf(std::unique_ptr<TBase> base)
+    {
+        TBase* data = base.get();
+        FBase = std::move(base);
+        FReadOnly = std::make_unique<TReadOnly>(data);
+        FEditable = std::make_unique<TEditable>(data);
+    }
+};
+
+class TVornSimpleListBase : public TVornObject
+{
+    SX_VORN_CLASS(TVornSimpleListBase)
+public:
+    // Always raises: a simple list base is made over its item list.
+    TVornSimpleListBase();
+    explicit TVornSimpleListBase(TVornItemList* list) : FList(list) {}
+
+    TVornItemList* GetList() const { return FList; }
+    bool GetFreeObjects() const { return FFreeObjects; }
+    void SetFreeObjects(bool value) { FFreeObjects = value; }
+
+protected:
+    TVornItemList* FList = nullptr;
+    bool FFreeObjects = true;
+};
+
+class TVornSimpleListReadOnly : public TVornObject
+{
+    SX_VORN_CLASS(TVornSimpleListReadOnly)
+public:
+    TVornSimpleListReadOnly() = default;
+    TVornSimpleListReadOnly(const TVornSimpleListReadOnly&) = delete;
+    TVornSimpleListReadOnly& operator=(const TVornSimpleListReadOnly&) = delete;
+
+    virtual void CheckClasses() const;
+    int GetCount() const { return FBase && FBase->GetList() ? int(FBase->GetList()->size()) : -1; }
+    bool GetFreeObjects() const { return FBase->GetFreeObjects(); }
+    TVornItemList* GetList() const { return FBase->GetList(); }
+    // The item container at an index.
+    TVornSimpleContainerListObjectReadOnly* GetContainer(int index) const;
+    void SetBase(TVornSimpleListBase* base) { FBase = base; }
+
+protected:
+    TVornSimpleListBase* FBase = nullptr;
+};
+
+class TVornSimpleList : public TVornSimpleListReadOnly
+{
+    SX_VORN_CLASS(TVornSimpleList)
+public:
+    ~TVornSimpleList() override;
+
+    // Appends and returns the index; the list frees the container when it owns its items.
+    int Add(TVornSimpleContainerListObjectReadOnly* container);
+    int Add(std::unique_ptr<TVornSimpleContainerListObjectReadOnly> container);
+    void Delete(int index);
+    void Clear();
+    void FreeItems();
+    void SetFreeObjects(bool value) { FBase->SetFreeObjects(value); }
+};
+
+class TVornSimpleListContainer : public TVornObject
+{
+    SX_VORN_CLASS(TVornSimpleListContainer)
+public:
+    ~TVornSimpleListContainer() override;
+    TVornSimpleListContainer(const TVornSimpleListContainer&) = delete;
+    TVornSimpleListContainer& operator=(const TVornSimpleListContainer&) = delete;
+
+    int GetCount() const { return FReadonly->GetCount(); }
+    virtual void CheckClasses() const;
+    virtual TVornSimpleListReadOnly* GetReadOnly() const { return FReadonly.get(); }
+    virtual TVornSimpleList* GetEditable() const { return FEditable.get(); }
+
+protected:
+    TVornSimpleListContainer() = default;
+
+    std::unique_ptr<TVornItemList> FList;
+    std::unique_ptr<TVornSimpleListBase> FBase;
+    std::unique_ptr<TVornSimpleListReadOnly> FReadonly;
+    std::unique_ptr<TVornSimpleList> FEditable;
+};
+
+// Container of a simple list family: creates the item list, the base over it, then both views, and
+// gives each view its base afterwards.
+template <class TReadOnlyView, class TEditableView, class TBase = TVornSimpleListBase>
+class TVornSimpleListContainerOf : public TVornSimpleListContainer
+{
+public:
+    TVornSimpleListContainerOf()
+    {
+        FList = std::make_unique<TVornItemList>();
+        FBase = std::make_unique<TBase>(FList.get());
+        FReadonly = std::make_unique<TReadOnlyView>();
+        FEditable = std::make_unique<TEditableView>();
+        FReadonly->SetBase(FBase.get());
+        FEditable->SetBase(FBase.get());
+    }
+    TReadOnlyView* GetReadOnly() const override { return static_cast<TReadOnlyView*>(FReadonly.get()); }
+    TEditableView* GetEditable() const override { return static_cast<TEditableView*>(FEditable.get()); }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Reference lists: read-only access objects of items that other lists own.
+
+class TVornSupportsReadOnlyObjectListReadOnly : public TVornListReadOnly
+{
+    SX_VORN_CLASS(TVornSupportsReadOnlyObjectListReadOnly)
+public:
+    TVornSupportsReadOnlyObjectListReadOnly(TVornItemList* list, TVornListBaseReadOnly* readOnlyBase)
+        : TVornListReadOnly(list, nullptr, readOnlyBase)
+    {
+    }
+    // The form a full list's container uses.
+    TVornSupportsReadOnlyObjectListReadOnly(TVornItemList* list, TVornListBase* editableBase,
+                                            TVornListBaseReadOnly* readOnlyBase)
+        : TVornListReadOnly(list, editableBase, readOnlyBase)
+    {
+    }
+    // The read-only access object at an index, whether the slot holds an item container (a full list)
+    // or the access object itself (a reference list).
+    TVornAccessListObject* GetItem(int index) const override;
+    void CheckClasses() const override;
+};
+
+using TVornAccessCompare = std::function<int(TVornAccessListObject*, TVornAccessListObject*)>;
+
+class TVornReadOnlyObjectList : public TVornSupportsReadOnlyObjectListReadOnly
+{
+    SX_VORN_CLASS(TVornReadOnlyObjectList)
+public:
+    using TVornSupportsReadOnlyObjectListReadOnly::TVornSupportsReadOnlyObjectListReadOnly;
+
+    TVornAccessListObject* GetItem(int index) const override;
+    virtual void Sort() = 0;
+
+    void Clear();
+    int Add(TVornAccessListObject* item);
+    void AssignItems(const TVornListReadOnly& source);
+    void SortWith(const TVornAccessCompare& compare);
+    void ClearSortType();
+    void Resort() { Sort(); }
+    int GetSortType() const { return FSortType; }
+    void SetSortType(int value) { FSortType = value; }
+
+protected:
+    int FSortType = -1;
+};
+
+class TVornReadOnlyObjectListContainer : public TVornObject
+{
+    SX_VORN_CLASS(TVornReadOnlyObjectListContainer)
+public:
+    ~TVornReadOnlyObjectListContainer() override;
+    TVornReadOnlyObjectListContainer(const TVornReadOnlyObjectListContainer&) = delete;
+    TVornReadOnlyObjectListContainer& operator=(const TVornReadOnlyObjectListContainer&) = delete;
+
+    int GetCount() const { return FReadonly->GetCount(); }
+    virtual void CheckClasses() const;
+    virtual TVornSupportsReadOnlyObjectListReadOnly* GetReadOnly() const { return FReadonly.get(); }
+    virtual TVornReadOnlyObjectList* GetEditable() const { return FEditable.get(); }
+
+protected:
+    TVornReadOnlyObjectListContainer() = default;
+
+    std::unique_ptr<TVornItemList> FList;
+    std::unique_ptr<TVornListBaseReadOnly> FReadOnlyBase;
+    std::unique_ptr<TVornSupportsReadOnlyObjectListReadOnly> FReadonly;
+    std::unique_ptr<TVornReadOnlyObjectList> FEditable;
+};
+
+template <class TReadOnlyBase, class TReadOnlyView, class TEditableView>
+class TVornReadOnlyObjectListContainerOf : public TVornReadOnlyObjectListContainer
+{
+public:
+    TVornReadOnlyObjectListContainerOf()
+    {
+        FList = std::make_unique<TVornItemList>();
+        FReadOnlyBase = std::make_unique<TReadOnlyBase>(FList.get());
+        FReadonly = std::make_unique<TReadOnlyView>(FList.get(), FReadOnlyBase.get());
+        FEditable = std::make_unique<TEditableView>(FList.get(), FReadOnlyBase.get());
+    }
+    TReadOnlyView* GetReadOnly() const override { return static_cast<TReadOnlyView*>(FReadonly.get()); }
+    TEditableView* GetEditable() const override { return static_cast<TEditableView*>(FEditable.get()); }
+    TReadOnlyBase* GetReadOnlyBase() const { return static_cast<TReadOnlyBase*>(FReadOnlyBase.get()); }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// String lists with name=value access; "=" inside names and values is stored as "&#61;".
+
+class TVornStringListBase : public TVornObject
+{
+    SX_VORN_CLASS(TVornStringListBase)
+public:
+    TVornStringListBase();
+    ~TVornStringListBase() override;
+    TVornStringListBase(const TVornStringListBase&) = delete;
+    TVornStringListBase& operator=(const TVornStringListBase&) = delete;
+
+    TStringList* GetStrings() const { return FStrings.get(); }
+    bool GetFreeObjects() const { return FFreeObjects; }
+    TVornAccessListObject* GetOwnerItem() const { return FOwnerItem; }
+
+protected:
+    friend class TVornStringList;
+    std::unique_ptr<TStringList> FStrings;
+    bool FFreeObjects = false;
+    TVornAccessListObject* FOwnerItem = nullptr;
+};
+
+class TVornStringListReadOnly : public TVornObject
+{
+    SX_VORN_CLASS(TVornStringListReadOnly)
+public:
+    // Always raises: a read-only string list is made over its base.
+    TVornStringListReadOnly();
+    explicit TVornStringListReadOnly(TVornStringListBase* base) : FBase(base) {}
+    ~TVornStringListReadOnly() override;
+    TVornStringListReadOnly(const TVornStringListReadOnly&) = delete;
+    TVornStringListReadOnly& operator=(const TVornStringListReadOnly&) = delete;
+
+    virtual int IndexOfName(const QString& name) const;
+
+    bool GetFreeObjects() const { return FBase->GetFreeObjects(); }
+    TStringList* GetStrings() const { return FBase->GetStrings(); }
+    int GetCount() const;
+    QString GetString(int index) const;
+    void* GetObject(int index) const;
+    bool GetBoolean(int index) const { return GetObject(index) != nullptr; }
+    qint32 GetInteger(int index) const { return qint32(reinterpret_cast<qintptr>(GetObject(index))); }
+    QString GetName(int index) const;
+    QString GetValueFromIndex(int index) const;
+    QString GetValue(const QString& name) const;
+    QString GetJoinedText() const;
+    bool SameAs(const TVornStringListReadOnly& other) const;
+    // Option bit 0: compare in lower case; bit 1: compare only the text's length (a prefix match).
+    int FindString(const QString& text, int start, int options) const;
+    void SetOwnsBase(bool value) { FOwnsBase = value; }
+
+protected:
+    TVornStringListBase* FBase = nullptr;
+    bool FOwnsBase = false;
+};
+
+class TVornStringList : public TVornStringListReadOnly
+{
+    SX_VORN_CLASS(TVornStringList)
+public:
+    TVornStringList(TVornStringListBase* base, TVornStringListReadOnly* readOnlyList)
+        : TVornStringListReadOnly(base), FReadOnlyList(readOnlyList)
+    {
+    }
+
+    void SetString(int index, const QString& text);
+    void SetObject(int index, void* object);
+    void SetBoolean(int index, bool value);
+    void SetInteger(int index, qint32 value);
+    void SetDuplicates(TDuplicates mode);
+    void SetSorted(bool value);
+    void SetValueFromIndex(int index, const QString& value);
+    void Assign(const TVornStringListReadOnly& source);
+    void AssignStrings(const TStringList& strings);
+    void CopyTo(TStringList& strings) const;
+    void Clear();
+    void Delete(int index);
+    int Add(const QString& text) { return AddObject(text, nullptr); }
+    int AddObject(const QString& text, void* object);
+    int AddNameValue(const QString& name, const QString& value);
+    void Sort();
+    void SortByObjectDescending();
+    void setFreeObjects(bool value);
+    void SetOwnerItem(TVornAccessListObject* item);
+    void BeginUpdates() { ++FUpdateCount; }
+    void EndUpdates();
+
+    TVornStringListReadOnly* GetReadOnlyList() const { return FReadOnlyList; }
+
+protected:
+    void StartChange();
+    void EndChange(TListChange change);
+    // Runs a change between StartChange and EndChange; the owner's bracket is closed also on failure.
+    template <class F> void InChange(TListChange change, F&& step);
+
+    int FUpdateCount = 0;
+    // The view offers no way to register, so this stays empty.
+    std::vector<TListChangeEvent> FClients;
+    TVornStringListReadOnly* FReadOnlyList;
+};
+
+class TVornStringListContainer : public TVornObject
+{
+    SX_VORN_CLASS(TVornStringListContainer)
+public:
+    TVornStringListContainer();
+    ~TVornStringListContainer() override;
+    TVornStringListContainer(const TVornStringListContainer&) = delete;
+    TVornStringListContainer& operator=(const TVornStringListContainer&) = delete;
+
+    TVornStringListReadOnly* GetReadOnly() const { return FReadonly.get(); }
+    TVornStringList* GetEditable() const { return FEditable.get(); }
+
+protected:
+    std::unique_ptr<TVornStringListBase> FBase;
+    std::unique_ptr<TVornStringListReadOnly> FReadonly;
+    std::unique_ptr<TVornStringList> FEditable;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// An owning list of object pointers, the base of many small lists.
+
+class TVerySimpleList : public TVornObject
+{
+    SX_VORN_CLASS(TVerySimpleList)
+public:
+    TVerySimpleList();
+    ~TVerySimpleList() override;
+    TVerySimpleList(const TVerySimpleList&) = delete;
+    TVerySimpleList& operator=(const TVerySimpleList&) = delete;
+
+    virtual void Add(TVornObject* item);
+    void Add(std::unique_ptr<TVornObject> item) { Add(item.release()); }
+    // Shares the source's items: afterwards this list no longer frees them.
+    virtual void Assign(const TVerySimpleList& source);
+    virtual void Sort() {}
+    virtual void Clear();
+
+    void Insert(int index, TVornObject* item);
+    void Delete(int index);
+    int GetCount() const { return FList ? int(FList->size()) : -1; }
+    TVornObject* GetItem(int index) const;
+    bool GetSorted() const { return FSorted; }
+    void SetSorted(bool value);
+    bool GetOwnsObjects() const { return FOwnsObjects; }
+    void SetOwnsObjects(bool value) { FOwnsObjects = value; }
+    TVornItemList* GetList() const { return FList.get(); }
+
+protected:
+    std::unique_ptr<TVornItemList> FList;
+    bool FOwnsObjects = true;
+    bool FSorted = false;
+};
+
+class TVerySimpleListWithCopy : public TVerySimpleList
+{
+    SX_VORN_CLASS(TVerySimpleListWithCopy)
+public:
+    virtual std::unique_ptr<TVornObject> CopyItem(const TVornObject* item) const = 0;
+    // An owning list takes copies of the source's items; otherwise the items are shared.
+    void Assign(const TVerySimpleList& source) override;
+};

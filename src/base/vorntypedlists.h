@@ -1,9 +1,11 @@
 #pragma once
-// Typed lists: date ranges and points as full framework lists.
+// Typed lists: date ranges and points as full framework lists; integers, integer pairs, Extended
+// values, Booleans and three-state answers as single-value lists.
 
 #include "sxdatetime.h"
 #include "sxmath.h"
 #include "vornlists.h"
+#include "vorntypes.h"
 
 #include <QString>
 
@@ -182,3 +184,169 @@ class TVornFloatPointListContainer
 {
     SX_VORN_CLASS(TVornFloatPointListContainer)
 };
+
+// ---------------------------------------------------------------------------------------------------
+// Single-value families
+
+// A value object: created with its value, changed afterwards only through the list's SetValue.
+template <class TValue> class TVornValueObjectOf : public TVornObject
+{
+public:
+    explicit TVornValueObjectOf(TValue value) : FValue(value) {}
+    TValue FValue;
+};
+
+template <class TObject> const TObject& VornValueCast(const TVornObject* value)
+{
+    const TObject* typed = dynamic_cast<const TObject*>(value);
+    if (!typed)
+        throw EInvalidCast(SxMessages::InvalidCast);
+    return *typed;
+}
+
+template <class TObject> class TVornSingleValueBaseReadOnlyOf : public TVornListSingleValueBaseReadOnly
+{
+public:
+    using TVornListSingleValueBaseReadOnly::TVornListSingleValueBaseReadOnly;
+    bool IsEqual(const TVornObject* probe, const TVornObject* value) const override
+    {
+        return VornValueCast<TObject>(probe).FValue == VornValueCast<TObject>(value).FValue;
+    }
+};
+
+template <class TObject> class TVornSingleValueBaseOf : public TVornListSingleValueBase
+{
+public:
+    using TVornListSingleValueBase::TVornListSingleValueBase;
+    std::unique_ptr<TVornObject> CopyItem(const TVornObject* value) const override
+    {
+        return std::make_unique<TObject>(VornValueCast<TObject>(value).FValue);
+    }
+};
+
+// Typed reads shared by the read-only and the editable view of a family.
+template <class TObject, class TView> class TVornSingleValueReadsOf : public TView
+{
+public:
+    using TView::TView;
+    using TValue = decltype(TObject::FValue);
+
+    TValue GetValue(int index) const { return static_cast<TObject*>(this->GetValueObject(index))->FValue; }
+    // First index from start holding an equal value; -1 when none.
+    int IndexOfValue(TValue value, int start = 0) const
+    {
+        const TObject probe(value);
+        return this->IndexOfObject(probe, start);
+    }
+};
+
+// TTraits gives the family's default value and its compare function.
+template <class TObject, class TTraits>
+class TVornSingleValueListOf : public TVornSingleValueReadsOf<TObject, TVornListSingleValue>
+{
+public:
+    using TVornSingleValueReadsOf<TObject, TVornListSingleValue>::TVornSingleValueReadsOf;
+    using TValue = decltype(TObject::FValue);
+
+    void Add(TValue value) { this->AddObject(std::make_unique<TObject>(value)); }
+    // For values made of parts, such as a pair of integers.
+    template <class... TPart>
+    requires(sizeof...(TPart) > 1) void Add(TPart... parts) { Add(TValue{parts...}); }
+    // Overwrites in place: no duplicate test, no re-sort, no notification.
+    void SetValue(int index, TValue value)
+    {
+        static_cast<TObject*>(this->GetValueObject(index))->FValue = value;
+    }
+    // Grows with the default value or deletes from the end.
+    void SetCount(int count) override
+    {
+        const int target = std::max(count, 0);
+        const int current = this->GetCount();
+        if (target > current) {
+            for (int i = current; i < target; ++i)
+                Add(TTraits::Default());
+        } else {
+            while (this->GetCount() > target)
+                this->Delete(this->GetCount() - 1);
+        }
+    }
+    void Sort() override
+    {
+        this->SortWith([](const TVornObject* a, const TVornObject* b) {
+            return TTraits::Compare(static_cast<const TObject*>(a)->FValue,
+                                    static_cast<const TObject*>(b)->FValue);
+        });
+    }
+};
+
+template <class TValue> struct TVornOrderedTraits {
+    static TValue Default() { return TValue{}; }
+    static int Compare(TValue a, TValue b) { return a < b ? -1 : (b < a ? 1 : 0); }
+};
+
+struct TTwoIntegers {
+    qint32 First = 0;
+    qint32 Second = 0;
+    bool operator==(const TTwoIntegers&) const = default;
+};
+
+struct TTwoIntegersTraits {
+    static TTwoIntegers Default() { return {}; }
+    static int Compare(TTwoIntegers a, TTwoIntegers b)
+    {
+        if (a.First != b.First)
+            return a.First < b.First ? -1 : 1;
+        return a.Second < b.Second ? -1 : (a.Second > b.Second ? 1 : 0);
+    }
+};
+
+struct TT3STraits {
+    static T3S Default() { return T3SNotSure; }
+    static int Compare(T3S a, T3S b) { return int(a) < int(b) ? -1 : (int(a) > int(b) ? 1 : 0); }
+};
+
+// Declares the six classes of a single-value family.
+#define SX_SINGLE_VALUE_FAMILY(Prefix, ValueType, Traits)                                                    \
+    class Prefix##Object : public TVornValueObjectOf<ValueType>                                              \
+    {                                                                                                        \
+        SX_VORN_CLASS(Prefix##Object)                                                                        \
+    public:                                                                                                  \
+        using TVornValueObjectOf::TVornValueObjectOf;                                                        \
+    };                                                                                                       \
+    class Prefix##ListBaseReadOnly : public TVornSingleValueBaseReadOnlyOf<Prefix##Object>                   \
+    {                                                                                                        \
+        SX_VORN_CLASS(Prefix##ListBaseReadOnly)                                                              \
+    public:                                                                                                  \
+        using TVornSingleValueBaseReadOnlyOf::TVornSingleValueBaseReadOnlyOf;                                \
+    };                                                                                                       \
+    class Prefix##ListBase : public TVornSingleValueBaseOf<Prefix##Object>                                   \
+    {                                                                                                        \
+        SX_VORN_CLASS(Prefix##ListBase)                                                                      \
+    public:                                                                                                  \
+        using TVornSingleValueBaseOf::TVornSingleValueBaseOf;                                                \
+    };                                                                                                       \
+    class Prefix##ListReadOnly                                                                               \
+        : public TVornSingleValueReadsOf<Prefix##Object, TVornListSingleValueReadOnly>                       \
+    {                                                                                                        \
+        SX_VORN_CLASS(Prefix##ListReadOnly)                                                                  \
+    public:                                                                                                  \
+        using TVornSingleValueReadsOf::TVornSingleValueReadsOf;                                              \
+    };                                                                                                       \
+    class Prefix##List : public TVornSingleValueListOf<Prefix##Object, Traits>                               \
+    {                                                                                                        \
+        SX_VORN_CLASS(Prefix##List)                                                                          \
+    public:                                                                                                  \
+        using TVornSingleValueListOf::TVornSingleValueListOf;                                                \
+    };                                                                                                       \
+    class Prefix##ListContainer                                                                              \
+        : public TVornListSingleValueContainerOf<Prefix##ListBaseReadOnly, Prefix##ListBase,                 \
+                                                 Prefix##ListReadOnly, Prefix##List>                         \
+    {                                                                                                        \
+        SX_VORN_CLASS(Prefix##ListContainer)                                                                 \
+    };
+
+SX_SINGLE_VALUE_FAMILY(TInteger, qint32, TVornOrderedTraits<qint32>)
+SX_SINGLE_VALUE_FAMILY(TTwoIntegers, TTwoIntegers, TTwoIntegersTraits)
+SX_SINGLE_VALUE_FAMILY(TExtended, Extended, TVornOrderedTraits<Extended>)
+SX_SINGLE_VALUE_FAMILY(TBoolean, bool, TVornOrderedTraits<bool>)
+SX_SINGLE_VALUE_FAMILY(TT3S, T3S, TT3STraits)
