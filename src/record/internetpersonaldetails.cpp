@@ -56,6 +56,16 @@ qint32 IntegerOrNone(const QString& text)
     }
 }
 
+// A text that is no number equals no id.
+bool SameInteger(const QString& text, qint32 id)
+{
+    try {
+        return XmlTextToInteger(text) == id;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
 qint32 IDAttribute(const TXmlNode* node, const QString& name)
 {
     return node->HasAttribute(name) ? IntegerOrNone(node->GetAttribute(name)) : -1;
@@ -239,7 +249,7 @@ void TInternetPersonalDetails::SaveEntry(TXmlNode* patients, TXmlNode* records)
         for (int i = 0; i < records->GetNodeCount(); ++i) {
             TXmlNode* record = records->GetNode(i);
             const TXmlNode* patientID = record->FindNode(kInternetPatientID);
-            if (!patientID || IntegerOrNone(patientID->GetValue()) != FInternetPatientID)
+            if (!patientID || !SameInteger(patientID->GetValue(), FInternetPatientID))
                 continue;
             TInternetPersonalDetails other;
             other.ReadEntry(nullptr, record);

@@ -347,6 +347,14 @@ TEST_F(PersonalDetailsFile, HeightReachesThePatientsOtherRecords)
     ASSERT_TRUE(Save(*other));
     records = LoadPersonalDetailsRecords(Messages());
     EXPECT_FLOAT_EQ(records->GetItem(0)->GetRecordHeight(), 1.75f);
+
+    // A record whose patient id is no number belongs to no patient, not even to "none".
+    EditAndRehash([](TXmlNode& root) {
+        root.FindNode("records")->GetNode(0)->FindNode("internetpatientid")->SetValue("abc");
+    });
+    auto unknown = Details(-1, 300);
+    unknown->SetRecordHeight(1.8f);
+    EXPECT_TRUE(Save(*unknown));
 }
 
 TEST_F(PersonalDetailsFile, WhatIsWrittenForEachId)
