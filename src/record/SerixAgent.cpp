@@ -97,7 +97,7 @@ TSerixAgentReadOnly* TSerixAgentListReadOnly::GetAgent(int index) const
 int TSerixAgentListReadOnly::IndexOf(const TSerixAgentReadOnly* agent, int start) const
 {
     AgentBase()->SetCompareMode(AgentCompareAll);
-    return TVornListReadOnly::IndexOf(agent, start);
+    return TVornSupportsReadOnlyObjectListReadOnly::IndexOf(agent, start);
 }
 
 int TSerixAgentListReadOnly::IndexOfName(const QString& name, int start) const
@@ -105,7 +105,7 @@ int TSerixAgentListReadOnly::IndexOfName(const QString& name, int start) const
     TSerixAgentContainer probe;
     probe.GetData()->FName = name;
     AgentBase()->SetCompareMode(AgentCompareName);
-    return TVornListReadOnly::IndexOf(probe.GetAgentReadOnly(), start);
+    return TVornSupportsReadOnlyObjectListReadOnly::IndexOf(probe.GetAgentReadOnly(), start);
 }
 
 bool TSerixAgentListReadOnly::SameAs(const TSerixAgentListReadOnly& other) const

@@ -93,11 +93,11 @@ public:
     std::unique_ptr<TVornContainerListObject> CreateCopy(const TVornAccessListObject* item) const override;
 };
 
-class TSerixAgentListReadOnly : public TVornListReadOnly
+class TSerixAgentListReadOnly : public TVornSupportsReadOnlyObjectListReadOnly
 {
     SX_VORN_CLASS(TSerixAgentListReadOnly)
 public:
-    using TVornListReadOnly::TVornListReadOnly;
+    using TVornSupportsReadOnlyObjectListReadOnly::TVornSupportsReadOnlyObjectListReadOnly;
 
     TSerixAgentReadOnly* GetAgent(int index) const;
     // Every search sets the comparison mode it needs, and the mode stays so afterwards.

@@ -8,6 +8,19 @@
 #include <algorithm>
 #include <vector>
 
+namespace
+{
+
+int CompareByDates(const TSerixCommentReadOnly* x, const TSerixCommentReadOnly* y)
+{
+    const qint64 byStart = DateTimeToMSecs(x->GetStartDate()) - DateTimeToMSecs(y->GetStartDate());
+    const qint64 byEnd = DateTimeToMSecs(x->GetEndDate()) - DateTimeToMSecs(y->GetEndDate());
+    const qint64 order = byStart != 0 ? byStart : byEnd;
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+} // namespace
+
 bool TSerixCommentReadOnly::EqualTo(const TSerixCommentReadOnly& other) const
 {
     return GetStartDate() == other.GetStartDate() && GetEndDate() == other.GetEndDate() &&
@@ -121,7 +134,7 @@ bool TSerixCommentListBaseReadOnly::IsEqual(const TVornAccessListObject* a,
 
 TSerixCommentReadOnly* TSerixCommentListReadOnly::GetItem(int index) const
 {
-    TVornAccessListObject* item = TVornListReadOnly::GetItem(index);
+    TVornAccessListObject* item = TVornSupportsReadOnlyObjectListReadOnly::GetItem(index);
     if (!item)
         return nullptr;
     return const_cast<TSerixCommentReadOnly*>(&VornCast<TSerixCommentReadOnly>(item));
@@ -226,11 +239,22 @@ void TSerixCommentList::ReadFromXML(const TXmlNode* node, IProcessUserMessage* p
 void TSerixCommentList::Sort()
 {
     SortWith([](TVornContainerListObject* a, TVornContainerListObject* b) {
-        const auto* x = static_cast<TSerixCommentReadOnly*>(a->GetReadOnly());
-        const auto* y = static_cast<TSerixCommentReadOnly*>(b->GetReadOnly());
-        const qint64 byStart = DateTimeToMSecs(x->GetStartDate()) - DateTimeToMSecs(y->GetStartDate());
-        const qint64 byEnd = DateTimeToMSecs(x->GetEndDate()) - DateTimeToMSecs(y->GetEndDate());
-        const qint64 order = byStart != 0 ? byStart : byEnd;
-        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+        return CompareByDates(static_cast<TSerixCommentReadOnly*>(a->GetReadOnly()),
+                              static_cast<TSerixCommentReadOnly*>(b->GetReadOnly()));
+    });
+}
+
+TSerixCommentReadOnly* TSerixCommentReadOnlyObjectList::GetItem(int index) const
+{
+    TVornAccessListObject* item = TVornReadOnlyObjectList::GetItem(index);
+    if (!item)
+        return nullptr;
+    return const_cast<TSerixCommentReadOnly*>(&VornCast<TSerixCommentReadOnly>(item));
+}
+
+void TSerixCommentReadOnlyObjectList::Sort()
+{
+    SortWith([](TVornAccessListObject* a, TVornAccessListObject* b) {
+        return CompareByDates(&VornCast<TSerixCommentReadOnly>(a), &VornCast<TSerixCommentReadOnly>(b));
     });
 }

@@ -93,11 +93,11 @@ public:
     using TVornListBaseCopying::TVornListBaseCopying;
 };
 
-class TSerixCommentListReadOnly : public TVornListReadOnly
+class TSerixCommentListReadOnly : public TVornSupportsReadOnlyObjectListReadOnly
 {
     SX_VORN_CLASS(TSerixCommentListReadOnly)
 public:
-    using TVornListReadOnly::TVornListReadOnly;
+    using TVornSupportsReadOnlyObjectListReadOnly::TVornSupportsReadOnlyObjectListReadOnly;
 
     // Raises EInvalidCast for an item of another family.
     TSerixCommentReadOnly* GetItem(int index) const override;
@@ -139,4 +139,35 @@ class TSerixCommentListContainer
 public:
     TSerixCommentList* GetList() const { return GetEditable(); }
     TSerixCommentListReadOnly* GetListReadOnly() const { return GetReadOnly(); }
+};
+
+// References to comments that another list owns (the record's comments that are not deleted).
+class TSerixCommentReadOnlyObjectListReadOnly : public TSerixCommentListReadOnly
+{
+    SX_VORN_CLASS(TSerixCommentReadOnlyObjectListReadOnly)
+public:
+    using TSerixCommentListReadOnly::TSerixCommentListReadOnly;
+};
+
+class TSerixCommentReadOnlyObjectList : public TVornReadOnlyObjectList
+{
+    SX_VORN_CLASS(TSerixCommentReadOnlyObjectList)
+public:
+    using TVornReadOnlyObjectList::TVornReadOnlyObjectList;
+
+    // Raises EInvalidCast for an item of another family.
+    TSerixCommentReadOnly* GetItem(int index) const override;
+    int Add(TSerixCommentReadOnly* comment) { return TVornReadOnlyObjectList::Add(comment); }
+    // By start date, then end date; equal ones keep their order.
+    void Sort() override;
+};
+
+class TSerixCommentReadOnlyObjectListContainer
+    : public TVornReadOnlyObjectListContainerOf<TSerixCommentListBaseReadOnly,
+                                                TSerixCommentReadOnlyObjectListReadOnly,
+                                                TSerixCommentReadOnlyObjectList>
+{
+    SX_VORN_CLASS(TSerixCommentReadOnlyObjectListContainer)
+public:
+    TSerixCommentReadOnlyObjectList* GetList() const { return GetEditable(); }
 };

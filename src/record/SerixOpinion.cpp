@@ -69,6 +69,12 @@ void TSerixOpinion::ReadFromXML(const TXmlNode& node)
 namespace
 {
 
+int CompareByDate(const TSerixOpinionReadOnly* x, const TSerixOpinionReadOnly* y)
+{
+    const qint64 order = DateTimeToMSecs(x->GetDate()) - DateTimeToMSecs(y->GetDate());
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
 TExpertScore ReadOlderScore(TTextFile& file)
 {
     try {
@@ -125,7 +131,7 @@ TSerixOpinionListBase::CreateCopy(const TVornAccessListObject* item) const
 
 TSerixOpinionReadOnly* TSerixOpinionListReadOnly::GetItem(int index) const
 {
-    TVornAccessListObject* item = TVornListReadOnly::GetItem(index);
+    TVornAccessListObject* item = TVornSupportsReadOnlyObjectListReadOnly::GetItem(index);
     if (!item)
         return nullptr;
     return const_cast<TSerixOpinionReadOnly*>(&VornCast<TSerixOpinionReadOnly>(item));
@@ -189,9 +195,22 @@ void TSerixOpinionList::ReadFromXML(const TXmlNode* node, IProcessUserMessage* p
 void TSerixOpinionList::Sort()
 {
     SortWith([](TVornContainerListObject* a, TVornContainerListObject* b) {
-        const qint64 order =
-            DateTimeToMSecs(static_cast<TSerixOpinionReadOnly*>(a->GetReadOnly())->GetDate()) -
-            DateTimeToMSecs(static_cast<TSerixOpinionReadOnly*>(b->GetReadOnly())->GetDate());
-        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+        return CompareByDate(static_cast<TSerixOpinionReadOnly*>(a->GetReadOnly()),
+                             static_cast<TSerixOpinionReadOnly*>(b->GetReadOnly()));
+    });
+}
+
+TSerixOpinionReadOnly* TSerixOpinionReadOnlyObjectList::GetItem(int index) const
+{
+    TVornAccessListObject* item = TVornReadOnlyObjectList::GetItem(index);
+    if (!item)
+        return nullptr;
+    return const_cast<TSerixOpinionReadOnly*>(&VornCast<TSerixOpinionReadOnly>(item));
+}
+
+void TSerixOpinionReadOnlyObjectList::Sort()
+{
+    SortWith([](TVornAccessListObject* a, TVornAccessListObject* b) {
+        return CompareByDate(&VornCast<TSerixOpinionReadOnly>(a), &VornCast<TSerixOpinionReadOnly>(b));
     });
 }

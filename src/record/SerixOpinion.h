@@ -90,11 +90,11 @@ public:
     std::unique_ptr<TVornContainerListObject> CreateCopy(const TVornAccessListObject* item) const override;
 };
 
-class TSerixOpinionListReadOnly : public TVornListReadOnly
+class TSerixOpinionListReadOnly : public TVornSupportsReadOnlyObjectListReadOnly
 {
     SX_VORN_CLASS(TSerixOpinionListReadOnly)
 public:
-    using TVornListReadOnly::TVornListReadOnly;
+    using TVornSupportsReadOnlyObjectListReadOnly::TVornSupportsReadOnlyObjectListReadOnly;
 
     // Raises EInvalidCast for an item of another family.
     TSerixOpinionReadOnly* GetItem(int index) const override;
@@ -130,4 +130,35 @@ class TSerixOpinionListContainer
 public:
     TSerixOpinionList* GetList() const { return GetEditable(); }
     TSerixOpinionListReadOnly* GetListReadOnly() const { return GetReadOnly(); }
+};
+
+// References to opinions that another list owns (the record's opinions that are not deleted).
+class TSerixOpinionReadOnlyObjectListReadOnly : public TSerixOpinionListReadOnly
+{
+    SX_VORN_CLASS(TSerixOpinionReadOnlyObjectListReadOnly)
+public:
+    using TSerixOpinionListReadOnly::TSerixOpinionListReadOnly;
+};
+
+class TSerixOpinionReadOnlyObjectList : public TVornReadOnlyObjectList
+{
+    SX_VORN_CLASS(TSerixOpinionReadOnlyObjectList)
+public:
+    using TVornReadOnlyObjectList::TVornReadOnlyObjectList;
+
+    // Raises EInvalidCast for an item of another family.
+    TSerixOpinionReadOnly* GetItem(int index) const override;
+    int Add(TSerixOpinionReadOnly* opinion) { return TVornReadOnlyObjectList::Add(opinion); }
+    // By date; equal dates keep their order.
+    void Sort() override;
+};
+
+class TSerixOpinionReadOnlyObjectListContainer
+    : public TVornReadOnlyObjectListContainerOf<TSerixOpinionListBaseReadOnly,
+                                                TSerixOpinionReadOnlyObjectListReadOnly,
+                                                TSerixOpinionReadOnlyObjectList>
+{
+    SX_VORN_CLASS(TSerixOpinionReadOnlyObjectListContainer)
+public:
+    TSerixOpinionReadOnlyObjectList* GetList() const { return GetEditable(); }
 };

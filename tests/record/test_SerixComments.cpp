@@ -410,3 +410,48 @@ TEST(SerixComment, ReadsOlderFileBlocks)
     TSerixCommentContainer refused;
     EXPECT_THROW(refused.GetComment()->ReadFromText(bad.File()), EVornFileException);
 }
+
+TEST(SerixComment, ReferenceListsHoldViewsOfItemsOwnedElsewhere)
+{
+    TSerixCommentListContainer owner;
+    owner.GetList()->Add(Comment(At(9, 0), At(10, 0), true, false, "late"));
+    owner.GetList()->Add(Comment(At(1, 0), At(20, 0), true, true, "deleted"));
+    owner.GetList()->Add(Comment(At(2, 0), At(3, 0), true, false, "early"));
+    const TSerixCommentListReadOnly* all = owner.GetListReadOnly();
+    {
+        TSerixCommentReadOnlyObjectListContainer active;
+        for (int i = 0; i < all->GetCount(); ++i)
+            if (!all->GetItem(i)->GetDeleted())
+                active.GetList()->Add(all->GetItem(i));
+        const TSerixCommentReadOnlyObjectListReadOnly* view = active.GetReadOnly();
+        EXPECT_EQ(view->GetCommentsText(), "late\r\nearly");
+        int cursor = 0;
+        EXPECT_TRUE(view->IsInExcludedRange(cursor, At(2, 12)));
+        EXPECT_TRUE(view->IsInExcludedRange(cursor, At(9, 12)));
+
+        active.GetList()->Sort();
+        EXPECT_EQ(view->GetItem(0)->GetComment(), "early");
+        EXPECT_EQ(active.GetList()->GetItem(1)->GetComment(), "late");
+
+        active.GetList()->AssignItems(*all);
+        EXPECT_EQ(active.GetCount(), 3);
+        EXPECT_TRUE(view->SameAs(*all));
+
+        TSerixOpinionContainer stranger;
+        static_cast<TVornReadOnlyObjectList*>(active.GetList())->Add(stranger.GetOpinionReadOnly());
+        EXPECT_THROW(view->GetItem(3), EInvalidCast);
+    }
+    EXPECT_EQ(all->GetCount(), 3) << "the references free nothing";
+    EXPECT_EQ(all->GetItem(2)->GetComment(), "early");
+
+    TSerixOpinionListContainer opinions;
+    opinions.GetList()->Add(Opinion(esDefinite));
+    opinions.GetList()->GetOpinion(0)->SetDate(2);
+    opinions.GetList()->Add(Opinion(esUnlikely));
+    opinions.GetList()->GetOpinion(1)->SetDate(1);
+    TSerixOpinionReadOnlyObjectListContainer references;
+    references.GetList()->AssignItems(*opinions.GetListReadOnly());
+    references.GetList()->Sort();
+    EXPECT_EQ(references.GetReadOnly()->GetItem(0)->GetScore(), esUnlikely);
+    EXPECT_EQ(references.GetReadOnly()->GetHighestScore(), esDefinite);
+}
