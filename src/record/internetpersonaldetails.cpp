@@ -327,47 +327,36 @@ void TInternetPersonalDetails::Assign(const TInternetPersonalDetails& other)
 
 TInternetPersonalDetails* TInternetPersonalDetailsList::GetItem(int index) const
 {
-    if (index < 0 || index >= GetCount())
-        RaiseListIndexError(index);
-    return FItems[size_t(index)];
+    return static_cast<TInternetPersonalDetails*>(TVerySimpleList::GetItem(index));
 }
 
 TInternetPersonalDetails* TInternetPersonalDetailsList::Add(std::unique_ptr<TInternetPersonalDetails> details)
 {
-    TInternetPersonalDetails* entry = details.get();
-    FKept.push_back(std::move(details));
-    FItems.push_back(entry);
+    if (!FOwnsObjects)
+        throw EVornListException(ClassName() + QStringLiteral(".Add: the list does not own its entries"));
+    TInternetPersonalDetails* entry = details.release();
+    TVerySimpleList::Add(entry);
     return entry;
-}
-
-void TInternetPersonalDetailsList::Add(TInternetPersonalDetails& details)
-{
-    FItems.push_back(&details);
 }
 
 void TInternetPersonalDetailsList::AddList(const TInternetPersonalDetailsList& other)
 {
-    for (TInternetPersonalDetails* entry : other.FItems) {
+    for (int i = 0; i < other.GetCount(); ++i) {
+        TInternetPersonalDetails* entry = other.GetItem(i);
         if (FOwnsObjects) {
             auto copy = std::make_unique<TInternetPersonalDetails>();
             copy->Assign(*entry);
             Add(std::move(copy));
         } else {
-            Add(*entry);
+            TVerySimpleList::Add(entry);
         }
     }
-}
-
-void TInternetPersonalDetailsList::Clear()
-{
-    FItems.clear();
-    FKept.clear();
 }
 
 int TInternetPersonalDetailsList::IndexOfInternetPatientID(qint32 id) const
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (FItems[size_t(i)]->GetInternetPatientID() == id)
+        if (GetItem(i)->GetInternetPatientID() == id)
             return i;
     return -1;
 }
@@ -375,38 +364,41 @@ int TInternetPersonalDetailsList::IndexOfInternetPatientID(qint32 id) const
 int TInternetPersonalDetailsList::IndexOfInternetRecordID(qint32 id) const
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (FItems[size_t(i)]->GetInternetRecordID() == id)
+        if (GetItem(i)->GetInternetRecordID() == id)
             return i;
     return -1;
 }
 
 void TInternetPersonalDetailsList::Sort()
 {
-    std::stable_sort(FItems.begin(), FItems.end(), [](const auto* a, const auto* b) {
-        return a->GetInternetPatientID() < b->GetInternetPatientID();
+    std::stable_sort(FList->begin(), FList->end(), [](const TVornObject* a, const TVornObject* b) {
+        return static_cast<const TInternetPersonalDetails*>(a)->GetInternetPatientID() <
+               static_cast<const TInternetPersonalDetails*>(b)->GetInternetPatientID();
     });
 }
 
 void TInternetPersonalDetailsList::MakeAllAnonymous()
 {
-    for (TInternetPersonalDetails* entry : FItems)
-        entry->MakeAnonymous();
+    for (int i = 0; i < GetCount(); ++i)
+        GetItem(i)->MakeAnonymous();
 }
 
 void TInternetPersonalDetailsList::SetAllReadOnly()
 {
-    for (TInternetPersonalDetails* entry : FItems) {
-        entry->SetReadOnlyRecord(true);
-        entry->SetReadOnlyPatient(true);
+    for (int i = 0; i < GetCount(); ++i) {
+        GetItem(i)->SetReadOnlyRecord(true);
+        GetItem(i)->SetReadOnlyPatient(true);
     }
 }
 
 void TInternetPersonalDetailsList::GetWorkplacesOfPatient(qint32 internetPatientID,
                                                           QStringList& workplaces) const
 {
-    for (const TInternetPersonalDetails* entry : FItems)
+    for (int i = 0; i < GetCount(); ++i) {
+        const TInternetPersonalDetails* entry = GetItem(i);
         if (entry->GetInternetPatientID() == internetPatientID && !entry->GetWorkplace().isEmpty())
             workplaces.append(entry->GetWorkplace());
+    }
 }
 
 namespace
@@ -421,7 +413,7 @@ std::vector<TXmlNode*> Entries(TXmlNode* root, const QString& groupName, const Q
 void TInternetPersonalDetailsList::ReadRecords(TXmlNode* root)
 {
     Clear();
-    FOwnsObjects = true;
+    SetOwnsObjects(true);
     TInternetPersonalDetailsList patients;
     for (TXmlNode* patient : Entries(root, kPatients, kPatient)) {
         auto details = std::make_unique<TInternetPersonalDetails>();
@@ -443,7 +435,7 @@ void TInternetPersonalDetailsList::ReadRecords(TXmlNode* root)
 void TInternetPersonalDetailsList::ReadPatients(TXmlNode* root)
 {
     Clear();
-    FOwnsObjects = true;
+    SetOwnsObjects(true);
     for (TXmlNode* patient : Entries(root, kPatients, kPatient)) {
         auto details = std::make_unique<TInternetPersonalDetails>();
         details->ReadEntry(patient, nullptr);
@@ -454,8 +446,8 @@ void TInternetPersonalDetailsList::ReadPatients(TXmlNode* root)
 
 void TInternetPersonalDetailsList::SaveAllToDocument(TXmlNode* patients, TXmlNode* records)
 {
-    for (TInternetPersonalDetails* entry : FItems)
-        entry->SaveEntry(patients, records);
+    for (int i = 0; i < GetCount(); ++i)
+        GetItem(i)->SaveEntry(patients, records);
 }
 
 void TInternetPersonalDetailsList::WriteToDocument(TXmlDocument& document)

@@ -4,21 +4,21 @@
 
 #include "sxdatetime.h"
 #include "sxmath.h"
+#include "vornlists.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <vector>
 
 class TXmlDocument;
 class TXmlNode;
 
-class TInternetPersonalDetails
+class TInternetPersonalDetails : public TVornObject
 {
+    SX_VORN_CLASS(TInternetPersonalDetails)
 public:
     TInternetPersonalDetails() = default;
-    virtual ~TInternetPersonalDetails() = default;
     TInternetPersonalDetails(const TInternetPersonalDetails&) = delete;
     TInternetPersonalDetails& operator=(const TInternetPersonalDetails&) = delete;
 
@@ -130,35 +130,28 @@ class TTestScriptKey
 // Passes every check on found and valid entries.
 class TInternetPersonalDetailsForTesting : public TInternetPersonalDetails
 {
+    SX_VORN_CLASS(TInternetPersonalDetailsForTesting)
 public:
     explicit TInternetPersonalDetailsForTesting(TTestScriptKey) { SetFoundAndValid(); }
 };
 
-class TInternetPersonalDetailsList
+// Frees its entries when it owns them (the default); its reading operations clear it and make it own.
+class TInternetPersonalDetailsList : public TVerySimpleList
 {
+    SX_VORN_CLASS(TInternetPersonalDetailsList)
 public:
-    TInternetPersonalDetailsList() = default;
-    TInternetPersonalDetailsList(const TInternetPersonalDetailsList&) = delete;
-    TInternetPersonalDetailsList& operator=(const TInternetPersonalDetailsList&) = delete;
-
-    // AddList copies the entries into an owning list and refers to them from one that does not own.
-    bool GetOwnsObjects() const { return FOwnsObjects; }
-    void SetOwnsObjects(bool value) { FOwnsObjects = value; }
-
-    int GetCount() const { return int(FItems.size()); }
-    // Raises EListError outside 0 .. count-1.
+    // Raises EVornListException outside 0 .. count-1.
     TInternetPersonalDetails* GetItem(int index) const;
-    // The list keeps the entry.
+    using TVerySimpleList::Add;
+    // The list must own its entries; one that does not raises EVornListException.
     TInternetPersonalDetails* Add(std::unique_ptr<TInternetPersonalDetails> details);
-    // The list refers to an entry that someone else keeps.
-    void Add(TInternetPersonalDetails& details);
+    // Copies of the other list's entries into an owning list, the same entries into one that does not own.
     void AddList(const TInternetPersonalDetailsList& other);
-    void Clear();
 
     int IndexOfInternetPatientID(qint32 id) const;
     int IndexOfInternetRecordID(qint32 id) const;
     // By server patient id, ascending; entries with the same id keep their order.
-    void Sort();
+    void Sort() override;
     void MakeAllAnonymous();
     void SetAllReadOnly();
     void GetWorkplacesOfPatient(qint32 internetPatientID, QStringList& workplaces) const;
@@ -168,9 +161,4 @@ public:
     void SaveAllToDocument(TXmlNode* patients, TXmlNode* records);
     // Fills a document without a root.
     void WriteToDocument(TXmlDocument& document);
-
-private:
-    std::vector<TInternetPersonalDetails*> FItems;
-    std::vector<std::unique_ptr<TInternetPersonalDetails>> FKept;
-    bool FOwnsObjects = true;
 };

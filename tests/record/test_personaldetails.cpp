@@ -575,13 +575,14 @@ TEST(InternetPersonalDetailsList, OwningAndReferringLists)
     QStringList workplaces{"Before"};
     owner.GetWorkplacesOfPatient(3, workplaces);
     EXPECT_EQ(workplaces, (QStringList{"Before", "Mill", "Dock"}));
-    EXPECT_THROW(owner.GetItem(4), EListError);
+    EXPECT_THROW(owner.GetItem(4), EVornListException);
 
     TInternetPersonalDetailsList copies;
     copies.AddList(owner);
     TInternetPersonalDetailsList references;
     references.SetOwnsObjects(false);
     references.AddList(owner);
+    EXPECT_THROW(references.Add(Details(1, 1)), EVornListException);
     EXPECT_NE(copies.GetItem(0), owner.GetItem(0));
     EXPECT_EQ(references.GetItem(0), owner.GetItem(0));
     EXPECT_EQ(copies.GetItem(2)->GetWorkplace(), "Dock");
