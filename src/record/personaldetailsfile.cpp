@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLockFile>
 
 namespace
@@ -93,6 +95,27 @@ public:
 
 private:
     QLockFile FLock;
+};
+
+// The hourglass while a file is read, when there is a screen to show it on.
+class TBusyCursor
+{
+public:
+    TBusyCursor() : FShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (FShown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~TBusyCursor()
+    {
+        if (FShown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    bool FShown;
 };
 
 void ReportOpenFailure(IProcessUserMessage& processor, const QString& title, const QString& text,
@@ -211,6 +234,7 @@ std::unique_ptr<TXmlDocument> ReadPersonalDetailsDocument(QIODevice& stream, IPr
 {
     auto document = std::make_unique<TXmlDocument>();
     try {
+        TBusyCursor busy;
         document->LoadFromDevice(stream);
     } catch (const std::exception& e) {
         Report(processor, QStringLiteral("Could not open the patient details"),
