@@ -4,7 +4,6 @@
 #include "sxexceptions.h"
 #include "sxformat.h"
 #include "sxstrings.h"
-#include "vornlists.h"
 
 #include <QBrush>
 #include <QImage>
@@ -689,70 +688,19 @@ void TKeyNameValues::Assign(const TKeyNameValues& source)
 {
     FName = source.FName;
     FRestrict = source.FRestrict;
-    FValues = source.FValues;
+    SetValues(source.FValues);
 }
 
-void TKeyNameValues::CheckIndex(int index) const
+void TKeyNameValues::SetValues(const TStringList& values)
 {
-    if (index < 0 || index >= GetValueCount())
-        RaiseListIndexError(index);
+    FValues.Clear();
+    for (int i = 0; i < values.GetCount(); ++i)
+        FValues.Add(values.GetString(i));
 }
-
-QString TKeyNameValues::GetValue(int index) const
-{
-    CheckIndex(index);
-    return FValues.at(index);
-}
-
-void TKeyNameValues::SetValue(int index, const QString& text)
-{
-    CheckIndex(index);
-    FValues[index] = text;
-}
-
-void TKeyNameValues::AddValue(const QString& text)
-{
-    FValues.append(text);
-}
-
-void TKeyNameValues::DeleteValue(int index)
-{
-    CheckIndex(index);
-    FValues.removeAt(index);
-}
-
-void TKeyNameValues::SetValues(const QStringList& values)
-{
-    FValues = values;
-}
-
-TKeyNameValuesList::TKeyNameValuesList() = default;
-TKeyNameValuesList::~TKeyNameValuesList() = default;
 
 TKeyNameValues* TKeyNameValuesList::GetItem(int index) const
 {
-    if (index < 0 || index >= GetCount())
-        throw EVornListException(
-            Format(QStringLiteral("%s item %d is not available, possible range is %d to %d"),
-                   {QStringLiteral("TKeyNameValuesList"), index, 0, GetCount() - 1}));
-    return FItems[static_cast<std::size_t>(index)].get();
-}
-
-int TKeyNameValuesList::Add(std::unique_ptr<TKeyNameValues> item)
-{
-    FItems.push_back(std::move(item));
-    return GetCount() - 1;
-}
-
-void TKeyNameValuesList::Delete(int index)
-{
-    GetItem(index);
-    FItems.erase(FItems.begin() + index);
-}
-
-void TKeyNameValuesList::Clear()
-{
-    FItems.clear();
+    return static_cast<TKeyNameValues*>(TVerySimpleList::GetItem(index));
 }
 
 void TKeyNameValuesList::AssignList(const TKeyNameValuesList& source)
@@ -760,14 +708,14 @@ void TKeyNameValuesList::AssignList(const TKeyNameValuesList& source)
     if (&source == this)
         return;
     Clear();
-    for (const auto& item : source.FItems)
-        Add(CopyItem(*item));
+    for (int i = 0; i < source.GetCount(); ++i)
+        TVerySimpleList::Add(CopyItem(source.GetItem(i)));
 }
 
-std::unique_ptr<TKeyNameValues> TKeyNameValuesList::CopyItem(const TKeyNameValues& item) const
+std::unique_ptr<TVornObject> TKeyNameValuesList::CopyItem(const TVornObject* item) const
 {
     auto copy = std::make_unique<TKeyNameValues>();
-    copy->Assign(item);
+    copy->Assign(*static_cast<const TKeyNameValues*>(item));
     return copy;
 }
 

@@ -7,6 +7,8 @@
 #include "sxcolor.h"
 #include "sxdatetime.h"
 #include "sxmath.h"
+#include "sxstringlist.h"
+#include "vornlists.h"
 #include "vorntypes.h"
 
 #include <QString>
@@ -315,11 +317,12 @@ class QImage;
 
 // One pick list of supplemental information: its name, whether a value must come from the list, and
 // the offered values in the user's order.
-class TKeyNameValues
+class TKeyNameValues : public TVornObject
 {
+    SX_VORN_CLASS(TKeyNameValues)
 public:
     TKeyNameValues();
-    ~TKeyNameValues();
+    ~TKeyNameValues() override;
     TKeyNameValues(const TKeyNameValues&) = delete;
     TKeyNameValues& operator=(const TKeyNameValues&) = delete;
 
@@ -327,46 +330,35 @@ public:
     void SetName(const QString& name) { FName = name; }
     bool GetRestrict() const { return FRestrict; }
     void SetRestrict(bool restrict) { FRestrict = restrict; }
-    const QStringList& GetValues() const { return FValues; }
+    const TStringList& GetValues() const { return FValues; }
 
     void Assign(const TKeyNameValues& source);
-    int GetValueCount() const { return static_cast<int>(FValues.size()); }
-    // Index errors raise EListError "List index out of bounds (n)".
-    QString GetValue(int index) const;
-    void SetValue(int index, const QString& text);
-    void AddValue(const QString& text);
-    void DeleteValue(int index);
-    void SetValues(const QStringList& values);
+    int GetValueCount() const { return FValues.GetCount(); }
+    // Index errors are the string list's.
+    QString GetValue(int index) const { return FValues.GetString(index); }
+    void SetValue(int index, const QString& text) { FValues.SetString(index, text); }
+    void AddValue(const QString& text) { FValues.Add(text); }
+    void DeleteValue(int index) { FValues.Delete(index); }
+    // Replaces every value with a copy of the given ones.
+    void SetValues(const TStringList& values);
 
 private:
-    void CheckIndex(int index) const;
-
     QString FName;
     bool FRestrict = false;
-    QStringList FValues;
+    TStringList FValues;
 };
 
-// An owning list of pick lists.
-class TKeyNameValuesList
+// An owning list of pick lists; Assign and AssignList copy every pick list.
+class TKeyNameValuesList : public TVerySimpleListWithCopy
 {
+    SX_VORN_CLASS(TKeyNameValuesList)
 public:
-    TKeyNameValuesList();
-    ~TKeyNameValuesList();
-    TKeyNameValuesList(const TKeyNameValuesList&) = delete;
-    TKeyNameValuesList& operator=(const TKeyNameValuesList&) = delete;
-
-    int GetCount() const { return static_cast<int>(FItems.size()); }
     TKeyNameValues* GetItem(int index) const;
-    // Takes ownership; returns the new item's index.
-    int Add(std::unique_ptr<TKeyNameValues> item);
-    void Delete(int index);
-    void Clear();
+    // Takes ownership.
+    void Add(std::unique_ptr<TKeyNameValues> item) { TVerySimpleList::Add(std::move(item)); }
     // Empties the list and adds a copy of every pick list of the source.
     void AssignList(const TKeyNameValuesList& source);
-    std::unique_ptr<TKeyNameValues> CopyItem(const TKeyNameValues& item) const;
-
-private:
-    std::vector<std::unique_ptr<TKeyNameValues>> FItems;
+    std::unique_ptr<TVornObject> CopyItem(const TVornObject* item) const override;
 };
 
 using TWatermarkArray = std::vector<std::unique_ptr<QImage>>;

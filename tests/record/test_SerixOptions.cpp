@@ -17,12 +17,28 @@ template <typename F> QString ErrorOf(F f)
     return QStringLiteral("no error");
 }
 
+TStringList Strings(const QStringList& texts)
+{
+    TStringList list;
+    for (const QString& t : texts)
+        list.Add(t);
+    return list;
+}
+
+QStringList Texts(const TStringList& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.GetCount(); ++i)
+        texts.append(list.GetString(i));
+    return texts;
+}
+
 std::unique_ptr<TKeyNameValues> PickList(const QString& name, bool restrict, const QStringList& values)
 {
     auto list = std::make_unique<TKeyNameValues>();
     list->SetName(name);
     list->SetRestrict(restrict);
-    list->SetValues(values);
+    list->SetValues(Strings(values));
     return list;
 }
 
@@ -138,13 +154,13 @@ TEST(SerixOptions, PickListValues)
     list.AddValue("c");
     list.SetValue(1, "B");
     list.DeleteValue(0);
-    EXPECT_EQ(list.GetValues(), QStringList({"B", "c"}));
+    EXPECT_EQ(Texts(list.GetValues()), QStringList({"B", "c"}));
     EXPECT_EQ(list.GetValue(1), "c");
     for (int bad : {-1, 2})
         EXPECT_EQ(ErrorOf([&] { list.GetValue(bad); }),
-                  "EListError: List index out of bounds (" + QString::number(bad) + ")");
-    EXPECT_EQ(ErrorOf([&] { list.SetValue(2, "x"); }), "EListError: List index out of bounds (2)");
-    EXPECT_EQ(ErrorOf([&] { list.DeleteValue(5); }), "EListError: List index out of bounds (5)");
+                  "EStringListError: List index out of bounds (" + QString::number(bad) + ")");
+    EXPECT_EQ(ErrorOf([&] { list.SetValue(2, "x"); }), "EStringListError: List index out of bounds (2)");
+    EXPECT_EQ(ErrorOf([&] { list.DeleteValue(5); }), "EStringListError: List index out of bounds (5)");
 }
 
 TEST(SerixOptions, AssignListCopiesEveryPickList)
@@ -161,14 +177,22 @@ TEST(SerixOptions, AssignListCopiesEveryPickList)
         EXPECT_NE(target.GetItem(i), source.GetItem(i));
         EXPECT_EQ(target.GetItem(i)->GetName(), source.GetItem(i)->GetName());
         EXPECT_EQ(target.GetItem(i)->GetRestrict(), source.GetItem(i)->GetRestrict());
-        EXPECT_EQ(target.GetItem(i)->GetValues(), source.GetItem(i)->GetValues());
+        EXPECT_EQ(Texts(target.GetItem(i)->GetValues()), Texts(source.GetItem(i)->GetValues()));
     }
     target.GetItem(0)->SetName("Changed");
     target.GetItem(0)->SetRestrict(false);
     target.GetItem(0)->AddValue("Night");
     EXPECT_EQ(source.GetItem(0)->GetName(), "Shift");
     EXPECT_TRUE(source.GetItem(0)->GetRestrict());
-    EXPECT_EQ(source.GetItem(0)->GetValues(), QStringList({"Early", "Late"}));
+    EXPECT_EQ(Texts(source.GetItem(0)->GetValues()), QStringList({"Early", "Late"}));
+
+    // The list's own copying assignment copies as well.
+    TKeyNameValuesList other;
+    other.Assign(source);
+    ASSERT_EQ(other.GetCount(), 2);
+    EXPECT_TRUE(other.GetOwnsObjects());
+    EXPECT_NE(other.GetItem(1), source.GetItem(1));
+    EXPECT_EQ(other.GetItem(1)->GetName(), "Site");
 
     target.AssignList(target); // onto itself keeps it
     EXPECT_EQ(target.GetCount(), 2);
