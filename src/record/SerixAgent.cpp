@@ -65,7 +65,7 @@ void TSerixAgent::ReadFromXML(const TXmlNode& node)
     if (const TXmlNode* n = node.FindNode(QStringLiteral("confirmed")))
         SetConfirmed(n->GetValueAsBool());
     if (const TXmlNode* n = node.FindNode(QStringLiteral("igeresult")))
-        SetIgEResult(XmlTextToT3S(n->GetValue()));
+        SetIgEResult(n->GetValueAsT3S());
     if (const TXmlNode* n = node.FindNode(QStringLiteral("challengeresult")))
         SetChallengeResult(StringToChallengeResult(n->GetValue()));
 }
