@@ -190,11 +190,11 @@ void TVornProgressBar::LayoutParts()
     LblTimeLeft->setVisible(FShowTimeLeft);
 }
 
-// Everything in the parent except the path down to the bar is disabled, so that the Cancel link
-// stays live.
+// Everything in the window that holds the bar except the path down to the bar is disabled, so that
+// the Cancel link stays live.
 void TVornProgressBar::DisableParentWindow()
 {
-    QWidget* root = parentWidget();
+    QWidget* root = parentWidget() ? window() : nullptr;
     if (!root)
         return;
     EnableParentWindow();

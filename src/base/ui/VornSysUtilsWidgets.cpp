@@ -1,6 +1,8 @@
 #include "VornSysUtilsWidgets.h"
 
 #include "ValueListEditor.h"
+#include "fYesNoCancelAll.h"
+#include "fmessageandurl.h"
 #include "sxmessagebox.h"
 
 #include <QFontMetrics>
@@ -112,6 +114,13 @@ QPainter::CompositionMode CompositionFor(TRasterOp rop)
 void InstallWidgetMessageBoxes()
 {
     SetMessageBoxPresenter(ShowWidgetBox);
+}
+
+void InstallBaseWindows()
+{
+    InstallWidgetMessageBoxes();
+    InstallMessageAndUrlWindow();
+    InstallYesNoCancelAllWindow();
 }
 
 void FitFontHeightToWidth(QFont& font, const QString& text, int width)

@@ -1,9 +1,16 @@
 #include "ComponentUtils.h"
+#include "FormCaching.h"
 #include "ValueListEditor.h"
 #include "VornPanel.h"
 #include "VornSysUtilsWidgets.h"
 #include "WindowsAPI.h"
+#include "messageandurl.h"
 #include "sxmessagebox.h"
+#include "uYesNoCancelAll.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <QGroupBox>
 #include <QListWidget>
@@ -139,4 +146,27 @@ TEST(MessageBoxes, DefaultAnswerIsTheDefaultButton)
                           {MB_YESNO, IDYES}};
     for (const Case& c : cases)
         EXPECT_EQ(DefaultAnswer(c.flags), c.expected) << c.flags;
+}
+
+TEST(BaseWindows, InstallingPutsTheWindowsBehindTheQuestions)
+{
+    InstallBaseWindows();
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Caption"));
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(MessageBoxWithCaption(QStringLiteral("Caption"), QStringLiteral("Text"), MB_YESNOCANCEL),
+              IDCANCEL);
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(AskYesNoCancelAll(QStringLiteral("Save?"), ycaYes, QString(), QString(), false, false), ycaNo);
+    SetMessageBoxPresenter(nullptr);
+    SetYesNoCancelAllPresenter(nullptr);
+    SetMessageAndUrlPresenter(nullptr);
+    FormCache().Clear();
 }
