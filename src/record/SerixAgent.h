@@ -102,6 +102,7 @@ public:
     TSerixAgentReadOnly* GetAgent(int index) const;
     // Every search sets the comparison mode it needs, and the mode stays so afterwards.
     int IndexOf(const TSerixAgentReadOnly* agent, int start = 0) const;
+    int IndexOfAgent(const TSerixAgentReadOnly* agent, int start = 0) const { return IndexOf(agent, start); }
     // Only the name counts, exactly and with case.
     int IndexOfName(const QString& name, int start = 0) const;
     bool SameAs(const TSerixAgentListReadOnly& other) const;
@@ -125,6 +126,8 @@ public:
     // The list takes ownership.
     void Add(std::unique_ptr<TSerixAgentContainer> container) { TVornList::Add(std::move(container)); }
     using TVornList::Add;
+    // The framework's assignment: copies of the other list's agents replace this list's.
+    void AssignFrom(const TSerixAgentListReadOnly& source) { Assign(source); }
     // Without a processor a wrongly named child raises and ends the reading.
     void ReadFromXML(const TXmlNode& node, IProcessUserMessage* processor);
     // By name.

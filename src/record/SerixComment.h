@@ -108,6 +108,7 @@ public:
     QString GetCommentsText() const;
     // Some comment that is not deleted excludes readings.
     bool HasExcludingComments() const;
+    bool HasExcludingComment() const { return HasExcludingComments(); }
     // Whether t lies within an excluding comment that is not deleted, for moments asked in time
     // order with one cursor per pass (start it at 0). The cursor runs over the comments ordered by
     // start date (ties in list order), whatever the order of the list.
