@@ -3,11 +3,12 @@
 // busy bracket.
 
 #include "CachedForms.h"
+#include "uiknowsobject.h"
 
 #include <QAction>
 #include <QString>
 
-class TVornForm : public TCachedForm
+class TVornForm : public TCachedForm, public TIKnowsObject
 {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "FormCaching.h"
 #include "sxurl.h"
+#include "uIKnowsForm.h"
 #include "uvornform.h"
 
 #include <QApplication>
@@ -193,4 +194,14 @@ TEST(WebUrls, OnlyHttpAndHttpsWithAHostAreWebAddresses)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsWebUrl(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+TEST(IKnowsForm, IsAWindowThatBorrowsAsAnInterface)
+{
+    TfIKnowsForm form;
+    TIKnowsObject* borrowed = &form;
+    EXPECT_EQ(dynamic_cast<QMainWindow*>(borrowed), &form);
+    TFormA* cached = GetCachedForm<TFormA>();
+    EXPECT_NE(dynamic_cast<TIKnowsObject*>(cached), nullptr);
+    FormCache().Clear();
 }
