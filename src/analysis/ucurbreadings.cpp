@@ -2,7 +2,7 @@
 
 #include "sxexceptions.h"
 #include "sxformat.h"
-#include "uInterpretationError.h"
+#include "sdfexceptions.h"
 
 #include <algorithm>
 #include <cmath>

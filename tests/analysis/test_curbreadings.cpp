@@ -1,5 +1,5 @@
 #include "VornMath.h"
-#include "uInterpretationError.h"
+#include "sdfexceptions.h"
 #include "ucurbreadings.h"
 
 #include <gtest/gtest.h>
