@@ -264,3 +264,21 @@ TEST(ProgressBar, RandomBarStepsOnItsTimerAndEndsFull)
     EXPECT_FALSE(bar->GetTimer()->isActive());
     EXPECT_EQ(bar->PbWait->value(), 1000);
 }
+
+TEST(VornThread, AWorkerThatFreesItselfIsGoneOnceFinished)
+{
+    class TQuick : public TVornThread
+    {
+    protected:
+        void run() override {}
+    };
+    QPointer<TQuick> worker = new TQuick;
+    worker->SetFreeOnTerminate(true);
+    worker->start();
+    worker->wait(); // deleted only by the main thread's event processing below
+    for (int i = 0; i < 100 && worker; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(worker.isNull());
+}
