@@ -5,6 +5,7 @@
 #include "sxformat.h"
 #include "sxstrings.h"
 #include "uiusermessageprocessor.h"
+#include "workexposures.h"
 #include "xmldocument.h"
 #include "xmlvalues.h"
 
@@ -97,6 +98,16 @@ int EventRank(int kind)
     if (kind <= etNoEvent || kind >= EventTypeCount)
         throw Exception(QStringLiteral("Invalid record code in CompareSDFRecords"));
     return ranks[kind];
+}
+
+QString TWorkExposureItemRecord::GetWorkExposureName(int index) const
+{
+    return FExposures.GetItem(index)->GetName();
+}
+
+int TWorkExposureItemRecord::IndexOfWorkExposureName(const QString& name) const
+{
+    return FExposures.IndexOfName(name);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -861,8 +872,9 @@ void TSpirometryListQueries<TBase>::WriteToXML(TXmlNode& parent, const ISpiromet
         GetTimelineItem(i)->WriteToXML(*timeline, record);
 }
 
-template class TSpirometryListQueries<TVornListReadOnly>;
+template class TSpirometryListQueries<TVornSupportsReadOnlyObjectListReadOnly>;
 template class TSpirometryListQueries<TVornList>;
+template class TSpirometryListQueries<TVornReadOnlyObjectList>;
 
 // ---------------------------------------------------------------------------------------------------
 // Editable view
@@ -1004,6 +1016,13 @@ TSpirometryContainer* TSpirometryList::AddReading(TDateTime time, quint8 nBlows,
 
 void TSpirometryList::ReadFromXML(const TXmlNode& element, const ISpirometryItemRecord* record,
                                   IProcessUserMessage& processor)
+{
+    // One batch: the list is sorted and adjusted once, at the end, and listeners hear of it once.
+    InUpdateBracket([&] { ReadItemsFromXML(element, record, processor); });
+}
+
+void TSpirometryList::ReadItemsFromXML(const TXmlNode& element, const ISpirometryItemRecord* record,
+                                       IProcessUserMessage& processor)
 {
     for (int i = 0; i < element.GetNodeCount(); ++i) {
         const TXmlNode& child = *element.GetNode(i);
@@ -1215,4 +1234,33 @@ TSpirometryListContainer::~TSpirometryListContainer()
         FEditable.reset();
     }
     FElectronicMeter.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Lists of item views
+
+TSpirometryItemReadOnly* TSpirometryItemReadOnlyObjectListReadOnly::GetTimelineItem(int index) const
+{
+    CheckIndex(index);
+    return dynamic_cast<TSpirometryItemReadOnly*>((*FList)[index]);
+}
+
+int TSpirometryItemReadOnlyObjectList::Add(const TSpirometryItemReadOnly* item)
+{
+    // The list never changes what it refers to.
+    return TVornReadOnlyObjectList::Add(const_cast<TSpirometryItemReadOnly*>(item));
+}
+
+void TSpirometryItemReadOnlyObjectList::AddList(const TSpirometryListReadOnly& list)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        Add(list.GetTimelineItem(i));
+}
+
+void TSpirometryItemReadOnlyObjectList::Sort()
+{
+    SortWith([](TVornAccessListObject* a, TVornAccessListObject* b) {
+        return CompareTimelineItems(VornCast<TSpirometryItemReadOnly>(a),
+                                    VornCast<TSpirometryItemReadOnly>(b));
+    });
 }

@@ -70,6 +70,21 @@ public:
     virtual int IndexOfWorkExposureName(const QString& name) const = 0;
 };
 
+class TWorkExposureListReadOnly;
+
+// The record-file forms of items over a list of work exposures (the record's, as its header hands
+// out its interpretation settings).
+class TWorkExposureItemRecord : public ISpirometryItemRecord
+{
+public:
+    explicit TWorkExposureItemRecord(const TWorkExposureListReadOnly& exposures) : FExposures(exposures) {}
+    QString GetWorkExposureName(int index) const override;
+    int IndexOfWorkExposureName(const QString& name) const override;
+
+private:
+    const TWorkExposureListReadOnly& FExposures;
+};
+
 // ---------------------------------------------------------------------------------------------------
 // Item data
 
@@ -486,10 +501,11 @@ public:
     void WriteToXML(TXmlNode& parent, const ISpirometryItemRecord* record) const;
 };
 
-extern template class TSpirometryListQueries<TVornListReadOnly>;
+extern template class TSpirometryListQueries<TVornSupportsReadOnlyObjectListReadOnly>;
 extern template class TSpirometryListQueries<TVornList>;
+extern template class TSpirometryListQueries<TVornReadOnlyObjectList>;
 
-class TSpirometryListReadOnly : public TSpirometryListQueries<TVornListReadOnly>
+class TSpirometryListReadOnly : public TSpirometryListQueries<TVornSupportsReadOnlyObjectListReadOnly>
 {
     SX_VORN_CLASS(TSpirometryListReadOnly)
 public:
@@ -556,6 +572,8 @@ public:
     void DistributeOverlappedItems();
 
 private:
+    void ReadItemsFromXML(const TXmlNode& element, const ISpirometryItemRecord* record,
+                          IProcessUserMessage& processor);
     struct TMove {
         TSpirometryContainer* Container;
         TDateTime OldTime;
@@ -582,4 +600,37 @@ public:
 
 private:
     std::unique_ptr<TSpirometryListElectronicMeter> FElectronicMeter;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Lists of item views owned by a timeline (the items of one pseudo day, the interpreter's lists)
+
+class TSpirometryItemReadOnlyObjectListReadOnly : public TSpirometryListReadOnly
+{
+    SX_VORN_CLASS(TSpirometryItemReadOnlyObjectListReadOnly)
+public:
+    using TSpirometryListReadOnly::TSpirometryListReadOnly;
+    // The stored reference itself.
+    TSpirometryItemReadOnly* GetTimelineItem(int index) const override;
+};
+
+class TSpirometryItemReadOnlyObjectList : public TSpirometryListQueries<TVornReadOnlyObjectList>
+{
+    SX_VORN_CLASS(TSpirometryItemReadOnlyObjectList)
+public:
+    using TSpirometryListQueries::TSpirometryListQueries;
+
+    int Add(const TSpirometryItemReadOnly* item);
+    // Every item of another list of items or of a timeline, in its order.
+    void AddList(const TSpirometryListReadOnly& list);
+    // The timeline order.
+    void Sort() override;
+};
+
+class TSpirometryItemReadOnlyObjectListContainer
+    : public TVornReadOnlyObjectListContainerOf<TSpirometryListBaseReadOnly,
+                                                TSpirometryItemReadOnlyObjectListReadOnly,
+                                                TSpirometryItemReadOnlyObjectList>
+{
+    SX_VORN_CLASS(TSpirometryItemReadOnlyObjectListContainer)
 };

@@ -4,6 +4,7 @@
 #include "sdfexceptions.h"
 #include "sxformat.h"
 #include "uusermessagestoreinmemory.h"
+#include "workexposures.h"
 #include "xmldocument.h"
 
 #include <QDir>
@@ -395,7 +396,10 @@ TEST(TimelineItems, BlowEditsAreEditsOfTheirReading)
 
 TEST(TimelineXml, RoundTripAndWrittenForms)
 {
-    TExposures exposures;
+    TWorkExposureListContainer exposureList;
+    exposureList.GetList()->AddWorkExposure("Unknown Exposure", true, 255);
+    exposureList.GetList()->AddWorkExposure("Welding", true, 255);
+    TWorkExposureItemRecord exposures(*exposureList.GetListReadOnly());
     TSpirometryListContainer timeline;
     TSpirometryList& list = *timeline.GetEditable();
     list.AddStartWork(1, At(5, 9, 0));
@@ -526,4 +530,28 @@ TEST(TimelineText, ItemLines)
     // A bad value after PEF leaves it and the rest at 0.
     EXPECT_EQ(reading->GetReadOnly()->AsReading()->GetValue(0), 410.0f);
     EXPECT_EQ(reading->GetReadOnly()->AsReading()->GetValue(1), 0.0f);
+}
+
+TEST(TimelineItemViews, ReferenceListsSortAndSearchLikeTheTimeline)
+{
+    TSpirometryListContainer timeline;
+    TSpirometryList& list = *timeline.GetEditable();
+    list.AddEvent(etWakeUp, At(5, 7, 0));
+    AddPef(list, At(5, 8, 0), 400);
+    list.AddEvent(etGoToBed, At(5, 22, 0));
+    {
+        TSpirometryItemReadOnlyObjectListContainer day;
+        TSpirometryItemReadOnlyObjectList& items = *day.GetEditable();
+        items.Add(list.GetTimelineItem(2));
+        items.Add(list.GetTimelineItem(0));
+        items.AddList(*timeline.GetReadOnly());
+        EXPECT_EQ(day.GetCount(), 5);
+        items.Sort();
+        EXPECT_EQ(Items(*day.GetReadOnly()), QStringList({"1@05 07:00:00", "1@05 07:00:00", "6@05 08:00:00",
+                                                          "4@05 22:00:00", "4@05 22:00:00"}));
+        EXPECT_EQ(day.GetReadOnly()->GetTimelineItem(2), list.GetTimelineItem(1));
+        EXPECT_EQ(day.GetReadOnly()->FindNext(GoToBedEvents, -1), 3);
+        EXPECT_EQ(items.FindPrevious(WakeUpEvents, 2), 1);
+    }
+    EXPECT_EQ(list.GetCount(), 3); // the references freed nothing
 }
