@@ -50,6 +50,16 @@ void Texts(const QString& text)
         Check(XmlDateTimeToText(back) == written, "a date text did not read back to the same value");
     }
 
+    // The answers raise the plain Exception.
+    T3S t3 = T3SNotSure;
+    if (Refuses(
+            {"Exception"}, [&] { t3 = XmlTextToT3S(text); }, "XmlTextToT3S"))
+        Check(XmlT3SToText(t3) == text, "a three-state text did not read back to the same text");
+    T4S t4 = T4SNotSure;
+    if (Refuses(
+            {"Exception"}, [&] { t4 = XmlTextToT4S(text); }, "XmlTextToT4S"))
+        Check(XmlT4SToText(t4) == text, "a four-state text did not read back to the same text");
+
     bool b = false;
     if (Refuses(
             {"EConvertError"}, [&] { b = XmlTextToBool(text); }, "XmlTextToBool"))
@@ -58,6 +68,16 @@ void Texts(const QString& text)
 
 void Numbers(const uint8_t* data, size_t size)
 {
+    if (size >= 1) {
+        const bool known3 = Refuses(
+            {"Exception"}, [&] { XmlT3SToText(T3S(data[0])); }, "XmlT3SToText");
+        Check(known3 == (data[0] <= T3SNo),
+              "a three-state value outside the states was written, or one inside was not");
+        const bool known4 = Refuses(
+            {"Exception"}, [&] { XmlT4SToText(T4S(data[0])); }, "XmlT4SToText");
+        Check(known4 == (data[0] <= T4SVarious),
+              "a four-state value outside the states was written, or one inside was not");
+    }
     if (size < sizeof(double))
         return;
     double d = 0;
