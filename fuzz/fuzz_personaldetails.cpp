@@ -1,7 +1,7 @@
-// The patient-details file. A document that reads as XML gets its document hash recomputed, and in a
-// second pass the hashes of its entries too, so that the readers behind the verification are reached;
-// the raw input is read as well. Every problem must reach the processor as a message, and what was
-// read must save and read back.
+// The patient-details file. A document that reads as XML is written as a save writes it, which
+// recomputes its document hash, and in a second pass the hashes of its entries are recomputed too, so
+// that the readers behind the verification are reached; the raw input is read as well. Every problem
+// must reach the processor as a message, and what was read must save and read back.
 
 #include "fuzzsupport.h"
 #include "internetpersonaldetails.h"
@@ -59,15 +59,13 @@ void RehashEntries(TXmlNode* root, const QString& group, const QString& attribut
     }
 }
 
+// The document as a save writes it: empty elements removed, the document hash recomputed.
 QByteArray Rehashed(TXmlDocument& document)
 {
-    TXmlNode* root = document.GetRoot();
-    TXmlNode* hash = root->FindNode(QStringLiteral("hash"));
-    if (!hash)
-        hash = root->NodeNew(QStringLiteral("hash"));
-    const QString value = PersonalDetailsDocumentHash(document);
-    root->FindNode(QStringLiteral("hash"))->SetValue(value);
-    return document.WriteToBytes(TXmlLayout::Readable);
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    WritePersonalDetailsDocument(stream, document);
+    return stream.data();
 }
 
 void ReadEntries(TXmlDocument& document)

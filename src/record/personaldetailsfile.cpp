@@ -308,6 +308,11 @@ void WritePersonalDetailsDocument(QIODevice& stream, TXmlDocument& document)
     if (!root)
         throw EXmlError(QStringLiteral("The XML document has no root element"));
     root->DeleteEmptyNodes();
+    // Only one document hash: once the hash goes last, a second "hash" would be the one found first and
+    // the file would not verify again.
+    const std::vector<TXmlNode*> hashes = root->FindNodes(QStringLiteral("hash"));
+    for (size_t i = 1; i < hashes.size(); ++i)
+        root->NodeDelete(root->IndexOf(hashes[i]));
     const QString hash = PersonalDetailsDocumentHash(document);
     TXmlNode* node = root->FindNode(QStringLiteral("hash"));
     if (!node)

@@ -34,7 +34,7 @@ void SetPersonalDetailsLockWait(int milliseconds);
 QString PersonalDetailsHash(const QString& text);
 // Over the server patient id of a patient entry or the server record id of a record entry.
 QString PersonalDetailsEntryHash(qint32 id);
-// Over the document without the root's "hash" element; the document is left as it was.
+// Over the document without the root's first "hash" element, which then ends as the root's last child.
 QString PersonalDetailsDocumentHash(TXmlDocument& document);
 
 bool CheckPersonalDetailsFile(const QString& fileName, IProcessUserMessage& processor);

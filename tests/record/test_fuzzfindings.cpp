@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace
 {
 
@@ -86,5 +89,27 @@ INSTANTIATE_TEST_SUITE_P(Heights, PersonalDetailsFindings,
                                                            "Could not load the patient details"},
                                            TDetailsFinding{"patient-height-overflow.spd", false,
                                                            "Could not open the patient details"}));
+
+// A second document hash was the one found first once a save had put the hash last, so the saved file
+// no longer verified.
+TEST(PersonalDetailsFindings, ASaveOfAFileWithTwoDocumentHashesVerifiesAgain)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("details.spd");
+    ASSERT_TRUE(QFile::copy(Fixture("fuzz_personaldetails", "two-document-hashes.spd"), file));
+    TLastMessage messages;
+    ASSERT_TRUE(OpenPersonalDetailsFile(file, messages)) << messages.Text.toStdString();
+
+    TInternetPersonalDetails details;
+    details.SetInternetRecordID(13);
+    details.SetInternetPatientID(3);
+    details.SetFamilyName("Jones");
+    ASSERT_TRUE(SavePersonalDetailsEntry(details, file, messages, "title", "text"))
+        << messages.Text.toStdString();
+
+    std::unique_ptr<TXmlDocument> saved = OpenPersonalDetailsFile(file, messages);
+    ASSERT_TRUE(saved) << messages.Title.toStdString();
+    EXPECT_EQ(saved->GetRoot()->FindNodes("hash").size(), 1u);
+}
 
 } // namespace
