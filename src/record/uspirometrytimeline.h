@@ -505,11 +505,20 @@ extern template class TSpirometryListQueries<TVornSupportsReadOnlyObjectListRead
 extern template class TSpirometryListQueries<TVornList>;
 extern template class TSpirometryListQueries<TVornReadOnlyObjectList>;
 
+// The item at an index of a list that holds item containers, as its read-only view (nil for a freed
+// slot); the searches go through it.
+TSpirometryItemReadOnly* TimelineItemOfContainer(const TVornItemList& list, int index);
+
 class TSpirometryListReadOnly : public TSpirometryListQueries<TVornSupportsReadOnlyObjectListReadOnly>
 {
     SX_VORN_CLASS(TSpirometryListReadOnly)
 public:
     using TSpirometryListQueries::TSpirometryListQueries;
+    TSpirometryItemReadOnly* GetTimelineItem(int index) const override
+    {
+        CheckIndex(index);
+        return TimelineItemOfContainer(*FList, index);
+    }
 };
 
 class TSpirometryListElectronicMeter : public TSpirometryListQueries<TVornList>
@@ -522,6 +531,11 @@ public:
     // Changed (which sorts again and notifies).
     void Changed(TListChange change) override;
     void Sort() override;
+    TSpirometryItemReadOnly* GetTimelineItem(int index) const override
+    {
+        CheckIndex(index);
+        return TimelineItemOfContainer(*FList, index);
+    }
 
     TSpirometryContainer* GetItemContainer(int index) const
     {
