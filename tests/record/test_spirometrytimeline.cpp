@@ -157,6 +157,12 @@ TEST(TimelineOrder, EqualTimesAreOrderedByKind)
     auto reading = TSpirometryContainer::FactoryCreate(etReading);
     reading->SetDateTime(t);
     EXPECT_LT(CompareTimelineItems(*wake->GetReadOnly(), *reading->GetReadOnly()), 0);
+    auto second = TSpirometryContainer::FactoryCreate(etInterpretedReading);
+    second->SetDateTime(t);
+    EXPECT_EQ(CompareTimelineItems(*second->GetReadOnly(), *reading->GetReadOnly()), 0);
+    EXPECT_EQ(reading->GetReadOnly()->GetMarker(), "r");
+    EXPECT_EQ(ErrorOf([&] { second->GetReadOnly()->GetEventName(); }),
+              "ESDFException: Not an event marker: 7");
 }
 
 TEST(TimelineEventOrder, SequenceCheckGivesFlagAndFirstOffender)
