@@ -53,6 +53,15 @@ void TTextFile::OpenForReading(const QString& name)
     FReading = true;
 }
 
+void TTextFile::OpenForReadingText(const QString& name, const QString& text)
+{
+    Close();
+    FText = text;
+    FPos = 0;
+    FName = name;
+    FReading = true;
+}
+
 void TTextFile::OpenForWriting(const QString& name)
 {
     Close();

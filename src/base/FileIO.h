@@ -27,6 +27,8 @@ public:
 
     void OpenForReading(const QString& name); // raises EInOutError
     void OpenForWriting(const QString& name); // raises EInOutError
+    // Reads a text held in memory as if it were a file's content (one line of a file read on its own).
+    void OpenForReadingText(const QString& name, const QString& text);
     // Appends to an existing file; used by OpenTextShared.
     bool OpenForAppending(const QString& name);
     // Makes what was written the file's content; raises EInOutError when that fails.
