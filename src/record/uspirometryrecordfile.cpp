@@ -1,0 +1,182 @@
+// The record file: the record document, its reader and writer, and the copy without identifying fields.
+
+#include "Demographic.h"
+#include "interpretation.h"
+#include "sdfexceptions.h"
+#include "sxdatetime.h"
+#include "sxmath.h"
+#include "sxmessagebox.h"
+#include "uiusermessageprocessor.h"
+#include "uspirometryrecord.h"
+#include "workexposures.h"
+#include "xmldocument.h"
+
+#include <QIODevice>
+#include <cmath>
+
+namespace
+{
+const QString RecordsElement = QStringLiteral("serialspirometryrecords");
+const QString RecordElement = QStringLiteral("serialspirometryrecord");
+const QString HeaderElement = QStringLiteral("demographic");
+const QString NoRecordText = QStringLiteral("Invalid XML: serialspirometryrecord node missing.");
+const QString NoHeaderText = QStringLiteral("Invalid XML: demographic node missing.");
+
+void Report(IProcessUserMessage& processor, const QString& text)
+{
+    processor.ProcessMessage(QString(), text, QString());
+}
+} // namespace
+
+void TSpirometryRecordReadOnly::WriteRecordXML(TXmlNode& parent) const
+{
+    TXmlNode* record = parent.NodeNew(RecordElement);
+    record->WriteInteger(QStringLiteral("version"), RecordFileVersion);
+    TXmlNode* header = record->NodeNew(HeaderElement);
+    GetDemographic()->WriteToXML(*header);
+    GetCommentsReadOnlyObjectList()->WriteToXML(*header);
+    GetOpinionsReadOnlyObjectList()->WriteToXML(*header);
+    const TWorkExposureItemRecord exposures(*GetDemographic()->GetInterpretation()->GetWorkExposures());
+    GetTimeline()->WriteToXML(*record, &exposures);
+}
+
+TXmlDocument TSpirometryRecordReadOnly::CreateRecordDocument() const
+{
+    TXmlDocument document(RecordsElement);
+    WriteRecordXML(*document.GetRoot());
+    document.GetRoot()->DeleteEmptyNodes();
+    return document;
+}
+
+bool TSpirometryRecordSaveable::SaveToFile(IProcessUserMessage* processor)
+{
+    const TXmlDocument document = CreateRecordDocument();
+    TXmlReplacements replaced;
+    document.SaveToFile(GetFileName(), TXmlLayout::Readable, &replaced);
+    FData->FNeedsSaving = false;
+    FData->FFileNameChanged = false;
+    if (!replaced.IsEmpty()) {
+        if (processor)
+            Report(*processor, replaced.Message());
+        else
+            ShowMessage(replaced.Message());
+    }
+    return true;
+}
+
+void TSpirometryRecord::ReadRecordXML(const TXmlNode& root, IProcessUserMessage& processor)
+{
+    const TXmlNode* record = root.FindNode(RecordElement);
+    if (!record) {
+        Report(processor, NoRecordText);
+        return;
+    }
+    const TXmlNode* header = record->FindNode(HeaderElement);
+    if (!header) {
+        Report(processor, NoHeaderText);
+        return;
+    }
+    GetDemographic()->ReadFromXML(*header, processor);
+    GetComments()->ReadFromXML(header->FindNode(QStringLiteral("comments")), &processor);
+    GetOpinions()->ReadFromXML(header->FindNode(QStringLiteral("opinions")), &processor);
+    if (const TXmlNode* timeline = record->FindNode(QStringLiteral("timeline"))) {
+        const TWorkExposureItemRecord exposures(
+            *TSpirometryRecordReadOnly::GetDemographic()->GetInterpretation()->GetWorkExposures());
+        GetTimeline()->ReadFromXML(*timeline, &exposures, processor);
+    }
+    const TXmlNode* version = record->FindNode(QStringLiteral("version"));
+    if (!version) {
+        Report(processor, QStringLiteral("Invalid XML: version node missing."));
+        return;
+    }
+    if (version->GetValueAsInteger() > RecordFileVersion) {
+        Report(processor,
+               QStringLiteral("This file was saved by a newer version of Serix so has been opened as "
+                              "read only to avoid overwriting any extra information from the newer "
+                              "version."));
+        FData->FReadOnly = true;
+    }
+}
+
+void TSpirometryRecord::ReadDocumentWhole(const TXmlDocument& document, IProcessUserMessage& processor)
+{
+    TSpirometryRecordContainer scratch;
+    TSpirometryRecord* read = scratch.GetEditable();
+    if (document.GetRoot()) {
+        read->BeginUpdate();
+        try {
+            read->ReadRecordXML(*document.GetRoot(), processor);
+        } catch (...) {
+            read->EndUpdate();
+            throw;
+        }
+        read->EndUpdate();
+    } else {
+        Report(processor, NoRecordText);
+    }
+    // What was read replaces the contents in one batch; this record keeps its own name and options,
+    // and becomes read only when the file says so.
+    const QString fileName = GetFileName();
+    const bool fileNameChanged = GetFileNameChanged();
+    const bool addToRecentFiles = GetAddToRecentFiles();
+    const bool readOnly = GetIsReadOnly() || read->GetIsReadOnly();
+    BeginUpdate();
+    try {
+        Assign(*read);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    FData->FFileName = fileName;
+    FData->FFileNameChanged = fileNameChanged;
+    FData->FAddToRecentFiles = addToRecentFiles;
+    FData->FReadOnly = readOnly;
+    FData->FNeedsSaving = true;
+    EndUpdate();
+}
+
+void TSpirometryRecord::LoadFromFile(IProcessUserMessage& processor)
+{
+    TXmlDocument document;
+    document.LoadFromFile(GetFileName());
+    ReadDocumentWhole(document, processor);
+    ValidateWorkExposures(processor);
+    const TDemographicReadOnly* header = TSpirometryRecordReadOnly::GetDemographic();
+    const TDateTime dob = header->GetDOB();
+    if (header->GetDOBEntered() && dob < Now() && dob > 0)
+        GetDemographic()->SetAge(int(Trunc(std::fabs(GetTimeline()->GetFirstDate() - dob) / 365.25L)));
+    FData->FNeedsSaving = false;
+    FData->FFileNameChanged = false;
+}
+
+bool TSpirometryRecord::LoadFromStream(QIODevice& stream, IProcessUserMessage& processor,
+                                       bool reportNewerVersion)
+{
+    TXmlDocument document;
+    document.LoadFromDevice(stream);
+    return ReadXMLDocument(document, processor, reportNewerVersion);
+}
+
+bool TSpirometryRecord::ReadXMLDocument(const TXmlDocument& document, IProcessUserMessage& processor,
+                                        bool reportNewerVersion)
+{
+    ReadDocumentWhole(document, processor);
+    if (!reportNewerVersion)
+        return false;
+    const bool newer = FData->FReadOnly;
+    FData->FReadOnly = false;
+    return newer;
+}
+
+void StripIdentifyingFields(TXmlDocument& document)
+{
+    TXmlNode* record = document.GetRoot() ? document.GetRoot()->FindNode(RecordElement) : nullptr;
+    if (!record)
+        throw EInvalidXML(NoRecordText);
+    TXmlNode* header = record->FindNode(HeaderElement);
+    if (!header)
+        throw EInvalidXML(NoHeaderText);
+    for (const char* name : {"patientid", "height", "firstname", "familyname", "middlenames", "dob"})
+        while (header->DeleteNode(QString::fromLatin1(name))) {
+        }
+}
