@@ -1,5 +1,6 @@
 #include "interpretedrecord.h"
 #include "sdfexceptions.h"
+#include "sxformat.h"
 #include "uPseudoDays.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +422,35 @@ TEST(PseudoDayComments, OverlapIncludesTheBoundsAndExcludingCommentsMarkTheDay)
         const TPseudoDayReadOnly& day = *list.GetReadOnly()->GetPseudoDay(0);
         EXPECT_EQ(day.GetComments()->GetCount(), c.attached ? 1 : 0) << DateTimeToText(c.from).toStdString();
         EXPECT_EQ(day.GetReadingsExcluded(), c.attached);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ExplanationFormats, EnglishTwelveHourTimesAndLongDatesOnSeveralDates)
+{
+    struct Case {
+        const char* format;
+        const char* clock;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"h:nn am/pm", "00:30", "12:30 am"},
+        {"h:nn am/pm", "12:05", "12:05 pm"},
+        {"h:nn am/pm", "23:59:59.9996", "12:00 am"}, // rounds to the next day's midnight
+        {"d mmmm h:nn am/pm", "09:07", "5 May 9:07 am"},
+        {"dd mmmm h:nn am/pm", "21:00", "05 May 9:00 pm"},
+        {"d mmmm yyyy", "21:00", "5 May 2008"},
+    };
+    for (const Case& c : cases) {
+        int h = 0, n = 0;
+        double s = 0;
+        std::sscanf(c.clock, "%d:%d:%lf", &h, &n, &s);
+        const TDateTime t = EncodeDate(2008, 5, 5) + (h * 3600 + n * 60 + s) / 86400.0;
+        EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.format), t), QString::fromLatin1(c.text)) << c.clock;
     }
 }
 
