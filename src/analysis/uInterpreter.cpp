@@ -2,6 +2,7 @@
 
 #include "sdfexceptions.h"
 #include "sxformat.h"
+#include "sxstrings.h"
 
 #include <vector>
 
@@ -84,9 +85,18 @@ TPartialInterpretation* TInterpreter::GetStep(int order) const
     return FSteps[order - 1].get();
 }
 
+void TInterpreter::ReplaceStep(int order, std::unique_ptr<TPartialInterpretation> step)
+{
+    GetStep(order);
+    if (!step)
+        throw EInterpretationError(QStringLiteral("TInterpreter.ReplaceStep: no step for place ") +
+                                   IntToStr(order));
+    FSteps[order - 1] = std::move(step);
+}
+
 TRandomErrorAbsoluteInterpretation* TInterpreter::GetRandomErrorStep() const
 {
-    return static_cast<TRandomErrorAbsoluteInterpretation*>(GetStep(isRandomErrorAbsolute));
+    return dynamic_cast<TRandomErrorAbsoluteInterpretation*>(GetStep(isRandomErrorAbsolute));
 }
 
 TLinearisationOptions TInterpreter::GetLinearisationOptions(const IInterpretedRecord& record) const
@@ -260,7 +270,6 @@ void TInterpreter::SwitchOff(int order, const IInterpretedRecord& record)
 
 void TInterpreter::Interpret(const IInterpretedRecord& record, IProcessUserMessage* sink)
 {
-    Q_UNUSED(sink); // reaches the 252 step's score calculation once that step is built
     FErrorText.clear();
     TPseudoDayList* raw = FRawDays.GetEditable();
     raw->BeginUpdates();
@@ -279,12 +288,16 @@ void TInterpreter::Interpret(const IInterpretedRecord& record, IProcessUserMessa
     for (int order = 1; order <= InterpretationStepCount; ++order) {
         TPartialInterpretation* step = GetStep(order);
         step->SetInput(input);
+        step->SetMessageSink(sink);
         try {
             SetParameters(order, record);
-            if (IsSwitchedOn(order, record))
+            if (IsSwitchedOn(order, record)) {
                 step->Manipulate();
-            else
+                if (order == isDayInterpretation && step->GetDidNotInterpret())
+                    GetInterpretation()->SetDayInterpretation(false);
+            } else {
                 step->PassThrough();
+            }
         } catch (const Exception& e) {
             FErrorText += (order == isRandomErrorAbsolute ? RandomErrorPrefix : QString()) + e.Message() +
                           QStringLiteral("\r\n");

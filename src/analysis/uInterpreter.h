@@ -88,6 +88,9 @@ public:
 
     // The step at its place in the order (1 to 18).
     TPartialInterpretation* GetStep(int order) const;
+    // Puts another step at a place in the order; the interpreter still decides from its settings
+    // whether it runs, and what a failure switches off.
+    void ReplaceStep(int order, std::unique_ptr<TPartialInterpretation> step);
     TRandomErrorAbsoluteInterpretation* GetRandomErrorStep() const;
 
 private:

@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+class IProcessUserMessage;
+
 class TPartialInterpretation
 {
 public:
@@ -24,6 +26,12 @@ public:
     virtual void Manipulate() = 0;
     // Both outputs emptied (mode kept), for when the days they referred to are gone.
     void ClearOutputs();
+    // A step that ran without an error but did not interpret the days (the day interpretation when a
+    // waking reading could not be created) says so here.
+    virtual bool GetDidNotInterpret() const { return false; }
+    // The sink of the interpretation's messages, set before each run; a step that reports through it
+    // (the 252 step's score calculation) keeps it. Not owned.
+    virtual void SetMessageSink(IProcessUserMessage* sink) { Q_UNUSED(sink); }
 
     // Not owned; set before the step runs.
     void SetInput(TPseudoDayListReadOnly* input) { FInput = input; }

@@ -1,6 +1,7 @@
 #include "interpretedrecord.h"
 #include "sdfexceptions.h"
 #include "uInterpreter.h"
+#include "uiusermessageprocessor.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,74 @@ TEST(Interpreter, AFailedBuildKeepsThePreviousResult)
     EXPECT_THROW(run.interpreter.Interpret(spanning, nullptr), EInterpretationError);
     EXPECT_EQ(run.Result().GetCount(), 2);
     EXPECT_FLOAT_EQ(run.Result().GetPseudoDay(1)->InterpretedReadingAt(1)->GetValue(), 301);
+}
+
+// Stand-ins for steps built elsewhere: one that copies its days and may say it did not interpret them,
+// one that remembers the sink and refuses.
+class TStandInDayInterpretation : public TPartialInterpretation
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TDayInterpretation"); }
+    void Manipulate() override
+    {
+        CopyInput();
+        OwnedDays()->SetExplanationFlags(efDayInterpreted);
+    }
+    bool GetDidNotInterpret() const override { return didNotInterpret; }
+    bool didNotInterpret = false;
+};
+
+class TStandInTwoFiveTwo : public TPartialInterpretation
+{
+public:
+    QString ClassName() const override { return QStringLiteral("T252Interpretation"); }
+    void SetMessageSink(IProcessUserMessage* s) override { sink = s; }
+    void Manipulate() override
+    {
+        CopyInput();
+        OwnedDays()->Delete(0);
+        throw EInterpretationError(QStringLiteral("Must have valid data to perform 252 interpretation"));
+    }
+    IProcessUserMessage* sink = nullptr;
+};
+
+class TSilentSink : public IProcessUserMessage
+{
+public:
+    void ProcessMessage(const QString&, const QString&, const QString&) override {}
+    void AddRememberedText(const QString&) override {}
+    bool ContainsText(const QString&) const override { return false; }
+    int GetTextCount() const override { return 0; }
+    QString GetText(int) const override { return QString(); }
+};
+
+TEST(Interpreter, StepsPutInPlaceRunByTheInterpretersRules)
+{
+    TTestRecord record;
+    WorkedDays(record, 2);
+    for (bool didNotInterpret : {false, true}) {
+        Interpreted run;
+        auto day = std::make_unique<TStandInDayInterpretation>();
+        day->didNotInterpret = didNotInterpret;
+        auto twoFiveTwo = std::make_unique<TStandInTwoFiveTwo>();
+        TStandInTwoFiveTwo* last = twoFiveTwo.get();
+        run.interpreter.ReplaceStep(isDayInterpretation, std::move(day));
+        run.interpreter.ReplaceStep(isTwoFiveTwo, std::move(twoFiveTwo));
+        run.Settings().SetDayInterpretation(true);
+        run.Settings().SetTwoFiveTwo(true);
+        run.interpreter.SetInterpretation(*run.settings.GetReadOnly(), record);
+        TSilentSink sink;
+        run.interpreter.Interpret(record, &sink);
+        EXPECT_EQ(last->sink, &sink);
+        EXPECT_EQ(run.interpreter.GetErrorText(),
+                  QStringLiteral("Must have valid data to perform 252 interpretation\r\n"));
+        EXPECT_FALSE(run.Own().GetTwoFiveTwo());
+        EXPECT_EQ(run.Own().GetDayInterpretation(), !didNotInterpret);
+        EXPECT_EQ(run.Result().GetCount(), 2) << "the refusing step hands on its input";
+        EXPECT_EQ(run.Result().GetExplanationFlags(), efDayInterpreted);
+    }
+    TInterpreter interpreter;
+    EXPECT_THROW(interpreter.ReplaceStep(19, std::make_unique<TStandInTwoFiveTwo>()), EListError);
 }
 
 } // namespace
