@@ -1,8 +1,10 @@
 #include "uInterpreter.h"
 
+#include "Demographic.h"
 #include "sdfexceptions.h"
 #include "sxformat.h"
 #include "sxstrings.h"
+#include "uspirometryrecord.h"
 
 #include <vector>
 
@@ -50,6 +52,62 @@ const char* PendingStepClass(int order)
 }
 
 } // namespace
+
+const TSpirometryListReadOnly& TInterpretedSerialRecord::GetTimelineItems() const
+{
+    return *FRecord.GetTimeline();
+}
+
+const TSerixCommentListReadOnly& TInterpretedSerialRecord::GetCommentItems() const
+{
+    return *FRecord.GetComments();
+}
+
+TMeterType TInterpretedSerialRecord::GetMeterType() const
+{
+    return FRecord.GetDemographic()->GetMeterType();
+}
+
+T3S TInterpretedSerialRecord::GetMeterLinearity() const
+{
+    return FRecord.GetDemographic()->GetMeterLinearity();
+}
+
+Single TInterpretedSerialRecord::GetPredictedValue(TReadingType type) const
+{
+    return FRecord.GetDemographic()->GetPredicted(type);
+}
+
+Single TInterpretedSerialRecord::GetLowerLimit(TReadingType type) const
+{
+    return FRecord.GetDemographic()->GetLowerRange(type);
+}
+
+Single TInterpretedSerialRecord::GetUpperLimit(TReadingType type) const
+{
+    return FRecord.GetDemographic()->GetUpperRange(type);
+}
+
+void TInterpreter::SetInterpretation(const TInterpretationReadOnly& settings,
+                                     const TSpirometryRecordReadOnly& record)
+{
+    SetInterpretation(settings, TInterpretedSerialRecord(record));
+}
+
+TLinearisationOptions TInterpreter::GetLinearisationOptions(const TSpirometryRecordReadOnly& record) const
+{
+    return GetLinearisationOptions(TInterpretedSerialRecord(record));
+}
+
+void TInterpreter::Interpret(const TSpirometryRecordReadOnly& record, IProcessUserMessage* sink)
+{
+    Interpret(TInterpretedSerialRecord(record), sink);
+}
+
+void TInterpreter::BuildPseudoDays(const TSpirometryRecordReadOnly& record)
+{
+    BuildPseudoDays(TInterpretedSerialRecord(record));
+}
 
 TInterpreter::TInterpreter()
 {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class IProcessUserMessage;
+class TSpirometryRecordReadOnly;
 
 // What the interpreter reads of a record: its timeline, its comments and, from its header, the meter
 // and the predicted value and normal limits of a reading type.
@@ -28,6 +29,24 @@ public:
     virtual Single GetPredictedValue(TReadingType type) const = 0;
     virtual Single GetLowerLimit(TReadingType type) const = 0;
     virtual Single GetUpperLimit(TReadingType type) const = 0;
+};
+
+// A serial record as the interpreter reads it: the header's meter and its predicted value and normal
+// limits (0 in Basic mode) for a reading type. The record must outlive this view.
+class TInterpretedSerialRecord : public IInterpretedRecord
+{
+public:
+    explicit TInterpretedSerialRecord(const TSpirometryRecordReadOnly& record) : FRecord(record) {}
+    const TSpirometryListReadOnly& GetTimelineItems() const override;
+    const TSerixCommentListReadOnly& GetCommentItems() const override;
+    TMeterType GetMeterType() const override;
+    T3S GetMeterLinearity() const override;
+    Single GetPredictedValue(TReadingType type) const override;
+    Single GetLowerLimit(TReadingType type) const override;
+    Single GetUpperLimit(TReadingType type) const override;
+
+private:
+    const TSpirometryRecordReadOnly& FRecord;
 };
 
 // Bit 0: the readings may be shown as the meter recorded them; bit 1: they may be shown linear.
@@ -71,6 +90,11 @@ public:
     // The settings become a copy of the given ones, fitted to the record.
     void SetInterpretation(const TInterpretationReadOnly& settings, const IInterpretedRecord& record);
     TLinearisationOptions GetLinearisationOptions(const IInterpretedRecord& record) const;
+    // The same for a serial record.
+    void SetInterpretation(const TInterpretationReadOnly& settings, const TSpirometryRecordReadOnly& record);
+    TLinearisationOptions GetLinearisationOptions(const TSpirometryRecordReadOnly& record) const;
+    void Interpret(const TSpirometryRecordReadOnly& record, IProcessUserMessage* sink);
+    void BuildPseudoDays(const TSpirometryRecordReadOnly& record);
     // Rebuilds the raw days and the result. A failing step is reported in the error text, switched off
     // in the interpreter's settings, and hands its input on unchanged; the other steps still run. An
     // error of the build leaves at once, the previous result kept.

@@ -1,7 +1,9 @@
+#include "Demographic.h"
 #include "interpretedrecord.h"
 #include "sdfexceptions.h"
 #include "uInterpreter.h"
 #include "uiusermessageprocessor.h"
+#include "uspirometryrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,45 @@ TEST(Interpreter, StepsPutInPlaceRunByTheInterpretersRules)
     }
     TInterpreter interpreter;
     EXPECT_THROW(interpreter.ReplaceStep(19, std::make_unique<TStandInTwoFiveTwo>()), EListError);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(Interpreter, ReadsASerialRecordThroughItsHeader)
+{
+    TSpirometryRecordContainer container;
+    TSpirometryRecord* record = container.GetRecord();
+    record->GetDemographic()->SetMeterType(mtMiniWrightNonLinear);
+    record->GetDemographic()->SetPredicted(rtPEF, 520);
+    TSpirometryList* timeline = record->GetTimeline();
+    timeline->AddEvent(etWakeUp, At(Monday, "06:00"));
+    timeline->AddReading(At(Monday, "06:15"), 1, {quint8(rtPEF)}, {300}, {T3SYes});
+    timeline->AddStartWork(0, At(Monday, "08:00"));
+    timeline->AddReading(At(Monday, "12:00"), 1, {quint8(rtPEF)}, {400}, {T3SYes});
+    timeline->AddEvent(etEndWork, At(Monday, "16:00"));
+    timeline->AddEvent(etGoToBed, At(Monday, "22:00"));
+    record->GetComments()->Add(std::make_unique<TSerixCommentContainer>(
+        At(Monday, "11:00"), At(Monday, "13:00"), QStringLiteral("u"), QStringLiteral("Gone"), true, true));
+
+    TInterpreter interpreter;
+    const TSpirometryRecordReadOnly& view = *container.GetRecordReadOnly();
+    interpreter.SetInterpretation(*view.GetDemographic()->GetInterpretation(), view);
+    interpreter.GetInterpretation()->SetExcludeMarkedRanges(true);
+    EXPECT_EQ(interpreter.GetLinearisationOptions(view), loNonLinear | loLinear);
+    interpreter.Interpret(view, nullptr);
+    EXPECT_EQ(interpreter.GetErrorText(), QString());
+    const TPseudoDayListReadOnly& days = *interpreter.GetPseudoDays();
+    ASSERT_EQ(days.GetCount(), 1);
+    EXPECT_FLOAT_EQ(days.GetPredictedValue(), 520);
+    const TPseudoDayReadOnly& day = *days.GetPseudoDay(0);
+    EXPECT_EQ(day.GetDayType(), dtDay);
+    EXPECT_EQ(day.GetItems()->GetReadingCount(), 2) << "a deleted comment excludes nothing";
+    EXPECT_EQ(day.GetComments()->GetCount(), 0);
+    EXPECT_FLOAT_EQ(day.InterpretedReadingAt(1)->GetValue(), 228.7776f) << "linearised";
+    EXPECT_EQ(day.InterpretedReadingAt(1)->GetReading(), view.GetTimeline()->GetReading(1));
 }
 
 } // namespace
