@@ -1,9 +1,12 @@
 #include "internetpersonaldetails.h"
 
+#include "Demographic.h"
 #include "SerixConstants.h"
 #include "personaldetailsfile.h"
 #include "sxexceptions.h"
 #include "sxstrings.h"
+#include "uspirometryrecord.h"
+#include "vorntypes.h"
 #include "xmldocument.h"
 #include "xmlvalues.h"
 
@@ -459,4 +462,88 @@ void TInternetPersonalDetailsList::WriteToDocument(TXmlDocument& document)
     SaveAllToDocument(patients, records);
     root->DeleteEmptyNodes();
     root->WriteString(kHash, PersonalDetailsDocumentHash(document));
+}
+
+void TInternetPersonalDetails::AssignFromRecord(const TSpirometryRecordReadOnly& record)
+{
+    const TDemographicReadOnly* header = record.GetDemographic();
+    FInternetRecordID = header->GetInternetRecordID();
+    FInternetPatientID = header->GetInternetPatientID();
+    FPatientID = header->GetPatientID();
+    FFirstName = header->GetFirstName();
+    FMiddleNames = header->GetMiddleNames();
+    FFamilyName = header->GetFamilyName();
+    FWorkplace = header->GetWorkplace();
+    FRace = header->GetRaceText();
+    FSex = header->GetSexText();
+    FRecordHeight = header->GetHeight();
+    FPatientHeight = header->GetHeight();
+    FDOB = header->GetDOB();
+    FReadOnlyRecord = header->GetReadOnlyRecord();
+    FReadOnlyPatient = header->GetReadOnlyPatient();
+    FStartDate = record.GetTimeline()->GetFirstDate();
+    FEndDate = record.GetTimeline()->GetLastDate();
+    SetFoundAndValid();
+}
+
+void TInternetPersonalDetails::ApplyToRecord(TSpirometryRecord& record)
+{
+    ApplyPatientPart(record);
+    ApplyRecordPart(record);
+}
+
+namespace
+{
+TRace RaceOrUnknown(const QString& text)
+{
+    try {
+        return StringToRace(text);
+    } catch (const Exception&) {
+        return raceUnknown;
+    }
+}
+
+TSex SexOrUnknown(const QString& text)
+{
+    try {
+        return TextToSex(text);
+    } catch (const Exception&) {
+        return sexUnknown;
+    }
+}
+} // namespace
+
+void TInternetPersonalDetails::ApplyPatientPart(TSpirometryRecord& record)
+{
+    TDemographic* header = record.GetDemographic();
+    header->SetInternetPatientID(FInternetPatientID);
+    header->SetPatientID(FPatientID);
+    header->SetFirstName(FFirstName);
+    header->SetMiddleNames(FMiddleNames);
+    header->SetFamilyName(FFamilyName);
+    header->SetRace(RaceOrUnknown(FRace));
+    header->SetSex(SexOrUnknown(FSex));
+    header->SetDOB(FDOB);
+    header->SetReadOnlyPatient(FReadOnlyPatient);
+    if (FReadOnlyPatient)
+        record.SetReadOnly(true);
+    if (header->CanCalculatePredicteds())
+        header->CalculatePredicteds();
+    header->SetPatientDetailsFound(FPatientFound);
+    header->SetPatientDetailsValid(FPatientValid);
+}
+
+void TInternetPersonalDetails::ApplyRecordPart(TSpirometryRecord& record)
+{
+    TDemographic* header = record.GetDemographic();
+    header->SetInternetRecordID(FInternetRecordID);
+    header->SetWorkplace(FWorkplace);
+    header->SetRace(RaceOrUnknown(FRace));
+    header->SetSex(SexOrUnknown(FSex));
+    header->SetDOB(FDOB);
+    header->SetReadOnlyRecord(FReadOnlyRecord);
+    if (FReadOnlyRecord)
+        record.SetReadOnly(true);
+    header->SetRecordDetailsFound(FRecordFound);
+    header->SetRecordDetailsValid(FRecordValid);
 }

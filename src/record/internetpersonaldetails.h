@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class TSpirometryRecord;
+class TSpirometryRecordReadOnly;
 class TXmlDocument;
 class TXmlNode;
 
@@ -19,6 +21,7 @@ class TInternetPersonalDetails : public TVornObject
     SX_VORN_CLASS(TInternetPersonalDetails)
 public:
     TInternetPersonalDetails() = default;
+    ~TInternetPersonalDetails() override = default;
     TInternetPersonalDetails(const TInternetPersonalDetails&) = delete;
     TInternetPersonalDetails& operator=(const TInternetPersonalDetails&) = delete;
 
@@ -87,6 +90,15 @@ public:
     void AssignPatientPart(const TInternetPersonalDetails& other);
     void AssignRecordPart(const TInternetPersonalDetails& other);
     void Assign(const TInternetPersonalDetails& other);
+
+    // Both parts from the record's header and its first and last dates; found and valid become true.
+    void AssignFromRecord(const TSpirometryRecordReadOnly& record);
+    // The patient part, then the record part, into the record's header.
+    virtual void ApplyToRecord(TSpirometryRecord& record);
+    // Race and sex texts that are not known give Unknown. A read-only patient or record entry makes
+    // the record read only; nothing here makes it editable again.
+    virtual void ApplyPatientPart(TSpirometryRecord& record);
+    virtual void ApplyRecordPart(TSpirometryRecord& record);
 
 protected:
     void SetFoundAndValid() { FPatientFound = FRecordFound = FPatientValid = FRecordValid = true; }

@@ -1,10 +1,12 @@
 #include "localbackups.h"
+#include "Demographic.h"
 
 #include "FileIO.h"
 #include "WindowsAPI.h"
 #include "serixsecrets.h"
 #include "sxexceptions.h"
 #include "sxsafefile.h"
+#include "uspirometryrecord.h"
 #include "vornencryption.h"
 #include "xmldocument.h"
 
@@ -70,6 +72,18 @@ void DeleteLocalBackup(qint32 internetRecordID)
     const QString fileName = LocalBackupFileName(internetRecordID);
     if (QFile::exists(fileName))
         ForceDeleteFile(fileName);
+}
+
+void CreateLocalBackup(const TSpirometryRecordReadOnly& record, QString& message)
+{
+    CreateLocalBackup(
+        record.GetDemographic()->GetInternetRecordID(),
+        [&record](TXmlNode& root) { record.WriteRecordXML(root); }, message);
+}
+
+void DeleteLocalBackup(const TSpirometryRecordReadOnly& record)
+{
+    DeleteLocalBackup(record.GetDemographic()->GetInternetRecordID());
 }
 
 QStringList LocalBackupFiles()

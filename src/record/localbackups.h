@@ -11,6 +11,7 @@
 class QIODevice;
 
 class TXmlNode;
+class TSpirometryRecordReadOnly;
 
 // Writes the record into the root of its document (the record's WriteRecordXML).
 using TWriteRecordXML = std::function<void(TXmlNode& root)>;
@@ -25,6 +26,9 @@ QString LocalBackupFileName(qint32 internetRecordID);
 void CreateLocalBackup(qint32 internetRecordID, const TWriteRecordXML& writeRecordXML, QString& message);
 // A missing file is no error.
 void DeleteLocalBackup(qint32 internetRecordID);
+// The same for a record, under its server record id.
+void CreateLocalBackup(const TSpirometryRecordReadOnly& record, QString& message);
+void DeleteLocalBackup(const TSpirometryRecordReadOnly& record);
 
 // The backups waiting to be uploaded (names ending in ".seb" in either case), full paths, sorted.
 QStringList LocalBackupFiles();

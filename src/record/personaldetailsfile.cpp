@@ -8,12 +8,13 @@
 #include "sxexceptions.h"
 #include "sxsafefile.h"
 #include "uiusermessageprocessor.h"
+#include "uspirometryrecord.h"
 #include "xmldocument.h"
 
 #include <QCryptographicHash>
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QLockFile>
 
@@ -378,6 +379,15 @@ bool ReadPersonalDetailsEntry(TXmlDocument& document, TInternetPersonalDetails& 
         return false;
     }
     return true;
+}
+
+bool SaveRecordPersonalDetails(const TSpirometryRecordReadOnly& record, const QString& fileName,
+                               IProcessUserMessage& processor)
+{
+    TInternetPersonalDetails details;
+    details.AssignFromRecord(record);
+    const QString text = QStringLiteral("Cannot open patient details file");
+    return SavePersonalDetailsEntry(details, fileName, processor, text, text);
 }
 
 bool SavePersonalDetailsEntry(TInternetPersonalDetails& details, const QString& fileName,

@@ -15,6 +15,7 @@ class IProcessUserMessage;
 class QIODevice;
 class TInternetPersonalDetails;
 class TInternetPersonalDetailsList;
+class TSpirometryRecordReadOnly;
 class TXmlDocument;
 
 // The address of a numbered help page of the product's web site.
@@ -65,6 +66,10 @@ bool ReadPersonalDetailsEntry(TXmlDocument& document, TInternetPersonalDetails& 
 bool SavePersonalDetailsEntry(TInternetPersonalDetails& details, const QString& fileName,
                               IProcessUserMessage& processor, const QString& openFailureTitle,
                               const QString& openFailureText);
+// The details taken from the record, with "Cannot open patient details file" as the open-failure title
+// and text.
+bool SaveRecordPersonalDetails(const TSpirometryRecordReadOnly& record, const QString& fileName,
+                               IProcessUserMessage& processor);
 // Note the order: the text of the open-failure message comes before its title.
 bool SavePersonalDetailsList(TInternetPersonalDetailsList& list, const QString& fileName,
                              IProcessUserMessage& processor, const QString& openFailureText,
