@@ -146,6 +146,12 @@ void FillRichRecord(TSpirometryRecord* record)
     header->AddWorkExposure("Welding", true, 255);
     header->AddWorkExposure("Office", false, 65535);
     header->SetAge(46); // as the load works it out from the date of birth
+    TInterpretation* settings = header->GetInterpretation();
+    settings->SetDayInterpretation(!settings->GetDayInterpretation());
+    settings->SetExcludeMarkedRanges(!settings->GetExcludeMarkedRanges());
+    // Research settings, which the file does not keep.
+    settings->SetWakeBed(!settings->GetWakeBed());
+    settings->SetLongOffLength(settings->GetLongOffLength() + 3);
 
     record->AddComment("dr a", "Holiday\r\nback on Monday", true, At(3, 0), At(4, 23, 59, 59));
     record->AddComment("dr b", "Wrong meter", false, At(6, 0), At(6, 12));
@@ -202,6 +208,10 @@ TEST_F(RecordFile, RichRecordSavesAndLoadsBackEqualAndSavesTheSameBytes)
     expected.GetEditable()->AssignRecord(*rich.GetRecordReadOnly(), false);
     expected.GetRecord()->GetComments()->Delete(2);
     expected.GetRecord()->GetOpinions()->Delete(2);
+    const TDemographicContainer fresh;
+    TInterpretation* settings = expected.GetRecord()->GetDemographic()->GetInterpretation();
+    settings->SetWakeBed(fresh.GetReadOnly()->GetInterpretation()->GetWakeBed());
+    settings->SetLongOffLength(fresh.GetReadOnly()->GetInterpretation()->GetLongOffLength());
 
     TSpirometryRecordContainer loaded;
     loaded.GetRecord()->SetFileName(Path("rich.sxf"));
@@ -216,6 +226,7 @@ TEST_F(RecordFile, RichRecordSavesAndLoadsBackEqualAndSavesTheSameBytes)
     EXPECT_TRUE(back->GetComments()->SameAs(*expected.GetRecordReadOnly()->GetComments()));
     EXPECT_TRUE(back->GetOpinions()->SameAs(*expected.GetRecordReadOnly()->GetOpinions()));
     EXPECT_TRUE(back->SameRecord(*expected.GetRecordReadOnly()));
+    EXPECT_FALSE(back->GetDemographic()->EqualTo(*rich.GetRecordReadOnly()->GetDemographic()));
     EXPECT_EQ(back->GetComments()->GetItem(0)->GetComment(), "Holiday\r\nback on Monday");
 
     // Load and save again: the same bytes.
