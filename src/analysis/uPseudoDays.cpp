@@ -259,6 +259,8 @@ bool TPseudoDayReadOnly::HasCreatedWaking() const
 
 bool TPseudoDayReadOnly::IsWakingReading(int itemIndex) const
 {
+    if (itemIndex < 0)
+        return false;
     for (int i = 0; i < GetWakings().GetCount(); ++i)
         if (GetWakings().GetWaking(i)->GetReadingIndex() == itemIndex)
             return true;

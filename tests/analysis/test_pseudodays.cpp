@@ -194,6 +194,7 @@ TEST(PseudoDayBuild, WakingReadingsAndWorkBeforeThem)
             } else {
                 EXPECT_EQ(waking->GetReadingIndex(), -1);
                 EXPECT_TRUE(day.HasWakingWithoutReading());
+                EXPECT_FALSE(day.IsWakingReading(-1));
             }
         }
     }
