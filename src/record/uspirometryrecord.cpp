@@ -185,11 +185,12 @@ bool TSpirometryRecordReadOnly::SameRecord(const TSpirometryRecordReadOnly& othe
 
 bool TSpirometryRecordReadOnly::TextHasNoIdentifiers(const QString& text) const
 {
-    const QString lowered = LowerCase(text);
+    // Letters outside ASCII are folded too: a name missed here would go to the server.
+    const QString lowered = text.toLower();
     const TDemographicReadOnly* header = GetDemographic();
     for (const QString& field : {header->GetPatientID(), header->GetFirstName(), header->GetMiddleNames(),
                                  header->GetFamilyName()}) {
-        if (!field.isEmpty() && lowered.contains(LowerCase(field)))
+        if (!field.isEmpty() && lowered.contains(field.toLower()))
             return false;
     }
     return true;

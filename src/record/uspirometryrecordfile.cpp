@@ -120,9 +120,24 @@ void TSpirometryRecord::ReadDocumentWhole(const TXmlDocument& document, IProcess
     const bool fileNameChanged = GetFileNameChanged();
     const bool addToRecentFiles = GetAddToRecentFiles();
     const bool readOnly = GetIsReadOnly() || read->GetIsReadOnly();
+    // A file holds neither the device header nor the flags from the patient-details file.
+    TCorvaneHeader deviceHeader;
+    deviceHeader.Assign(*FData->FCorvaneHeader);
+    const TBaseDemographic& mine = *GetDemographic()->GetData();
+    const bool detailsFlags[] = {mine.FReadOnlyRecord,      mine.FReadOnlyPatient,
+                                 mine.FPatientDetailsFound, mine.FPatientDetailsValid,
+                                 mine.FRecordDetailsFound,  mine.FRecordDetailsValid};
     BeginUpdate();
     try {
         Assign(*read);
+        FData->FCorvaneHeader->Assign(deviceHeader);
+        TDemographic* target = GetDemographic();
+        target->SetReadOnlyRecord(detailsFlags[0]);
+        target->SetReadOnlyPatient(detailsFlags[1]);
+        target->SetPatientDetailsFound(detailsFlags[2]);
+        target->SetPatientDetailsValid(detailsFlags[3]);
+        target->SetRecordDetailsFound(detailsFlags[4]);
+        target->SetRecordDetailsValid(detailsFlags[5]);
     } catch (...) {
         EndUpdate();
         throw;

@@ -408,6 +408,9 @@ TEST(SpirometryRecord, DisplayNamesAndIdentifiers)
     EXPECT_FALSE(record->TextHasNoIdentifiers("seen by smith today"));
     EXPECT_FALSE(record->TextHasNoIdentifiers("ref h12"));
     EXPECT_TRUE(record->TextHasNoIdentifiers("seen by Dr Jones"));
+    record->GetDemographic()->SetMiddleNames(QString::fromUtf8("Zoë"));
+    EXPECT_FALSE(record->TextHasNoIdentifiers(QString::fromUtf8("asked ZOË")));
+    record->GetDemographic()->SetMiddleNames(QString());
 
     EXPECT_TRUE(record->FreeTextsHaveNoIdentifiers());
     record->GetTimeline()->GetReading(1)->SetComment(rsCheckedAndGood, "", "call ann");

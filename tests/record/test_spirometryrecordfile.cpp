@@ -481,7 +481,31 @@ TEST_F(RecordFile, AFailedLoadChangesNoRecord)
     }
 }
 
-TEST_F(RecordFile, LoadSetsAgeAndValidatesExposures)
+TEST_F(RecordFile, ReloadKeepsWhatTheFileDoesNotHold)
+{
+    WriteAll(Path("again.sxf"), Document("<wakeup><datetime>2008-03-05T07:00:00.000Z</datetime></wakeup>",
+                                         "<firstname>Bob</firstname>"));
+    TSpirometryRecordContainer container;
+    TSpirometryRecord* record = container.GetRecord();
+    record->SetFileName(Path("again.sxf"));
+    record->SetAddToRecentFiles(false);
+    record->GetCorvaneHeader()->SetReferringPhysician("Dr Who");
+    record->GetDemographic()->SetPatientDetailsFound(true);
+    record->GetDemographic()->SetReadOnlyPatient(true);
+    record->AddEvent(etGoToBed, At(9, 22));
+    record->LoadFromFile(Messages);
+    const TSpirometryRecordReadOnly* loaded = container.GetRecordReadOnly();
+    EXPECT_EQ(loaded->GetDemographic()->GetFirstName(), "Bob");
+    EXPECT_EQ(loaded->GetTimeline()->GetCount(), 1); // the contents are the file's
+    EXPECT_EQ(loaded->GetFileName(), Path("again.sxf"));
+    EXPECT_FALSE(loaded->GetAddToRecentFiles());
+    EXPECT_EQ(loaded->GetCorvaneHeader()->GetReferringPhysician(), "Dr Who");
+    EXPECT_TRUE(loaded->GetDemographic()->GetPatientDetailsFound());
+    EXPECT_TRUE(loaded->GetDemographic()->GetReadOnlyPatient());
+    EXPECT_FALSE(loaded->GetDemographic()->GetRecordDetailsFound());
+}
+
+TEST_F(RecordFile, LoadSetsTheAgeFromTheDateOfBirth)
 {
     struct Case {
         QString dob;
