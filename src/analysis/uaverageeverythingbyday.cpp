@@ -100,7 +100,8 @@ void TAverageEverythingByDayList::AddEvent(int day, const TSpirometryItemReadOnl
     switch (item.GetKind()) {
     case etStartWork: {
         auto stretch = std::make_unique<TWorkExposureLength>();
-        stretch->WorkExposureIndex = static_cast<const TSpirometryStartWorkReadOnly&>(item).GetWorkExposureIndex();
+        stretch->WorkExposureIndex =
+            static_cast<const TSpirometryStartWorkReadOnly&>(item).GetWorkExposureIndex();
         stretch->Start = time;
         stretch->End = 0;
         stretch->StartItemIndex = itemIndex;

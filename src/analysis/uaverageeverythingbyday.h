@@ -120,7 +120,10 @@ class TWorkExposureLengthList : public TVornSimpleList
 {
     SX_VORN_CLASS(TWorkExposureLengthList)
 public:
-    TWorkExposureLength* GetItem(int index) const { return static_cast<TWorkExposureLength*>(GetContainer(index)); }
+    TWorkExposureLength* GetItem(int index) const
+    {
+        return static_cast<TWorkExposureLength*>(GetContainer(index));
+    }
     // Returns the new stretch's index.
     int Add(std::unique_ptr<TWorkExposureLength> item) { return TVornSimpleList::Add(std::move(item)); }
 };
@@ -135,7 +138,10 @@ class TSleepingLengthListReadOnly : public TVornSimpleListReadOnly
 {
     SX_VORN_CLASS(TSleepingLengthListReadOnly)
 public:
-    const TSleepingLength* GetItem(int index) const { return static_cast<const TSleepingLength*>(GetContainer(index)); }
+    const TSleepingLength* GetItem(int index) const
+    {
+        return static_cast<const TSleepingLength*>(GetContainer(index));
+    }
     // A stretch never closed (End 0) counts as length 0.
     TDateTime GetTotalLength() const;
 };
@@ -161,8 +167,14 @@ class TAverageEverythingByDay : public TVornSimpleContainerListObjectReadOnly
 {
     SX_VORN_CLASS(TAverageEverythingByDay)
 public:
-    const TExtendedMaxMinMeanTotalSDReadOnly* GetReadingStatistics() const { return FReadingStatistics.GetReadOnly(); }
-    TWorkExposureLengthListReadOnly* GetWorkExposureLengths() const { return FWorkExposureLengths.GetReadOnly(); }
+    const TExtendedMaxMinMeanTotalSDReadOnly* GetReadingStatistics() const
+    {
+        return FReadingStatistics.GetReadOnly();
+    }
+    TWorkExposureLengthListReadOnly* GetWorkExposureLengths() const
+    {
+        return FWorkExposureLengths.GetReadOnly();
+    }
     TSleepingLengthListReadOnly* GetSleepingLengths() const { return FSleepingLengths.GetReadOnly(); }
     qint32 GetOpenWorkExposure() const { return FOpenWorkExposure; }
     qint32 GetOpenSleeping() const { return FOpenSleeping; }
@@ -199,9 +211,15 @@ public:
     {
         return static_cast<const TAverageEverythingByDay*>(GetContainer(index));
     }
-    const TExtendedMaxMinMeanTotalSDReadOnly* GetDayMaxima() const { return Base()->FDayMaxima.GetReadOnly(); }
+    const TExtendedMaxMinMeanTotalSDReadOnly* GetDayMaxima() const
+    {
+        return Base()->FDayMaxima.GetReadOnly();
+    }
     const TExtendedMaxMinMeanTotalSDReadOnly* GetDayMeans() const { return Base()->FDayMeans.GetReadOnly(); }
-    const TExtendedMaxMinMeanTotalSDReadOnly* GetDayMinima() const { return Base()->FDayMinima.GetReadOnly(); }
+    const TExtendedMaxMinMeanTotalSDReadOnly* GetDayMinima() const
+    {
+        return Base()->FDayMinima.GetReadOnly();
+    }
     const TExtendedMaxMinMeanTotalSDReadOnly* GetReadingsPerDay() const
     {
         return Base()->FReadingsPerDay.GetReadOnly();
@@ -212,7 +230,10 @@ public:
     }
 
 protected:
-    TAverageEverythingByDayListBase* Base() const { return static_cast<TAverageEverythingByDayListBase*>(FBase); }
+    TAverageEverythingByDayListBase* Base() const
+    {
+        return static_cast<TAverageEverythingByDayListBase*>(FBase);
+    }
 };
 
 class TAverageEverythingByDayList : public TVornSimpleList
@@ -235,7 +256,10 @@ public:
     void Finalise();
 
 protected:
-    TAverageEverythingByDayListBase* Base() const { return static_cast<TAverageEverythingByDayListBase*>(FBase); }
+    TAverageEverythingByDayListBase* Base() const
+    {
+        return static_cast<TAverageEverythingByDayListBase*>(FBase);
+    }
 };
 
 class TAverageEverythingByDayListContainer

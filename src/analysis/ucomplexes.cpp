@@ -133,13 +133,13 @@ void TOneRWRComplex::Calculate()
     const auto& w = *FPeriodMeans[1];
     const auto& r2 = *FPeriodMeans[2];
     FValues = {
-        r1.GetMean(),              // a
-        w.GetMax(),                // b
-        r2.GetMax(),               // c
+        r1.GetMean(),                // a
+        w.GetMax(),                  // b
+        r2.GetMax(),                 // c
         FPeriodMaxima[1]->GetMean(), // d
-        w.GetMean(),               // e
-        r1.GetMin(),               // f
-        w.GetMin(),                // g
+        w.GetMean(),                 // e
+        r1.GetMin(),                 // f
+        w.GetMin(),                  // g
         FPeriodMaxima[2]->GetMean(), // h
     };
     const auto& v = FValues;
@@ -189,7 +189,8 @@ void TOneWRWComplex::Calculate()
         FPeriodMaxima[2]->GetMean(), // j
     };
     const auto& v = FValues;
-    FDifferences = {v[0] - v[1], v[0] - v[2], v[0] - v[3], v[4] - v[5], v[0] - v[6], v[4] - v[7], v[8] - v[9]};
+    FDifferences = {v[0] - v[1], v[0] - v[2], v[0] - v[3], v[4] - v[5],
+                    v[0] - v[6], v[4] - v[7], v[8] - v[9]};
     for (int k = 0; k < 4; ++k) {
         for (int j = 0; j < 7; ++j)
             FTerms[k][j] = WRWCoefficients[k][j] * FDifferences[j];

@@ -45,7 +45,8 @@ public:
         const TPeriodListReadOnly& p = *periods.GetReadOnly();
         for (int i = 0; i < p.GetCount(); ++i) {
             const char kind = "BWR"[p.GetItem(i)->GetDayKind()];
-            text += (text.empty() ? "" : " ") + std::string(1, kind) + std::to_string(p.GetItem(i)->GetDayCount());
+            text += (text.empty() ? "" : " ") + std::string(1, kind) +
+                    std::to_string(p.GetItem(i)->GetDayCount());
         }
         return text;
     }
@@ -87,12 +88,19 @@ TEST(PeriodsAndComplexes, PeriodsAreRunsOfOneKindAndComplexesNeedThreeUsablePeri
     };
     const Case cases[] = {
         {"rest rest work work work rest", {R, R, W, W, W, R}, "R2 W3 R1", "0-2 RWR"},
-        {"a blank period breaks the complexes through it", {W, R, W, B, R, W, R}, "W1 R1 W1 B1 R1 W1 R1",
+        {"a blank period breaks the complexes through it",
+         {W, R, W, B, R, W, R},
+         "W1 R1 W1 B1 R1 W1 R1",
          "0-2 WRW, 4-6 RWR"},
-        {"a period without readings leaves out its complexes", {W, RNoReadings, W, R, W},
-         "W1 R1 W1 R1 W1", "2-4 WRW"},
+        {"a period without readings leaves out its complexes",
+         {W, RNoReadings, W, R, W},
+         "W1 R1 W1 R1 W1",
+         "2-4 WRW"},
         {"two periods make no complex", {W, W, R}, "W2 R1", ""},
-        {"a day without readings still counts in its period", {R, W, RNoReadings, W, R}, "R1 W1 R1 W1 R1", ""},
+        {"a day without readings still counts in its period",
+         {R, W, RNoReadings, W, R},
+         "R1 W1 R1 W1 R1",
+         ""},
         {"empty", {}, "", ""},
     };
     for (const Case& c : cases) {
