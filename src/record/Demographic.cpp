@@ -865,9 +865,12 @@ void TDemographic::SetSupplementalInformations(const TStringList& nameValues)
             for (int i = 0; i < nameValues.GetCount(); ++i)
                 list->AddNameValue(nameValues.GetName(i), nameValues.GetValueFromIndex(i));
         } catch (...) {
+            StartEdit();
             list->EndUpdates();
             throw;
         }
+        // The list's last EndUpdates closes an owner bracket it never opened: give it one.
+        StartEdit();
         list->EndUpdates();
     });
 }

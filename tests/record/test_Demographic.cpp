@@ -614,3 +614,393 @@ TEST(Demographic, LimitsReadLowerThenUpper)
     TDemographicContainer huge;
     EXPECT_THROW(ReadInto(*huge.GetEditable(), "<height>1E300</height>"), EOverflow);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Predicted values
+
+TEST(Demographic, PredictedValues)
+{
+    struct TCase {
+        const char* Name;
+        TSex Sex;
+        int Age;
+        Single Height;
+        TRace Race;
+        std::vector<std::pair<TReadingType, double>> Expected;
+    };
+    const TCase cases[] = {
+        {"man",
+         sexMale,
+         40,
+         1.75f,
+         raceCaucasian,
+         {{rtPEF, 550.5},
+          {rtFEV1, 3.875},
+          {rtFVC, 5.76 * 1.75 - 0.026 * 40 - 4.34},
+          {rtFEV3, -5.245 - 0.031 * 40 + 0.063 * 175},
+          {rtFEF50, (-5.5409 - 0.0366 * 40 + 0.0684 * 175) * 60},
+          {rtFEF75, (-2.4827 - 0.023 * 40 + 0.031 * 175) * 60},
+          {rtFEF2575, (-4.5175 - 0.0363 * 40 + 0.0579 * 175) * 60},
+          {rtFEV6, 0},
+          {rtFEF25, 0},
+          {rtPIF, 0}}},
+        {"Asian man: volumes only",
+         sexMale,
+         40,
+         1.75f,
+         raceAsian,
+         {{rtPEF, 550.5},
+          {rtFEV1, 3.4875},
+          {rtFVC, (5.76 * 1.75 - 0.026 * 40 - 4.34) * 0.9},
+          {rtFEV3, (-5.245 - 0.031 * 40 + 0.063 * 175) * 0.9},
+          {rtFEF50, (-5.5409 - 0.0366 * 40 + 0.0684 * 175) * 60}}},
+        {"young man",
+         sexMale,
+         20,
+         1.80f,
+         raceUnknown,
+         {{rtFEF75, (-4.2421 - 0.0057 * 20 + 0.0397 * 180) * 60}}},
+        {"woman of 75",
+         sexFemale,
+         75,
+         1.60f,
+         raceCaucasian,
+         {{rtFEF75, 35.964},
+          {rtPEF, (5.5 * 1.6 - 0.03 * 75 - 1.11) * 60},
+          {rtFEF2575, (6.3706 - 0.0615 * 75) * 60}}},
+        {"girl",
+         sexFemale,
+         18,
+         1.60f,
+         raceOther,
+         {{rtFEF75, (0.2923 * 18 - 4.4009 + 0.0243 * 160 - 0.0075 * 18 * 18) * 60},
+          {rtFEV3, (0.086 * 18 - 3.417 + 0.033 * 160) * 0.9}}},
+        {"tall woman",
+         sexFemale,
+         40,
+         1.90f,
+         raceCaucasian,
+         {{rtFEV3, 0},
+          {rtFEF50, 0},
+          {rtFEF75, 0},
+          {rtFEF2575, 0},
+          {rtPEF, (5.5 * 1.9 - 0.03 * 40 - 1.11) * 60},
+          {rtFEV1, 3.95 * 1.9 - 0.025 * 40 - 2.6},
+          {rtFVC, 4.43 * 1.9 - 0.026 * 40 - 2.89}}},
+        {"man of 90",
+         sexMale,
+         90,
+         1.75f,
+         raceCaucasian,
+         {{rtFEV3, 0}, {rtPEF, (6.14 * 1.75 - 0.043 * 90 + 0.15) * 60}}},
+    };
+    for (const TCase& c : cases) {
+        TDemographicContainer header;
+        TDemographic* h = header.GetEditable();
+        h->SetSex(c.Sex);
+        h->SetAge(c.Age);
+        h->SetHeight(c.Height);
+        h->SetRace(c.Race);
+        h->CalculatePredicteds();
+        for (auto [type, expected] : c.Expected)
+            EXPECT_NEAR(h->GetPredicted(type), expected, 1e-3)
+                << c.Name << " " << ReadingTypeShortName(type).toStdString();
+    }
+    EXPECT_EQ(TDemographicContainer().GetReadOnly()->GetPredicted(rtPEF), 0.0f);
+}
+
+TEST(Demographic, PredictedValuesNeedAgeSexAndHeight)
+{
+    const std::tuple<TSex, int, Single> cases[] = {
+        {sexMale, 0, 1.75f}, {sexMale, 40, 0}, {sexUnknown, 40, 1.75f}, {sexVarious, 40, 1.75f}};
+    for (auto [sex, age, height] : cases) {
+        TDemographicContainer header;
+        TDemographic* h = header.GetEditable();
+        h->SetSex(sex);
+        h->SetAge(age);
+        h->SetHeight(height);
+        h->SetPredicted(rtFEV1, 2.5f);
+        EXPECT_FALSE(h->CanCalculatePredicteds());
+        EXPECT_EQ(ErrorOf([&] { h->CalculatePredicteds(); }),
+                  "The Age, Sex and Height are required to calculate predicted values.");
+        EXPECT_EQ(h->GetPredicted(rtFEV1), 2.5f);
+        EXPECT_EQ(h->GetPredicted(rtPEF), 0.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Names, lists and exposures
+
+TEST(Demographic, NamesAndTexts)
+{
+    TDemographicContainer c;
+    TDemographic* h = c.GetEditable();
+    h->SetFirstName(" Ann ");
+    EXPECT_EQ(h->GetFullName(), "Ann");
+    h->SetFamilyName(" Cole");
+    EXPECT_EQ(h->GetFullName(), "Ann Cole");
+    h->SetMiddleNames("Bea ");
+    EXPECT_EQ(h->GetFullName(), "Ann Bea Cole");
+    h->SetSex(sexVarious);
+    h->SetMeterType(mtMiniWrightNonLinear);
+    EXPECT_EQ(h->GetSexText(), "Various");
+    EXPECT_EQ(h->GetMeterTypeText(), MeterTypeToString(mtMiniWrightNonLinear));
+    EXPECT_EQ(h->GetMeterLinearity(), T3SNo);
+    h->SetMeterTypeText(MeterTypeToString(mtEasyOne));
+    EXPECT_EQ(h->GetMeterLinearity(), T3SYes);
+    EXPECT_EQ(h->GetNoInterpretation()->GetLinear(), T3SYes);
+    h->SetRaceText(RaceToString(raceHispanic));
+    EXPECT_EQ(h->GetRace(), raceHispanic);
+    h->SetNegGSText(NegativeGoldStandardReasonToString(ngsRelocated));
+    EXPECT_EQ(h->GetNegGSText(), NegativeGoldStandardReasonToString(ngsRelocated));
+    EXPECT_FALSE(ErrorOf([&] { h->SetConfoundingFactorsText("Maybe"); }).isEmpty());
+    h->SetPredicted(rtPEF, 450.4f);
+    h->SetPredicted(rtFEV1, 3.256f);
+    EXPECT_EQ(h->GetPredictedText(), "450");
+    EXPECT_EQ(h->FormatPredicted(rtFEV1), "3.26");
+    EXPECT_EQ(h->GetReadingTypeUnits(), ReadingTypeUnits(rtPEF));
+    h->AddAgent("Flour");
+    h->AddAgent("Wood dust");
+    EXPECT_EQ(h->GetAgentsText(), "Flour, Wood dust");
+}
+
+TEST(Demographic, NameListsRefuseNamesAlreadyEntered)
+{
+    TPromptsGuard prompts;
+    using TList = TVornStringListReadOnly* (TDemographicReadOnly::*)() const;
+    struct TCase {
+        const char* Name;
+        std::function<void(TDemographic&, const QString&)> Add;
+        std::function<void(TDemographic&, int, const QString&)> Set;
+        TList List;
+    };
+    const TCase cases[] = {
+        {"jobs", &TDemographic::AddJob, &TDemographic::SetJob, &TDemographicReadOnly::GetJobs},
+        {"treatments", &TDemographic::AddTreatment, &TDemographic::SetTreatment,
+         &TDemographicReadOnly::GetTreatments},
+        {"dev sets", &TDemographic::AddDevSet, &TDemographic::SetDevSet, &TDemographicReadOnly::GetDevSets},
+    };
+    for (const TCase& c : cases) {
+        prompts.Prompts->Messages.clear();
+        TDemographicContainer header;
+        TDemographic& h = *header.GetEditable();
+        const TVornStringListReadOnly* list = (h.*c.List)();
+        c.Add(h, "Baker");
+        c.Add(h, "Baker");
+        EXPECT_EQ(prompts.Prompts->Messages, QStringList({"\"Baker\" is already entered."})) << c.Name;
+        EXPECT_EQ(list->GetCount(), 1) << c.Name;
+        c.Add(h, "baker"); // exact comparison
+        EXPECT_EQ(list->GetCount(), 2) << c.Name;
+        c.Set(h, 1, "Baker");
+        EXPECT_EQ(list->GetString(1), "baker") << c.Name;
+        EXPECT_EQ(prompts.Prompts->Messages.size(), 2) << c.Name;
+        c.Set(h, 0, "Baker"); // unchanged: nothing, no message
+        c.Set(h, 1, "Cook");
+        EXPECT_EQ(list->GetString(1), "Cook") << c.Name;
+        EXPECT_EQ(prompts.Prompts->Messages.size(), 2) << c.Name;
+    }
+    TDemographicContainer header;
+    TDemographic& h = *header.GetEditable();
+    h.AddJob("Baker");
+    h.DeleteJob(0);
+    EXPECT_EQ(h.GetJobs()->GetCount(), 0);
+    h.AddTreatment("A");
+    h.AddTreatment("B");
+    TChangeRecorder recorder;
+    h.RegisterClient(recorder.Event());
+    h.ClearTreatments();
+    h.ClearTreatments();
+    EXPECT_EQ(recorder.Codes, std::vector<int>({lcEdited}));
+    h.UnregisterClient(recorder.Event());
+    EXPECT_EQ(h.GetTreatments()->GetCount(), 0);
+}
+
+TEST(Demographic, AgentsAndExposuresRefuseNamesAlreadyEntered)
+{
+    TPromptsGuard prompts;
+    TDemographicContainer header;
+    TDemographic& h = *header.GetEditable();
+    h.AddAgent("Flour");
+    h.AddAgent("Flour");
+    h.AddAgent("flour"); // agent names keep their case
+    EXPECT_EQ(h.GetAgents()->GetCount(), 2);
+    EXPECT_FALSE(h.GetAgents()->GetAgent(0)->GetConfirmed());
+    h.DeleteAgent(1);
+    h.ClearAgents();
+    EXPECT_EQ(h.GetAgents()->GetCount(), 0);
+
+    h.AddWorkExposure("Night shift", false, 255);
+    h.AddWorkExposure("NIGHT SHIFT", true, 0); // exposure names ignore case
+    const TWorkExposureListReadOnly* exposures =
+        header.GetReadOnly()->GetInterpretation()->GetWorkExposures();
+    ASSERT_EQ(exposures->GetCount(), 2);
+    h.SetWorkExposure(1, "unknown exposure", 7);
+    EXPECT_EQ(exposures->GetItem(1)->GetName(), "Night shift");
+    h.SetWorkExposure(1, "Night", 7);
+    EXPECT_EQ(exposures->GetItem(1)->GetName(), "Night");
+    EXPECT_EQ(exposures->GetItem(1)->GetColour(), 7u);
+    h.EditWorkExposure(1, "night", 8); // its own name in other case is no clash
+    EXPECT_EQ(exposures->GetItem(1)->GetName(), "night");
+    EXPECT_EQ(prompts.Prompts->Messages,
+              QStringList({"\"Flour\" is already entered.", "\"NIGHT SHIFT\" is already entered.",
+                           "\"unknown exposure\" is already entered."}));
+    EXPECT_EQ(h.GetNoInterpretation()->GetWorkExposures()->GetCount(), 2);
+}
+
+TEST(Demographic, SupplementalInformationReplacedWhole)
+{
+    TDemographicContainer header;
+    TDemographic& h = *header.GetEditable();
+    h.AddSupplementalInformation("Old=1");
+    TStringList values;
+    values.Add("Smoker=No");
+    values.Add("Pets=Cat");
+    TChangeRecorder recorder;
+    h.RegisterClient(recorder.Event());
+    h.SetSupplementalInformations(values);
+    EXPECT_EQ(recorder.Codes, std::vector<int>({lcEdited}));
+    h.UnregisterClient(recorder.Event());
+    const TVornStringListReadOnly* list = h.GetSupplementalInformations();
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetValue("Pets"), "Cat");
+    EXPECT_EQ(list->GetName(0), "Smoker");
+}
+
+TEST(Demographic, SettingsThatInterpretNothing)
+{
+    TDemographicContainer header;
+    TDemographic& h = *header.GetEditable();
+    h.AddWorkExposure("Night shift", false, 255);
+    const TInterpretationReadOnly& none = *h.GetNoInterpretation();
+    EXPECT_TRUE(none.GetWorkExposures()->GetItem(1)->GetIncluded());
+    EXPECT_EQ(none.GetLongOffLength(), 7);
+
+    using TChange = std::function<void(TInterpretation&)>;
+    const std::pair<const char*, TChange> refusing[] = {
+        {"pseudo day", [](TInterpretation& s) { s.SetDayInterpretation(true); }},
+        {"linearity", [](TInterpretation& s) { s.SetLinear(T3SYes); }},
+        {"252", [](TInterpretation& s) { s.SetTwoFiveTwo(true); }},
+        {"curb rest days", [](TInterpretation& s) { s.SetCurbRestDays(true); }},
+        {"curb work days", [](TInterpretation& s) { s.SetCurbWorkDays(true); }},
+        {"curb long rest", [](TInterpretation& s) { s.SetCurbLongRest(true); }},
+        {"curb long work", [](TInterpretation& s) { s.SetCurbLongWork(true); }},
+        {"curb long days", [](TInterpretation& s) { s.SetCurbLongDayShifts(true); }},
+        {"curb long afternoons", [](TInterpretation& s) { s.SetCurbLongAfternoonShifts(true); }},
+        {"curb long nights", [](TInterpretation& s) { s.SetCurbLongNightShifts(true); }},
+        {"curb readings", [](TInterpretation& s) { s.SetCurbReadings(true); }},
+        {"left trim", [](TInterpretation& s) { s.SetLeftTrimLongOffs(true); }},
+        {"excluded exposure",
+         [](TInterpretation& s) { s.GetWorkExposures()->GetItem(1)->SetIncluded(false); }},
+        {"renamed exposure", [](TInterpretation& s) { s.GetWorkExposures()->GetItem(1)->SetName("Nights"); }},
+        {"extra exposure",
+         [](TInterpretation& s) { s.GetWorkExposures()->AddWorkExposure("Days", true, 1); }},
+    };
+    const std::pair<const char*, TChange> ignored[] = {
+        {"exclusions", [](TInterpretation& s) { s.SetExcludeMarkedReadings(true); }},
+        {"wake-bed", [](TInterpretation& s) { s.SetWakeBed(true); }},
+        {"left curb", [](TInterpretation& s) { s.SetLeftCurbLongRest(true); }},
+        {"fewer exposures", [](TInterpretation& s) { s.GetWorkExposures()->Delete(1); }},
+    };
+    h.SetMeterType(mtOtherNonLinear); // linearity No
+    for (const auto& [name, change] : refusing) {
+        TInterpretationContainer s;
+        s.GetEditable()->Assign(*h.GetNoInterpretation());
+        ASSERT_TRUE(h.IsNoInterpretation(*s.GetReadOnly()));
+        change(*s.GetEditable());
+        EXPECT_FALSE(h.IsNoInterpretation(*s.GetReadOnly())) << name;
+    }
+    for (const auto& [name, change] : ignored) {
+        TInterpretationContainer s;
+        s.GetEditable()->Assign(*h.GetNoInterpretation());
+        change(*s.GetEditable());
+        EXPECT_TRUE(h.IsNoInterpretation(*s.GetReadOnly())) << name;
+    }
+}
+
+TEST(Demographic, RefreshWorkExposuresKeepsKnownFlagsAndColours)
+{
+    TDemographicContainer header;
+    TDemographic& h = *header.GetEditable();
+    h.AddWorkExposure("Night shift", false, 255);
+    h.AddWorkExposure("Days", true, 100);
+    TWorkExposureListContainer list;
+    list.GetList()->AddWorkExposure("NIGHT SHIFT", true, 5);
+    list.GetList()->AddWorkExposure("Gone", true, 6);
+    h.RefreshWorkExposures(list);
+    const TWorkExposureListReadOnly* got = list.GetListReadOnly();
+    ASSERT_EQ(got->GetCount(), 3);
+    EXPECT_EQ(got->GetItem(0)->GetName(), UnknownExposureName);
+    EXPECT_EQ(got->GetItem(1)->GetName(), "Night shift");
+    EXPECT_TRUE(got->GetItem(1)->GetIncluded());
+    EXPECT_EQ(got->GetItem(1)->GetColour(), 5u);
+    EXPECT_EQ(got->GetItem(2)->GetColour(), 100u);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Older text files
+
+class DemographicTextFile : public ::testing::Test
+{
+protected:
+    void Open(const QByteArray& text)
+    {
+        const QString name = dir.filePath("h.txt");
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+        out.close();
+        file = std::make_unique<TTextFile>();
+        OpenTextForReading(*file, name);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TTextFile> file;
+    TDemographicContainer header;
+    TRecordingProcessor processor;
+};
+
+TEST_F(DemographicTextFile, HeaderLine)
+{
+    struct TCase {
+        const char* Line;
+        const char* PatientID;
+        Single Predicted;
+        const char* FullName;
+        bool BadDates;
+    };
+    const TCase cases[] = {
+        {"01/02/2008 15/02/2008 PAT123         450 7 John Q Smith\r\n", "PAT123", 450, "John Q Smith", false},
+        {"01/02/2008 15/02/2008 PAT123         x50 7 John Smith\r\n", "PAT123", 0, "John Smith", false},
+        {"01/02/2008 15/02/2008 12345678901234 0 x Ann\r\n", "12345678901234", 0, "Ann", false},
+        {"xx/yy/zz/ww/vv/uu 15/02/2008 PAT\r\n", nullptr, 0, nullptr, true},
+    };
+    for (const TCase& c : cases) {
+        TDemographicContainer h;
+        TRecordingProcessor messages;
+        Open(c.Line);
+        h.GetEditable()->ReadHeaderLine(*file, messages);
+        EXPECT_EQ(messages.Texts, c.BadDates ? QStringList({"Invalid dates in header"}) : QStringList())
+            << c.Line;
+        if (c.BadDates)
+            continue;
+        EXPECT_EQ(h.GetReadOnly()->GetPatientID(), c.PatientID) << c.Line;
+        EXPECT_EQ(h.GetReadOnly()->GetPredicted(rtPEF), c.Predicted) << c.Line;
+        EXPECT_EQ(h.GetReadOnly()->GetFullName(), c.FullName) << c.Line;
+    }
+}
+
+TEST_F(DemographicTextFile, SupplementalInformationBlock)
+{
+    Open("SUPPINFONAMESTART: Favourite\r\n  pet SUPPINFONAMEEND:\r\nOTHER: skipped\r\n"
+         "SUPPINFOVALUESTART:\r\nBlack\r\n\r\ncat\r\nSUPPINFOVALUEEND:\r\nSUPPINFOEND:\r\nNEXT: line\r\n");
+    header.GetEditable()->ReadSupplementalInformationBlock(*file);
+    const TVornStringListReadOnly* list = header.GetReadOnly()->GetSupplementalInformations();
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetName(0), "Favourite\r\npet");
+    EXPECT_EQ(list->GetValueFromIndex(0), "Black\r\ncat");
+    EXPECT_EQ(ReadRestOfLine(*file), "NEXT: line");
+
+    Open("SUPPINFONAMESTART: Only a name SUPPINFONAMEEND:\r\n"); // the end of the file ends the block
+    header.GetEditable()->ReadSupplementalInformationBlock(*file);
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetString(1), "Only a name=");
+}
