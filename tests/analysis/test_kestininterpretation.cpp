@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <tuple>
 
@@ -68,6 +69,13 @@ TDayType ByStart(TDateTime start, TDateTime)
     if (ms > HoursMinutesToMSecs(11) && ms <= HoursMinutesToMSecs(18))
         return dtAfternoon;
     return dtNight;
+}
+
+void SortByTime(std::vector<TKestinItem>& items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const TKestinItem& a, const TKestinItem& b) {
+        return DateTimeToMSecs(a.Time) < DateTimeToMSecs(b.Time);
+    });
 }
 
 QString Text(TDateTime t)
@@ -361,4 +369,289 @@ TEST(KestinInterpretation, UnusuallyShortAtSixAndAHalfHours)
     EXPECT_EQ(explanations[0]->Kind, ekUnusuallyShort);
     EXPECT_EQ(explanations[0]->Text, QStringLiteral("This period is only 6 hours and 30 minutes which is "
                                                     "unusually short."));
+}
+
+namespace
+{
+
+void Add(std::vector<TKestinItem>& items, TEventType kind, TDateTime time, Single value = 0)
+{
+    items.push_back({kind, time, value, nullptr});
+}
+
+// Two weeks from a Monday: shifts on weekdays from `start` for `length` hours, going to bed `bedAfter`
+// hours after the end of work and waking `sleep` hours later; weekend days wake at 08:00 and go to bed at
+// 23:00. Readings are taken 10 minutes after waking and every 4 hours while awake.
+std::vector<TKestinItem> Fortnight(double start, double length, double bedAfter, double sleep)
+{
+    std::vector<TKestinItem> items;
+    const double h = 1.0 / 24;
+    auto awake = [&](TDateTime wake, TDateTime until) {
+        Add(items, etWakeUp, wake);
+        for (TDateTime t = wake + 10.0 / 1440; t < until - 0.5 * h; t += 4 * h)
+            Add(items, etInterpretedReading, t, 450);
+    };
+    TDateTime wake = Base + 8 * h;
+    for (int week = 0; week < 2; ++week) {
+        for (int d = 0; d < 5; ++d) {
+            const TDateTime s = Base + 7 * week + d + start * h;
+            awake(wake, s + length * h + bedAfter * h);
+            Add(items, etStartWork, s);
+            Add(items, etEndWork, s + length * h);
+            Add(items, etGoToBed, s + (length + bedAfter) * h);
+            wake = s + (length + bedAfter + sleep) * h;
+        }
+        for (int d = 5; d < 7; ++d) {
+            const TDateTime bed = Base + 7 * week + d + 23 * h;
+            awake(wake, bed);
+            Add(items, etGoToBed, bed);
+            wake = Base + 7 * week + d + 1 + 8 * h;
+        }
+    }
+    SortByTime(items);
+    return items;
+}
+
+} // namespace
+
+TEST(KestinInterpretation, FortnightsOfShiftWorkers)
+{
+    struct Case {
+        const char* name;
+        double start, length, bedAfter, sleep;
+        std::vector<std::pair<TDayType, int>> periods;
+    };
+    const auto D = dtDay, A = dtAfternoon, N = dtNight, R = dtRest;
+    const Case cases[] = {
+        {"day",
+         8,
+         8,
+         7,
+         8,
+         {{D, 4},
+          {D, 4},
+          {D, 4},
+          {D, 4},
+          {D, 7},
+          {R, 8},
+          {R, 2},
+          {D, 4},
+          {D, 4},
+          {D, 4},
+          {D, 4},
+          {D, 7},
+          {R, 8},
+          {R, 2}}},
+        {"afternoon",
+         14,
+         8,
+         1.5,
+         8.5,
+         {{A, 4},
+          {A, 4},
+          {A, 4},
+          {A, 4},
+          {A, 7},
+          {R, 8},
+          {R, 2},
+          {A, 4},
+          {A, 4},
+          {A, 4},
+          {A, 4},
+          {A, 7},
+          {R, 8},
+          {R, 2}}},
+        {"night",
+         22,
+         8,
+         1,
+         7,
+         {{R, 6},
+          {N, 4},
+          {N, 4},
+          {N, 4},
+          {N, 4},
+          {N, 7},
+          {R, 2},
+          {R, 1},
+          {N, 4},
+          {N, 4},
+          {N, 4},
+          {N, 4},
+          {N, 7},
+          {R, 2}}},
+    };
+    for (const Case& c : cases) {
+        TKestinInterpretation k;
+        k.InterpretItems(Fortnight(c.start, c.length, c.bedAfter, c.sleep), {}, ByStart);
+        std::vector<std::pair<TDayType, int>> periods;
+        for (const TKestinDay& d : k.GetDays())
+            periods.emplace_back(d.DayType, d.Sequence);
+        EXPECT_EQ(periods, c.periods) << c.name;
+        EXPECT_FALSE(k.GetDidNotInterpret()) << c.name;
+        // Consecutive periods do not overlap once filled: each event lies in one day only.
+        std::vector<int> events;
+        for (const TKestinDay& d : k.GetDays())
+            events.insert(events.end(), d.Events.begin(), d.Events.end());
+        EXPECT_TRUE(std::is_sorted(events.begin(), events.end())) << c.name;
+        EXPECT_EQ(std::adjacent_find(events.begin(), events.end()), events.end()) << c.name;
+    }
+}
+
+TEST(KestinInterpretation, ShortRestBetweenWorkPeriods)
+{
+    struct Case {
+        const char* start; // of the second work period, on 06/05
+        bool day;
+        std::vector<std::pair<int, QString>> explanations;
+    };
+    const QString tooShort = QStringLiteral("This period has NOT been included in the interpretation because "
+                                            "it is marginally too short (%1). To be "
+                                            "included it must be 9 hours and 30 minutes long or more.");
+    const QString removed = QStringLiteral(
+        "This time span includes a short rest period which the interpretation has removed. If this had been "
+        "included an extra complex would have resulted. To force the intepreter to Create a rest period move "
+        "the "
+        "start work marker and associated readings at 06/05/2009 %1 to 06/05/2009 18:00");
+    const QString kept = QStringLiteral(
+        "This time span includes a short rest period which the interpretation has included. If this had been "
+        "excluded it would result in one less complex. To force the intepreter to exclude this rest period "
+        "move "
+        "the start work marker and associated readings at 06/05/2009 %1 to 06/05/2009 17:00");
+    const QString marginal =
+        QStringLiteral("This period has been included in the interpretation but is only marginally long "
+                       "enough (9 hours and 30 "
+                       "minutes). To be excluded it must be less than 9 hours and 30 minutes long.");
+    const Case cases[] = {
+        {"17:00",
+         false,
+         {{ekLeftOut, tooShort.arg(QStringLiteral("8 hours and 59 minutes"))},
+          {ekComplexExcluded, removed.arg(QStringLiteral("16:59"))}}},
+        {"17:30",
+         false,
+         {{ekLeftOut, tooShort.arg(QStringLiteral("9 hours and 29 minutes"))},
+          {ekComplexExcluded, removed.arg(QStringLiteral("17:29"))}}},
+        {"17:31", true, {{ekKeptIn, marginal}, {ekComplexCreated, kept.arg(QStringLiteral("17:30"))}}},
+        {"19:00", true, {{ekComplexCreated, kept.arg(QStringLiteral("18:59"))}}},
+        {"12:29", false, {}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray s = QByteArray("2 ") + c.start + " S";
+        TKestinInterpretation k;
+        k.InterpretItems(Diary({"0 07:00 W", "0 07:10 R 500", "0 23:00 B", "1 07:00 W", "1 07:10 R 480",
+                                "1 08:00 S", "1 16:00 E", "1 23:00 B", "2 07:00 W", "2 07:10 R 470",
+                                "2 12:00 R 460", s.constData(), "3 01:00 E", "3 02:00 B", "3 10:00 W",
+                                "3 10:10 R 450", "3 23:00 B", "4 08:00 W", "4 08:10 R 455"}),
+                         {}, ByStart);
+        std::vector<std::pair<int, QString>> found;
+        for (const TExplanationObject* e : OfSequence(k, 5))
+            found.emplace_back(e->Kind, e->Text);
+        EXPECT_EQ(found, c.explanations) << c.start;
+        const TKestinDay* day = DayOfSequence(k, 5);
+        ASSERT_EQ(day != nullptr, c.day) << c.start;
+        if (!day)
+            continue;
+        // The rest waking value of the waking after work, put 1 s after the period's first item.
+        EXPECT_EQ(day->DayType, dtRest);
+        EXPECT_EQ(Text(day->StartTime), Text(At(2, "08:00")));
+        EXPECT_TRUE(day->HasCreatedReading);
+        EXPECT_FLOAT_EQ(day->CreatedValue, 480);
+        EXPECT_EQ(Text(day->CreatedTime), Text(At(2, "12:00:01")));
+        EXPECT_TRUE(day->Waking.Created);
+        EXPECT_FLOAT_EQ(day->Waking.Value, 480);
+    }
+}
+
+TEST(KestinInterpretation, RestMorningBeforeTheFirstWork)
+{
+    const QString kept = QStringLiteral(
+        "This time span includes a short rest period which the interpretation has included. If this had been "
+        "excluded it would result in one less complex. To force the intepreter to exclude this rest period "
+        "move "
+        "the start work marker and associated readings at 04/05/2009 13:30 to 04/05/2009 13:00");
+    const QString removed = QStringLiteral(
+        "This time span includes a short rest period which the interpretation has removed. If this had been "
+        "included an extra complex would have resulted. To force the intepreter to Create a rest period move "
+        "the "
+        "start work marker and associated readings at 04/05/2009 13:29 to 04/05/2009 14:00");
+    struct Case {
+        const char* start;
+        bool day;
+        std::vector<int> kinds;
+        QString shortRest;
+    };
+    const Case cases[] = {
+        {"0 13:31 S", true, {ekKeptIn, ekComplexCreated}, kept},
+        {"0 13:30 S", false, {ekLeftOut, ekComplexExcluded}, removed},
+        {"0 12:00 S", false, {}, QString()},
+    };
+    for (const Case& c : cases) {
+        TKestinInterpretation k;
+        k.InterpretItems(Diary({"0 06:00 W", "0 06:05 R 500", "0 10:00 R 490", c.start, "0 21:00 E",
+                                "0 23:30 B", "1 07:00 W", "1 07:10 R 470", "1 23:00 B", "2 07:00 W",
+                                "2 07:10 R 480", "2 23:00 B", "3 07:00 W", "3 07:10 R 485"}),
+                         {}, ByStart);
+        std::vector<int> kinds;
+        for (const TExplanationObject* e : OfSequence(k, 6)) {
+            kinds.push_back(e->Kind);
+            if (e->Kind == ekComplexCreated || e->Kind == ekComplexExcluded)
+                EXPECT_EQ(e->Text, c.shortRest) << c.start;
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.start;
+        const TKestinDay* day = DayOfSequence(k, 6);
+        ASSERT_EQ(day != nullptr, c.day) << c.start;
+        if (day) {
+            // The recorded reading of the first waking is dropped; the morning starts 1 s after the waking.
+            EXPECT_EQ(Text(day->StartTime), Text(At(0, "06:00:01")));
+            EXPECT_FLOAT_EQ(day->CreatedValue, 480);
+            EXPECT_EQ(Text(day->CreatedTime), Text(At(0, "10:00:01")));
+        }
+    }
+
+    // No waking after a rest day anywhere: no rest waking value.
+    TKestinInterpretation k;
+    k.InterpretItems(Diary({"0 06:00 W", "0 16:00 S", "0 23:00 E", "0 23:30 B", "1 07:00 W", "1 07:10 R 470",
+                            "1 16:00 S", "1 23:00 E", "1 23:30 B", "2 07:00 W", "2 07:10 R 480"}),
+                     {}, ByStart);
+    const auto explanations = OfSequence(k, 6);
+    ASSERT_EQ(explanations.size(), 1u);
+    EXPECT_EQ(explanations[0]->Kind, ekLeftOut);
+    EXPECT_EQ(
+        explanations[0]->Text,
+        QStringLiteral("This period has been excluded because no rest waking reading could be Created. Make "
+                       "sure there is at least one rest waking reading for the patient. This should be a "
+                       "reading on the day after a rest day within 90 minutes of waking and before starting "
+                       "work."));
+}
+
+TEST(KestinInterpretation, RestDayRemovedAndNoData)
+{
+    TKestinInterpretation k;
+    k.InterpretItems(Diary({"0 07:00 W", "0 07:10 R 500", "0 23:00 B",     "1 07:00 W", "1 07:10 R 480",
+                            "1 08:00 S", "1 16:00 E",     "1 23:00 B",     "2 07:00 W", "2 07:10 R 470",
+                            "2 10:00 B", "2 14:00 W",     "2 14:10 R 460", "2 20:00 S", "3 04:00 E",
+                            "3 05:00 B", "3 13:00 W",     "3 13:10 R 450", "3 15:00 D", "3 23:00 B",
+                            "4 07:00 W", "4 07:10 R 455"}),
+                     {}, ByStart);
+    const auto removed = OfSequence(k, 0);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0]->Kind, ekComplexExcluded);
+    EXPECT_EQ(removed[0]->Text,
+              QStringLiteral(
+                  "This time span originally included a rest day which has been removed as it is "
+                  "considered to be exposed from the previous day at work. This has resulted in one less "
+                  "complex than might be expected. To force the intepreter to Create a rest period "
+                  "either move bed marker at 06/05/2009 10:00 to 06/05/2009 12:00 or move the wake "
+                  "marker and associated waking reading at 06/05/2009 14:00 to 06/05/2009 12:00"));
+    EXPECT_EQ(DayOfSequence(k, 8), nullptr);
+    EXPECT_TRUE(OfSequence(k, 8).empty()); // 2 hours to bed is below the margin
+
+    const TKestinDay* none = DayOfSequence(k, 9);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->DayType, dtNoData);
+    EXPECT_EQ(Text(none->StartTime), Text(At(3, "13:00")));
+    EXPECT_EQ(Text(none->EndTime), Text(At(4, "07:00")));
+    EXPECT_TRUE(none->Readings.empty());
+    EXPECT_TRUE(none->HasWaking);
+    EXPECT_FALSE(none->Waking.HasWakingReading);
 }
