@@ -3,6 +3,7 @@
 #include "dates.h"
 #include "sxexceptions.h"
 #include "sxformat.h"
+#include "uPseudoDays.h"
 #include "uspirometrytimeline.h"
 
 #include <algorithm>
@@ -943,4 +944,106 @@ void TKestinInterpretation::NoDataPeriod(int i)
     TKestinDay& day = AddDay(EvMs(i), EvMs(w2), dtNoData, 9);
     day.HasWaking = true;
     day.Waking.WakeUpTime = Ev(w2).Time;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Pseudo days
+
+namespace {
+
+int IndexOfItemAt(const TSpirometryListReadOnly& items, TEventTypes kinds, TDateTime time)
+{
+    const qint64 ms = DateTimeToMSecs(time);
+    for (int i = 0; i < items.GetCount(); ++i) {
+        const TSpirometryItemReadOnly* item = items.GetTimelineItem(i);
+        if (kinds.Contains(item->GetKind()) && DateTimeToMSecs(item->GetDateTime()) == ms)
+            return i;
+    }
+    return -1;
+}
+
+std::unique_ptr<TSpirometryContainer> MadeItem(const TKestinItem& item)
+{
+    if (item.Source)
+        return TSpirometryContainer::CreateCopy(*item.Source);
+    auto made = TSpirometryContainer::FactoryCreate(item.Kind);
+    made->SetDateTime(item.Time);
+    if (item.Kind == etInterpretedReading)
+        made->GetInterpretedReading()->SetValue(item.Value);
+    return made;
+}
+
+} // namespace
+
+void TKestinInterpretation::InterpretDays(const TPseudoDayListReadOnly& input, TPseudoDayList& output)
+{
+    std::vector<TKestinItem> items;
+    const TSpirometryItemReadOnlyObjectListReadOnly& all = *input.GetAllItems();
+    for (int i = 0; i < all.GetCount(); ++i) {
+        const TSpirometryItemReadOnly* item = all.GetTimelineItem(i);
+        TKestinItem copy{item->GetKind(), item->GetDateTime(), 0, item};
+        if (item->GetKind() == etInterpretedReading)
+            copy.Value = item->AsInterpretedReading()->GetValue();
+        items.push_back(copy);
+    }
+    std::vector<TKestinItem> recordEvents;
+    const TSpirometryItemReadOnlyObjectListReadOnly& events = *input.GetAllRecordEvents();
+    for (int i = 0; i < events.GetCount(); ++i) {
+        const TSpirometryItemReadOnly* item = events.GetTimelineItem(i);
+        recordEvents.push_back({item->GetKind(), item->GetDateTime(), 0, item});
+    }
+
+    output.GetListReadOnly()->ForgetCollectedItems();
+    output.Clear();
+    output.CopySettings(input);
+    output.SetExplanationFlags(quint8(input.GetExplanationFlags() | efDayInterpreted));
+    InterpretItems(items, recordEvents, [](TDateTime start, TDateTime end) { return ClassifyShiftKind(start, end); });
+
+    std::vector<std::unique_ptr<TPseudoDayContainer>> built;
+    for (const TKestinDay& plan : FDays) {
+        auto container = std::make_unique<TPseudoDayContainer>();
+        TPseudoDay* day = container->GetDay();
+        TPseudoDayBase* data = day->GetData();
+        data->FStartTime = plan.StartTime;
+        data->FEndTime = plan.EndTime;
+        data->FDayType = plan.DayType;
+        data->FSequence = plan.Sequence;
+        TSpirometryList* dayItems = day->GetItems();
+        dayItems->BeginUpdates();
+        try {
+            for (int i : plan.Readings)
+                dayItems->AddItem(MadeItem(FItems[size_t(i)]));
+            if (plan.HasCreatedReading)
+                dayItems->AddItem(MadeItem({etInterpretedReading, plan.CreatedTime, plan.CreatedValue, nullptr}));
+            for (int i : plan.Events)
+                dayItems->AddItem(MadeItem(FItems[size_t(i)]));
+        } catch (...) {
+            dayItems->EndUpdates();
+            throw;
+        }
+        dayItems->EndUpdates();
+        for (int i : plan.RecordEvents)
+            day->GetRecordEvents()->Add(FRecordEvents[size_t(i)].Source);
+        if (plan.HasWaking) {
+            const TSpirometryListReadOnly& kept = *day->TPseudoDayReadOnly::GetItems();
+            auto waking = std::make_unique<TWaking>();
+            waking->SetHasWakingReading(plan.Waking.HasWakingReading);
+            waking->SetHowObtained(plan.Waking.Created ? wsCreated : wsRecorded);
+            waking->SetReadingValue(plan.Waking.Value);
+            waking->SetTakenAfterStartWork(plan.Waking.TakenAfterStartWork ? T3SYes : T3SNo);
+            waking->SetWakeUpTime(plan.Waking.WakeUpTime);
+            waking->SetWakeUpIndex(IndexOfItemAt(kept, WakeUpEvents, plan.Waking.WakeUpTime));
+            if (plan.Waking.HasWakingReading) {
+                waking->SetReadingTime(plan.Waking.ReadingTime);
+                waking->SetReadingIndex(
+                    IndexOfItemAt(kept, TEventTypes{etReading, etInterpretedReading}, plan.Waking.ReadingTime));
+            }
+            data->FWakings.Insert(0, std::move(waking));
+        }
+        built.push_back(std::move(container));
+    }
+    for (auto& day : built)
+        output.AddDay(std::move(day));
+    output.Sort();
+    output.UpdateRecordedDayTypes();
 }

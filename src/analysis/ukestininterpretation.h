@@ -12,6 +12,8 @@
 #include <vector>
 
 class TSpirometryItemReadOnly;
+class TPseudoDayListReadOnly;
+class TPseudoDayList;
 
 // One event of the diary (Wake Up, Start Work, End Work, Go To Bed or Discontinuity).
 class TEventData
@@ -130,6 +132,9 @@ using TShiftClassifier = std::function<TDayType(TDateTime start, TDateTime end)>
 class TKestinInterpretation
 {
 public:
+    // The whole day interpretation of the input's collected items into the output, which takes the
+    // input's settings with the day-interpretation flag added.
+    void InterpretDays(const TPseudoDayListReadOnly& input, TPseudoDayList& output);
     // Runs the interpretation over the items of the input days in list order and the record's events.
     // The items must be in timeline order.
     void InterpretItems(const std::vector<TKestinItem>& items, const std::vector<TKestinItem>& recordEvents,
