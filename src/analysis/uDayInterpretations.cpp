@@ -2,7 +2,8 @@
 
 #include "sdfexceptions.h"
 
-namespace {
+namespace
+{
 
 std::vector<TDayType> DayTypes(const TPseudoDayList& days)
 {
@@ -59,14 +60,13 @@ void TWakeBedInterpretation::Manipulate()
             throw;
         }
         items->EndUpdates();
-        // The day runs from the time of its waking to the time of its going to bed.
-        day->GetData()->FStartTime = all.GetTimelineItem(wake)->GetDateTime();
-        day->GetData()->FEndTime = all.GetTimelineItem(bed)->GetDateTime();
         output->AddDay(std::move(container));
     }
     output->UpdateDayTypes();
     output->UpdateRecordedDayTypes();
     output->BuildAllWakings();
+    // Each day runs from the time of its waking to the time of its going to bed.
+    output->UpdateAllTimes();
 }
 
 void TExcludeDaysWithFewReadingsInterpretation::Manipulate()
@@ -107,7 +107,8 @@ void TDayInterpretation::Manipulate()
     input.CollectItems();
     if (!input.GetAllItems()->EventsInCorrectOrder()) {
         CopyInput();
-        throw EInterpretationError(QStringLiteral("Events must be in the correct order to perform day interpretation"));
+        throw EInterpretationError(
+            QStringLiteral("Events must be in the correct order to perform day interpretation"));
     }
     FKestin = std::make_unique<TKestinInterpretation>();
     FKestin->InterpretDays(input, *OwnedDays());

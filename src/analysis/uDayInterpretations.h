@@ -54,7 +54,10 @@ public:
     void Manipulate() override;
 
 protected:
-    TCurbDaysInterpretation(TDayCurbTest test, TDayCurbDirection direction) : FTest(test), FDirection(direction) {}
+    TCurbDaysInterpretation(TDayCurbTest test, TDayCurbDirection direction)
+        : FTest(test), FDirection(direction)
+    {
+    }
 
 private:
     TDayCurbTest FTest;
@@ -89,6 +92,8 @@ public:
     // Raises EInterpretationError when the events are out of order (the output then holds copies of
     // the input). When a waking reading could not be created, the input is passed through.
     void Manipulate() override;
+    // A waking reading could not be created in the last run, so the input was passed through.
+    bool GetDidNotInterpret() const override { return FKestin && FKestin->GetDidNotInterpret(); }
     // None before the first run.
     TKestinInterpretation* GetKestinInterpretation() const { return FKestin.get(); }
 

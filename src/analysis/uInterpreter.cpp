@@ -17,38 +17,7 @@ const QString RandomErrorPrefix =
 // The steps whose own work is built elsewhere, by their place in the order.
 const char* PendingStepClass(int order)
 {
-    switch (order) {
-    case isWakeBed:
-        return "TWakeBedInterpretation";
-    case isExcludeDaysWithFewReadings:
-        return "TExcludeDaysWithFewReadingsInterpretation";
-    case isLeftTrimLongOff:
-        return "TLeftTrimLongOffInterpretation";
-    case isCurbLongRest:
-        return "TCurbLongRestInterpretation";
-    case isCurbLongWork:
-        return "TCurbLongWorkInterpretation";
-    case isCurbLongDayShifts:
-        return "TCurbLongDayShiftsInterpretation";
-    case isCurbLongAfternoonShifts:
-        return "TCurbLongAfternoonShiftsInterpretation";
-    case isCurbLongNightShifts:
-        return "TCurbLongNightShiftsInterpretation";
-    case isLeftCurbLongRest:
-        return "TLeftCurbLongRestInterpretation";
-    case isLeftCurbLongWork:
-        return "TLeftCurbLongWorkInterpretation";
-    case isCurbWorkDays:
-        return "TCurbWorkDaysInterpretation";
-    case isCurbRestDays:
-        return "TCurbRestDaysInterpretation";
-    case isDayInterpretation:
-        return "TDayInterpretation";
-    case isTwoFiveTwo:
-        return "T252Interpretation";
-    default:
-        return nullptr;
-    }
+    return order == isTwoFiveTwo ? "T252Interpretation" : nullptr;
 }
 
 } // namespace
@@ -126,6 +95,45 @@ TInterpreter::TInterpreter()
         case isCurbReadings:
             step = std::make_unique<TCurbReadingsInterpretation>();
             break;
+        case isWakeBed:
+            step = std::make_unique<TWakeBedInterpretation>();
+            break;
+        case isExcludeDaysWithFewReadings:
+            step = std::make_unique<TExcludeDaysWithFewReadingsInterpretation>();
+            break;
+        case isLeftTrimLongOff:
+            step = std::make_unique<TLeftTrimLongOffInterpretation>();
+            break;
+        case isCurbLongRest:
+            step = std::make_unique<TCurbLongRestInterpretation>();
+            break;
+        case isCurbLongWork:
+            step = std::make_unique<TCurbLongWorkInterpretation>();
+            break;
+        case isCurbLongDayShifts:
+            step = std::make_unique<TCurbLongDayShiftsInterpretation>();
+            break;
+        case isCurbLongAfternoonShifts:
+            step = std::make_unique<TCurbLongAfternoonShiftsInterpretation>();
+            break;
+        case isCurbLongNightShifts:
+            step = std::make_unique<TCurbLongNightShiftsInterpretation>();
+            break;
+        case isLeftCurbLongRest:
+            step = std::make_unique<TLeftCurbLongRestInterpretation>();
+            break;
+        case isLeftCurbLongWork:
+            step = std::make_unique<TLeftCurbLongWorkInterpretation>();
+            break;
+        case isCurbWorkDays:
+            step = std::make_unique<TCurbWorkDaysInterpretation>();
+            break;
+        case isCurbRestDays:
+            step = std::make_unique<TCurbRestDaysInterpretation>();
+            break;
+        case isDayInterpretation:
+            step = std::make_unique<TDayInterpretation>();
+            break;
         default:
             step = std::make_unique<TPendingInterpretation>(QString::fromLatin1(PendingStepClass(order)));
             break;
@@ -155,6 +163,11 @@ void TInterpreter::ReplaceStep(int order, std::unique_ptr<TPartialInterpretation
 TRandomErrorAbsoluteInterpretation* TInterpreter::GetRandomErrorStep() const
 {
     return dynamic_cast<TRandomErrorAbsoluteInterpretation*>(GetStep(isRandomErrorAbsolute));
+}
+
+TKestinInterpretation* TInterpreter::GetKestinInterpretation() const
+{
+    return static_cast<TDayInterpretation*>(GetStep(isDayInterpretation))->GetKestinInterpretation();
 }
 
 TLinearisationOptions TInterpreter::GetLinearisationOptions(const IInterpretedRecord& record) const
@@ -258,6 +271,41 @@ void TInterpreter::SetParameters(int order, const IInterpretedRecord& record)
         break;
     case isCurbReadings:
         static_cast<TCurbReadingsInterpretation*>(GetStep(order))->SetLimit(s.GetCurbReadingsAt());
+        break;
+    case isExcludeDaysWithFewReadings:
+        static_cast<TExcludeDaysWithFewReadingsInterpretation*>(GetStep(order))
+            ->SetThreshold(s.GetExcludeDaysWithFewReadingsAt());
+        break;
+    case isLeftTrimLongOff:
+        static_cast<TLeftTrimLongOffInterpretation*>(GetStep(order))
+            ->SetParameters(s.GetLongOffLength(), s.GetLeftTrimLongOffsAt());
+        break;
+    case isCurbLongRest:
+        static_cast<TCurbDaysInterpretation*>(GetStep(order))->SetLimit(s.GetCurbLongRestAt());
+        break;
+    case isCurbLongWork:
+        static_cast<TCurbDaysInterpretation*>(GetStep(order))->SetLimit(s.GetCurbLongWorkAt());
+        break;
+    case isCurbLongDayShifts:
+        static_cast<TCurbDaysInterpretation*>(GetStep(order))->SetLimit(s.GetCurbLongDayShiftsAt());
+        break;
+    case isCurbLongAfternoonShifts:
+        static_cast<TCurbDaysInterpretation*>(GetStep(order))->SetLimit(s.GetCurbLongAfternoonShiftsAt());
+        break;
+    case isCurbLongNightShifts:
+        static_cast<TCurbDaysInterpretation*>(GetStep(order))->SetLimit(s.GetCurbLongNightShiftsAt());
+        break;
+    case isLeftCurbLongRest:
+        static_cast<TCurbDaysInterpretation*>(GetStep(order))->SetLimit(s.GetLeftCurbLongRestAt());
+        break;
+    case isLeftCurbLongWork:
+        static_cast<TCurbDaysInterpretation*>(GetStep(order))->SetLimit(s.GetLeftCurbLongWorkAt());
+        break;
+    case isCurbWorkDays:
+        static_cast<TCurbDaysInterpretation*>(GetStep(order))->SetLimit(s.GetCurbWorkDaysAt());
+        break;
+    case isCurbRestDays:
+        static_cast<TCurbDaysInterpretation*>(GetStep(order))->SetLimit(s.GetCurbRestDaysAt());
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "SerixComment.h"
 #include "SerixConstants.h"
 #include "interpretation.h"
+#include "uDayInterpretations.h"
 #include "uPartialInterpretation.h"
 #include "uReadingInterpretations.h"
 #include "uspirometrytimeline.h"
@@ -116,6 +117,8 @@ public:
     // whether it runs, and what a failure switches off.
     void ReplaceStep(int order, std::unique_ptr<TPartialInterpretation> step);
     TRandomErrorAbsoluteInterpretation* GetRandomErrorStep() const;
+    // The day interpretation of the last run of that step; none before it first ran.
+    TKestinInterpretation* GetKestinInterpretation() const;
 
 private:
     bool IsSwitchedOn(int order, const IInterpretedRecord& record) const;

@@ -949,7 +949,8 @@ void TKestinInterpretation::NoDataPeriod(int i)
 // ---------------------------------------------------------------------------------------------------
 // Pseudo days
 
-namespace {
+namespace
+{
 
 int IndexOfItemAt(const TSpirometryListReadOnly& items, TEventTypes kinds, TDateTime time)
 {
@@ -997,7 +998,8 @@ void TKestinInterpretation::InterpretDays(const TPseudoDayListReadOnly& input, T
     output.Clear();
     output.CopySettings(input);
     output.SetExplanationFlags(quint8(input.GetExplanationFlags() | efDayInterpreted));
-    InterpretItems(items, recordEvents, [](TDateTime start, TDateTime end) { return ClassifyShiftKind(start, end); });
+    InterpretItems(items, recordEvents,
+                   [](TDateTime start, TDateTime end) { return ClassifyShiftKind(start, end); });
 
     std::vector<std::unique_ptr<TPseudoDayContainer>> built;
     for (const TKestinDay& plan : FDays) {
@@ -1014,7 +1016,8 @@ void TKestinInterpretation::InterpretDays(const TPseudoDayListReadOnly& input, T
             for (int i : plan.Readings)
                 dayItems->AddItem(MadeItem(FItems[size_t(i)]));
             if (plan.HasCreatedReading)
-                dayItems->AddItem(MadeItem({etInterpretedReading, plan.CreatedTime, plan.CreatedValue, nullptr}));
+                dayItems->AddItem(
+                    MadeItem({etInterpretedReading, plan.CreatedTime, plan.CreatedValue, nullptr}));
             for (int i : plan.Events)
                 dayItems->AddItem(MadeItem(FItems[size_t(i)]));
         } catch (...) {
@@ -1035,8 +1038,8 @@ void TKestinInterpretation::InterpretDays(const TPseudoDayListReadOnly& input, T
             waking->SetWakeUpIndex(IndexOfItemAt(kept, WakeUpEvents, plan.Waking.WakeUpTime));
             if (plan.Waking.HasWakingReading) {
                 waking->SetReadingTime(plan.Waking.ReadingTime);
-                waking->SetReadingIndex(
-                    IndexOfItemAt(kept, TEventTypes{etReading, etInterpretedReading}, plan.Waking.ReadingTime));
+                waking->SetReadingIndex(IndexOfItemAt(kept, TEventTypes{etReading, etInterpretedReading},
+                                                      plan.Waking.ReadingTime));
             }
             data->FWakings.Insert(0, std::move(waking));
         }
