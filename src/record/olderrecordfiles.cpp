@@ -10,6 +10,7 @@
 #include "interpretation.h"
 #include "sxstrings.h"
 #include "uiusermessageprocessor.h"
+#include "uspirometryrecord.h"
 #include "uspirometrytimeline.h"
 #include "workexposures.h"
 
@@ -465,4 +466,68 @@ void ReadOlderFiles(TOlderFileRecordParts& record, TTextFile& file, const QStrin
                QStringLiteral("Unknown error when reading day data from .DIF file. Error reported was: ") +
                    e.Message());
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The record's load of an older file
+
+namespace
+{
+TOlderFileRecordParts PartsOf(const TSpirometryRecord& record)
+{
+    return {*record.GetDemographic(), *record.GetTimeline(), *record.GetComments(), *record.GetOpinions()};
+}
+} // namespace
+
+void TSpirometryRecord::ReadSDFFile(IProcessUserMessage& processor)
+{
+    TTextFile file;
+    OpenTextForReading(file, GetFileName());
+    LoadSDF(file, processor, IsSD1FileName(GetFileName()));
+}
+
+void TSpirometryRecord::LoadSDF(TTextFile& file, IProcessUserMessage& processor, bool isSD1)
+{
+    BeginUpdate();
+    try {
+        SetFileName(ChangeExtension(file.GetFileName(), QStringLiteral(".SDF")));
+        SetFileNameChanged(false);
+        TOlderFileRecordParts parts = PartsOf(*this);
+        std::vector<int> excludedDays;
+        ReadOlderFiles(parts, file, GetFileName(), isSD1, processor, excludedDays);
+        if (!excludedDays.empty())
+            AddCommentsForExcludedDays(excludedDays);
+        ValidateWorkExposures(processor);
+        const TDemographicReadOnly& header = *GetDemographic();
+        if (header.GetDOBEntered() && header.GetDOB() < Now() && header.GetDOB() > 0)
+            UpdateAgeFromDOB();
+        if (header.GetVersion() > RecordFileVersion) {
+            Report(processor,
+                   QStringLiteral("This file was saved by a newer version of Serix so has been opened as "
+                                  "read only to avoid overwriting any extra information from the newer "
+                                  "version."));
+            SetReadOnly(true);
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    SetNeedsSaving(false);
+    SetFileNameChanged(false);
+}
+
+void TSpirometryRecord::ReadSDFItems(const QString& fileName, TTextFile& file, IProcessUserMessage& processor)
+{
+    SetFileName(ChangeExtension(fileName, QStringLiteral(".SDF")));
+    SetFileNameChanged(false);
+    TOlderFileRecordParts parts = PartsOf(*this);
+    ::ReadSDFItems(parts, file, processor);
+}
+
+void TSpirometryRecord::ReadDIF(const QString& recordFileName, IProcessUserMessage& processor,
+                                std::vector<int>& excludedDays)
+{
+    TOlderFileRecordParts parts = PartsOf(*this);
+    ::ReadDIF(parts, recordFileName, processor, excludedDays);
 }

@@ -25,6 +25,7 @@ class TDemographicContainer;
 class TDemographicReadOnly;
 class TReadOnlyCorvaneHeader;
 class TSpirometryRecordContainer;
+class TTextFile;
 class TXmlDocument;
 class TXmlNode;
 
@@ -191,6 +192,14 @@ public:
     bool ReadXMLDocument(const TXmlDocument& document, IProcessUserMessage& processor,
                          bool reportNewerVersion);
     void ReadRecordXML(const TXmlNode& root, IProcessUserMessage& processor);
+
+    // The older text record files (olderrecordfiles.cpp). ReadSDFFile reads the file named by the
+    // record's file name, a ".SD1" file when its extension says so; the record's name ends in ".SDF".
+    void ReadSDFFile(IProcessUserMessage& processor);
+    void LoadSDF(TTextFile& file, IProcessUserMessage& processor, bool isSD1);
+    void ReadSDFItems(const QString& fileName, TTextFile& file, IProcessUserMessage& processor);
+    void ReadDIF(const QString& recordFileName, IProcessUserMessage& processor,
+                 std::vector<int>& excludedDays);
 
     // The record's change callbacks.
     void CommentsChanged(TListChange change);

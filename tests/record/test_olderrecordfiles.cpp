@@ -11,6 +11,7 @@
 #include "recorders.h"
 #include "sxcp1252.h"
 #include "sxdatetime.h"
+#include "uspirometryrecord.h"
 #include "uspirometrytimeline.h"
 #include "workexposures.h"
 
@@ -720,6 +721,219 @@ TEST_F(OlderRecordFiles, TruncatedDayFilesKeepWhatWasRead)
             EXPECT_GE(r.Exposures().GetCount(), 1);
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The record's load
+
+struct TCodes : ISpirometryRecordListener {
+    std::vector<int> codes;
+    void RecordNotification(TSpirometryRecordContainer*, TRecordChangeCode code) override
+    {
+        codes.push_back(code);
+    }
+};
+
+TEST_F(OlderRecordFiles, RecordLoadNamesTheRecordSDFAndLeavesItUnchanged)
+{
+    const QString sd1 = Write("A.SD1", Items());
+    Write("A.dif", {"SPECIAL:", "FIRSTNAME: Ann", "ENDSPECIAL:"});
+    TSpirometryRecordContainer container;
+    TCodes listener;
+    TSpirometryRecord& record = *container.GetRecord();
+    record.SetFileName(sd1);
+    container.GetRecordReadOnly()->AddListener(&listener);
+    listener.codes.clear();
+    TRecordingProcessor messages;
+    record.ReadSDFFile(messages);
+    const TSpirometryRecordReadOnly& r = *container.GetRecordReadOnly();
+    EXPECT_EQ(r.GetFileName(), dir.filePath("A.SDF"));
+    EXPECT_FALSE(r.GetNeedsSaving());
+    EXPECT_FALSE(r.GetFileNameChanged());
+    EXPECT_FALSE(r.GetIsReadOnly());
+    EXPECT_EQ(r.GetDemographic()->GetMeterType(), mtOtherLinear);
+    EXPECT_EQ(r.GetDemographic()->GetFirstName(), "Ann");
+    EXPECT_EQ(r.GetTimeline()->GetCount(), 9);
+    EXPECT_EQ(listener.codes, std::vector<int>({rcGeneral}));
+    // Its start work names exposure 1, and the day file gives none.
+    EXPECT_EQ(messages.Texts, QStringList({"Invalid work exposure found in file for work period starting at "
+                                           "03/03/2008. Work Exposure reset to Unknown Exposure."}));
+    container.GetRecordReadOnly()->RemoveListener(&listener);
+}
+
+TEST_F(OlderRecordFiles, RecordLoadSteps)
+{
+    // Start work with an exposure the record lacks, a date of birth, an excluded day and version 3.
+    const QString sdf =
+        Write("steps.SDF", Header() + QStringList{"03 03 2008 07 15 00  5 450", "03 03 2008 08 00 00  0 5",
+                                                  "05 03 2008 07 15 00  5 460"});
+    Write("steps.DIF", {"SPECIAL:", "VERSION: 3", "DOB: 12/05/1960", "WORKEXPOSURE: Yes Bakery",
+                        "ENDSPECIAL:", "RECORD:", "DATE: 04/03/2008", "EXCLUDED: Yes", "ENDRECORD:"});
+    TSpirometryRecordContainer container;
+    container.GetRecord()->SetFileName(sdf);
+    TRecordingProcessor messages;
+    container.GetRecord()->ReadSDFFile(messages);
+    const TSpirometryRecordReadOnly& r = *container.GetRecordReadOnly();
+    EXPECT_EQ(
+        messages.Texts,
+        QStringList({"Invalid work exposure found in file for work period starting at 03/03/2008. Work "
+                     "Exposure reset to Bakery.",
+                     "This file was saved by a newer version of Serix so has been opened as read only to "
+                     "avoid overwriting any extra information from the newer version."}));
+    EXPECT_TRUE(r.GetIsReadOnly());
+    EXPECT_THROW(container.GetRecord(), Exception);
+    EXPECT_EQ(r.GetTimeline()->GetStartWork(1)->GetWorkExposureIndex(), 0);
+    EXPECT_EQ(r.GetDemographic()->GetAge(), 47);
+    // The excluded day becomes a comment over the whole day.
+    ASSERT_EQ(r.GetComments()->GetCount(), 1);
+    const TSerixCommentReadOnly& c = *r.GetComments()->GetItem(0);
+    EXPECT_TRUE(c.GetExcludeReadings());
+    EXPECT_EQ(c.GetComment(), "");
+    EXPECT_EQ(DateTimeToMSecs(c.GetStartDate()), DateTimeToMSecs(At(2008, 3, 4)));
+    EXPECT_EQ(DateTimeToMSecs(c.GetEndDate()),
+              DateTimeToMSecs(At(2008, 3, 4, 23, 59) + EncodeTime(0, 0, 59, 0)));
+    EXPECT_FALSE(r.GetNeedsSaving());
+}
+
+TEST_F(OlderRecordFiles, RecordLoadOfAMissingFileRaises)
+{
+    TSpirometryRecordContainer container;
+    container.GetRecord()->SetFileName(dir.filePath("none.SDF"));
+    TRecordingProcessor messages;
+    EXPECT_THROW(container.GetRecord()->ReadSDFFile(messages), EInOutError);
+}
+
+// A record read from older files saves as a record file and reads back equal, except for what the
+// record file changes on the way: the header's file version 0 becomes 2, the file name is the new one,
+// blow values are rounded to their reading types' steps, and the time of an opinion from the special
+// section is kept to the millisecond. Comment texts keep their CR LF.
+TEST_F(OlderRecordFiles, SavedAsRecordFileReadsBackEqual)
+{
+    const QString sdf = Write("trip.SDF", Items());
+    Write("trip.DIF", {"SPECIAL:",
+                       "FIRSTNAME: Anne",
+                       "FAMILYNAME: Smith",
+                       "DOB: 12/05/1960",
+                       "DOBENTERED: Yes",
+                       "HEIGHT: 1.65",
+                       "SEX: Female",
+                       "RACE: Caucasian",
+                       "CONFOUNDINGFACTORS: 1",
+                       "POSGSREASON: 2",
+                       "NEGGSREASON: 3",
+                       "METERTYPE: 8",
+                       "METERNAME: Old meter",
+                       "LINEAR: Yes",
+                       "DAY: Yes",
+                       "EXCLUDE: Yes",
+                       "EXCLUDEREADINGS: Yes",
+                       "READINGTYPE: 0",
+                       "PREDICTEDFEV1: 3.5",
+                       "PEFLOWERRANGE: 400",
+                       "PEFUPPERRANGE: 600",
+                       "EXPOSURE: Flour",
+                       "WORKPLACE: Bakery",
+                       "HALFSCALE: NotSure",
+                       "OPINION: Probable: x",
+                       "INEPRDATABASE: Yes",
+                       "TREATMENTS: Salbutamol",
+                       "DEVSET: Set A",
+                       "AGENTS: Flour",
+                       "AGENTSCONFIRMED: Yes",
+                       "JOB: Baker",
+                       "JOBOA: Yes",
+                       "INSTRUCTION: Unknown",
+                       "WORKEXPOSURE: Yes Day shift",
+                       "WORKEXPOSURE: No Night shift",
+                       "WORKEXPOSURECOLOUR: 255",
+                       "ENDSPECIAL:",
+                       "RECORDCOMMENT:",
+                       "INDEX: 1",
+                       "STATUS: 2",
+                       "COMMENTS: odd",
+                       "blow :ENDCOMMENTS:",
+                       "ENDRECORDCOMMENT:",
+                       "COMMENTREC:",
+                       "STARTDATE: 03/03/2008 00:00:00",
+                       "ENDDATE: 04/03/2008 12:00:00",
+                       "DELETED: No",
+                       "EXCLUDED: Yes",
+                       "USERNAME: dr who",
+                       "COMMENT: holiday",
+                       "abroad ENDCOMMENT:",
+                       "ENDCOMMENTREC:",
+                       "OPINIONREC:",
+                       "USERNAME: expert",
+                       "EXPERTSCORE: 1",
+                       "DATE: 10/03/2008 09:00:00",
+                       "OPINION: Occupational asthma ENDOPINION:",
+                       "ENDOPINIONREC:",
+                       "SUPPINFOSTART:",
+                       "SUPPINFONAMESTART: Smoker SUPPINFONAMEEND:",
+                       "SUPPINFOVALUESTART: ex SUPPINFOVALUEEND:",
+                       "SUPPINFOEND:",
+                       "BLOWDATA:",
+                       "BLOWDATAINDEX: 1",
+                       "BLOW:",
+                       "BDPEF: 450.4",
+                       "BDFEV1: 3.256",
+                       "FVLOOP:",
+                       "FIXEDSPACEGRAPH:",
+                       "FSGFIRSTX: 0.1",
+                       "FSGSPACING: 0.05",
+                       "FSGDATA:",
+                       "0.5",
+                       "1.25",
+                       "2",
+                       "FSGENDDATA:",
+                       "ENDANYGRAPH:",
+                       "ENDFVLOOP:",
+                       "ENDBLOW:",
+                       "ENDBLOWDATA:",
+                       "RECORD:",
+                       "DATE: 04/03/2008",
+                       "EXCLUDED: Yes",
+                       "COMMENTS: ill :ENDCOMMENTS:",
+                       "ENDRECORD:"});
+    TSpirometryRecordContainer old;
+    old.GetRecord()->SetFileName(sdf);
+    TRecordingProcessor messages;
+    old.GetRecord()->ReadSDFFile(messages);
+    ASSERT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join("|").toStdString();
+
+    const QString sxf = dir.filePath("trip.SXF");
+    old.GetRecord()->SetFileName(sxf);
+    ASSERT_TRUE(old.GetSaveable()->SaveToFile(&messages));
+    TSpirometryRecordContainer back;
+    back.GetRecord()->SetFileName(sxf);
+    back.GetRecord()->LoadFromFile(messages);
+    ASSERT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join("|").toStdString();
+
+    // The changes the record file makes.
+    TSpirometryRecordContainer expected;
+    expected.GetEditable()->AssignRecord(*old.GetRecordReadOnly(), false);
+    TSpirometryRecord& e = *expected.GetRecord();
+    EXPECT_EQ(e.GetDemographic()->GetVersion(), 0);
+    e.GetDemographic()->SetVersion(2);
+    TSpirometryBlow& blow = *e.GetTimeline()->GetReading(1)->GetBlows()->GetEditableBlow(0);
+    EXPECT_FLOAT_EQ(blow.GetValue(rtPEF), 450.4f);
+    blow.SetValue(rtPEF, 450);
+    blow.SetValue(rtFEV1, 3.26f);
+    for (int i = 0; i < e.GetOpinions()->GetCount(); ++i) {
+        TSerixOpinion& o = *e.GetOpinions()->GetContainer(i)->GetOpinion();
+        o.SetDate(MSecsToDateTime(DateTimeToMSecs(o.GetDate())));
+    }
+
+    const TSpirometryRecordReadOnly& r = *back.GetRecordReadOnly();
+    const TSpirometryRecordReadOnly& x = *expected.GetRecordReadOnly();
+    EXPECT_TRUE(r.GetDemographic()->EqualTo(*x.GetDemographic()));
+    EXPECT_TRUE(r.GetTimeline()->SameItems(*x.GetTimeline()));
+    EXPECT_TRUE(r.GetComments()->SameAs(*x.GetComments()));
+    EXPECT_TRUE(r.GetOpinions()->SameAs(*x.GetOpinions()));
+    EXPECT_TRUE(r.SameRecord(x));
+    EXPECT_EQ(r.GetTimeline()->GetReading(1)->GetComment(), "odd\r\nblow");
+    EXPECT_EQ(r.GetComments()->GetCount(), 3); // the block's, the day's and the excluded day's
+    EXPECT_FALSE(r.GetTimeline()->GetReading(1)->GetBlows()->GetBlow(0)->HasVolumeTimeGraph());
 }
 
 } // namespace
