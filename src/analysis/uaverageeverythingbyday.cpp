@@ -197,6 +197,14 @@ void TAverageEverythingByDayList::FinishDay(int day, TDateTime endTime, TDateTim
     summary->FOpenSleeping = -1;
 }
 
+void TAverageEverythingByDayList::FinishDay(int day, const TPseudoDayListReadOnly& days)
+{
+    const TDateTime endTime = days.GetPseudoDay(day)->GetEndTime();
+    const TDateTime nextStartTime =
+        day + 1 < days.GetCount() ? days.GetPseudoDay(day + 1)->GetStartTime() : 0;
+    FinishDay(day, endTime, nextStartTime);
+}
+
 void TAverageEverythingByDayList::Finalise()
 {
     TAverageEverythingByDayListBase* base = Base();

@@ -5,17 +5,12 @@
 #include "SerixConstants.h"
 #include "VornMath.h"
 #include "sxdatetime.h"
+#include "uPseudoDays.h"
 #include "vornlists.h"
 
 #include <array>
 
 class TSpirometryItemReadOnly;
-
-// Day kinds of pseudo days: 0 blank, 1 work, 2 rest.
-using TDayKindCode = quint8;
-inline constexpr TDayKindCode DayKindBlank = 0;
-inline constexpr TDayKindCode DayKindWork = 1;
-inline constexpr TDayKindCode DayKindRest = 2;
 
 // ---------------------------------------------------------------------------------------------------
 // Whole record, work, day shift, afternoon shift, night shift, rest (in this order)
@@ -253,6 +248,8 @@ public:
     // Closes the day: finalises its readings and adds them to the list statistics, closes the open
     // stretches at the day's end time and reopens them at the next day's start time.
     void FinishDay(int day, TDateTime endTime, TDateTime nextStartTime);
+    // The same with the end and start times of the pseudo days the summaries stand for.
+    void FinishDay(int day, const TPseudoDayListReadOnly& days);
     void Finalise();
 
 protected:

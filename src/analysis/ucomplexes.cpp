@@ -31,10 +31,10 @@ void TPeriodList::Init(const TCalculateSerix2bScore* score)
 {
     Clear();
     FScore = score;
-    FLastKind = DayKindBlank;
+    FLastKind = dkBlank;
 }
 
-void TPeriodList::AddDay(const TAverageEverythingByDay& summary, qint32 dayIndex, TDayKindCode kind)
+void TPeriodList::AddDay(const TAverageEverythingByDay& summary, qint32 dayIndex, TDayKind kind)
 {
     if (GetCount() == 0 || kind != FLastKind) {
         auto period = std::make_unique<TOnePeriod>();
@@ -227,13 +227,13 @@ void TComplexList::Build(const TCalculateSerix2bScore* score, const TPeriodListR
         bool usable = true;
         for (int p = i; p < i + 3; ++p) {
             const TOnePeriod* period = periods.GetItem(p);
-            if (period->GetDayKind() == DayKindBlank || period->GetDailyMinima()->GetCount() == 0)
+            if (period->GetDayKind() == dkBlank || period->GetDailyMinima()->GetCount() == 0)
                 usable = false;
         }
         if (!usable)
             continue;
         std::unique_ptr<TOneComplex> complex;
-        if (periods.GetItem(i)->GetDayKind() == DayKindWork)
+        if (periods.GetItem(i)->GetDayKind() == dkWork)
             complex = std::make_unique<TOneWRWComplex>(score, periods, i);
         else
             complex = std::make_unique<TOneRWRComplex>(score, periods, i);

@@ -18,7 +18,7 @@ public:
     qint32 GetFirstDayIndex() const { return FFirstDay; }
     qint32 GetLastDayIndex() const { return FFirstDay + FDayCount - 1; }
     qint32 GetDayCount() const { return FDayCount; }
-    TDayKindCode GetDayKind() const { return FDayKind; }
+    TDayKind GetDayKind() const { return FDayKind; }
     const TExtendedMaxMinMeanTotalSDReadOnly* GetDailyMinima() const { return FDailyMinima.GetReadOnly(); }
     const TExtendedMaxMinMeanTotalSDReadOnly* GetDailyMeans() const { return FDailyMeans.GetReadOnly(); }
     const TExtendedMaxMinMeanTotalSDReadOnly* GetDailyMaxima() const { return FDailyMaxima.GetReadOnly(); }
@@ -28,7 +28,7 @@ public:
     const TCalculateSerix2bScore* FScore = nullptr; // not owned
     qint32 FFirstDay = 0;
     qint32 FDayCount = 0;
-    TDayKindCode FDayKind = DayKindBlank;
+    TDayKind FDayKind = dkBlank;
     TExtendedMaxMinMeanTotalSDContainer FDailyMinima;
     TExtendedMaxMinMeanTotalSDContainer FDailyMeans;
     TExtendedMaxMinMeanTotalSDContainer FDailyMaxima;
@@ -50,15 +50,15 @@ public:
     void Init(const TCalculateSerix2bScore* score);
     // A day of another kind than the last starts a new period; a day with readings adds its lowest,
     // mean and highest reading to the period's statistics.
-    void AddDay(const TAverageEverythingByDay& summary, qint32 dayIndex, TDayKindCode kind);
+    void AddDay(const TAverageEverythingByDay& summary, qint32 dayIndex, TDayKind kind);
     void Finalise();
 
     const TCalculateSerix2bScore* GetScore() const { return FScore; }
-    TDayKindCode GetLastKind() const { return FLastKind; }
+    TDayKind GetLastKind() const { return FLastKind; }
 
 private:
     const TCalculateSerix2bScore* FScore = nullptr; // not owned
-    TDayKindCode FLastKind = DayKindBlank;
+    TDayKind FLastKind = dkBlank;
 };
 
 class TPeriodListContainer : public TVornSimpleListContainerOf<TPeriodListReadOnly, TPeriodList>

@@ -1,5 +1,10 @@
 #include "ushiftdata.h"
 
+TDayTypeOfDay DayTypesOf(const TPseudoDayListReadOnly& days)
+{
+    return [&days](qint32 dayIndex) { return days.GetPseudoDay(dayIndex)->GetDayType(); };
+}
+
 void TPeriodLengthsByShift::Reset()
 {
     for (auto* c : {&FRestRuns, &FWorkRuns, &FDayShiftRuns, &FRestBeforeDayShift, &FAfternoonShiftRuns,
@@ -13,7 +18,7 @@ void TPeriodLengthsByShift::Calculate(const TPeriodListReadOnly& periods, const 
         c->GetEditable()->Finalise();
     for (int i = 1; i < periods.GetCount(); ++i) {
         const TOnePeriod* period = periods.GetItem(i);
-        if (period->GetDayKind() != DayKindWork)
+        if (period->GetDayKind() != dkWork)
             continue;
         TIntegerMaxMinMeanTotalSDContainer* restBefore = nullptr;
         switch (dayType(period->GetFirstDayIndex())) {
@@ -30,7 +35,7 @@ void TPeriodLengthsByShift::Calculate(const TPeriodListReadOnly& periods, const 
             continue;
         }
         const TOnePeriod* before = periods.GetItem(i - 1);
-        restBefore->GetEditable()->Add(before->GetDayKind() == DayKindRest ? before->GetDayCount() : 0);
+        restBefore->GetEditable()->Add(before->GetDayKind() == dkRest ? before->GetDayCount() : 0);
     }
     for (auto* c : {&FRestBeforeDayShift, &FRestBeforeAfternoonShift, &FRestBeforeNightShift})
         c->GetEditable()->Finalise();
@@ -67,11 +72,11 @@ void TShiftData::Reset()
     FPeriodLengths.Reset();
 }
 
-void TShiftData::AddReading(TDayKindCode kind, TDayType type, Extended value)
+void TShiftData::AddReading(TDayKind kind, TDayType type, Extended value)
 {
-    if (kind == DayKindRest)
+    if (kind == dkRest)
         FRestReadings.GetEditable()->Add(value);
-    else if (kind == DayKindWork)
+    else if (kind == dkWork)
         FWorkReadings.GetEditable()->Add(value);
     if (auto* shift = Shift(type, FDayShiftReadings, FAfternoonShiftReadings, FNightShiftReadings))
         shift->GetEditable()->Add(value);
@@ -97,7 +102,7 @@ void TShiftData::AddWorkingLength(const TAverageEverythingByDay& summary, TDayTy
     }
 }
 
-void TShiftData::AddDiurnalVariation(const TDiurnalVariationPair& pair, TDayType type, TDayKindCode kind)
+void TShiftData::AddDiurnalVariation(const TDiurnalVariationPair& pair, TDayType type, TDayKind kind)
 {
     const std::pair<TMeanExtendedByShift*, Extended> targets[] = {
         {FDiurnalVariationByRecordMean.GetEditable(), pair[0]},
@@ -105,9 +110,9 @@ void TShiftData::AddDiurnalVariation(const TDiurnalVariationPair& pair, TDayType
     };
     for (const auto& [byShift, value] : targets) {
         byShift->GetWholeRecord()->Add(value);
-        if (kind == DayKindWork)
+        if (kind == dkWork)
             byShift->GetWork()->Add(value);
-        else if (kind == DayKindRest)
+        else if (kind == dkRest)
             byShift->GetRest()->Add(value);
         if (TExtendedMaxMinMeanTotalSD* shift = byShift->GetShift(type))
             shift->Add(value);
@@ -163,13 +168,12 @@ void TAverageDayOfPeriodByShift::Reset()
         list->GetEditable()->Clear();
 }
 
-void TAverageDayOfPeriodByShift::AddDay(TDayKindCode kind, int kindPosition,
-                                        const TDiurnalVariationPair& pair, Extended dayMean, int typePosition,
-                                        TDayType type)
+void TAverageDayOfPeriodByShift::AddDay(TDayKind kind, int kindPosition, const TDiurnalVariationPair& pair,
+                                        Extended dayMean, int typePosition, TDayType type)
 {
-    if (kind == DayKindWork)
+    if (kind == dkWork)
         FWork.GetEditable()->AddDay(kindPosition - 1, pair, dayMean);
-    else if (kind == DayKindRest)
+    else if (kind == dkRest)
         FRest.GetEditable()->AddDay(kindPosition - 1, pair, dayMean);
     TAverageDayOfPeriodListContainer* shift = nullptr;
     switch (type) {

@@ -11,6 +11,8 @@
 
 // The day type of a pseudo day, by its index.
 using TDayTypeOfDay = std::function<TDayType(qint32 dayIndex)>;
+// The day types of a list of pseudo days, which must outlive the function.
+TDayTypeOfDay DayTypesOf(const TPseudoDayListReadOnly& days);
 
 // Diurnal variation by the whole-record mean [0] and by the predicted value [1].
 using TDiurnalVariationPair = std::array<Extended, 2>;
@@ -66,10 +68,10 @@ class TShiftData
 {
 public:
     void Reset();
-    void AddReading(TDayKindCode kind, TDayType type, Extended value);
+    void AddReading(TDayKind kind, TDayType type, Extended value);
     void AddSleepingLength(const TAverageEverythingByDay& summary, TDayType type);
     void AddWorkingLength(const TAverageEverythingByDay& summary, TDayType type);
-    void AddDiurnalVariation(const TDiurnalVariationPair& pair, TDayType type, TDayKindCode kind);
+    void AddDiurnalVariation(const TDiurnalVariationPair& pair, TDayType type, TDayKind kind);
     void Finalise(const TPeriodListReadOnly& periods, const TDayTypeOfDay& dayType);
 
     const TExtendedMaxMinMeanTotalSDReadOnly* GetRestStatistics() const
@@ -241,7 +243,7 @@ class TAverageDayOfPeriodByShift
 public:
     void Reset();
     // Positions count from 1 within the day's run of its day kind and of its day type.
-    void AddDay(TDayKindCode kind, int kindPosition, const TDiurnalVariationPair& pair, Extended dayMean,
+    void AddDay(TDayKind kind, int kindPosition, const TDiurnalVariationPair& pair, Extended dayMean,
                 int typePosition, TDayType type);
     void Finalise();
 

@@ -10,13 +10,13 @@ namespace
 
 // One day: its kind and its readings (none for a day without readings).
 struct Day {
-    TDayKindCode kind;
+    TDayKind kind;
     std::vector<Extended> readings;
 };
 
-const Day W{DayKindWork, {400, 420, 440, 420}};
-const Day R{DayKindRest, {480, 500, 520, 500}};
-const Day B{DayKindBlank, {}};
+const Day W{dkWork, {400, 420, 440, 420}};
+const Day R{dkRest, {480, 500, 520, 500}};
+const Day B{dkBlank, {}};
 
 class Fixture
 {
@@ -79,7 +79,7 @@ std::vector<Day> Repeat(std::initializer_list<std::pair<Day, int>> runs)
 
 TEST(PeriodsAndComplexes, PeriodsAreRunsOfOneKindAndComplexesNeedThreeUsablePeriods)
 {
-    const Day RNoReadings{DayKindRest, {}};
+    const Day RNoReadings{dkRest, {}};
     struct Case {
         const char* name;
         std::vector<Day> days;
@@ -116,7 +116,7 @@ TEST(PeriodsAndComplexes, PeriodsAreRunsOfOneKindAndComplexesNeedThreeUsablePeri
 
 TEST(PeriodsAndComplexes, PeriodsCollectTheDailyLowestMeanAndHighest)
 {
-    Fixture f({W, {DayKindWork, {300, 500}}, R});
+    Fixture f({W, {dkWork, {300, 500}}, R});
     const TOnePeriod* work = f.periods.GetReadOnly()->GetItem(0);
     EXPECT_EQ(work->GetFirstDayIndex(), 0);
     EXPECT_EQ(work->GetLastDayIndex(), 1);
@@ -125,7 +125,7 @@ TEST(PeriodsAndComplexes, PeriodsCollectTheDailyLowestMeanAndHighest)
     EXPECT_DOUBLE_EQ(double(work->GetDailyMeans()->GetMin()), 400);
     EXPECT_DOUBLE_EQ(double(work->GetDailyMaxima()->GetMax()), 500);
     EXPECT_FALSE(work->GetIsQuality());
-    EXPECT_EQ(f.periods.GetEditable()->GetLastKind(), DayKindRest);
+    EXPECT_EQ(f.periods.GetEditable()->GetLastKind(), dkRest);
 }
 
 // A day worker over four weeks: work days 400 420 440 420, rest days 480 500 520 500.
@@ -173,8 +173,8 @@ TEST(PeriodsAndComplexes, DayWorkerComplexesScoreFour)
 TEST(PeriodsAndComplexes, ScoresOneAndFourCountTwiceInTheMean)
 {
     // Three separate rest-work-rest complexes scoring 1 (no differences), 4 and 2.
-    const Day flatW{DayKindWork, {500}}, flatR{DayKindRest, {500}};
-    const Day wideW{DayKindWork, {490, 510}}, wideR{DayKindRest, {490, 510}}, widerR{DayKindRest, {480, 520}};
+    const Day flatW{dkWork, {500}}, flatR{dkRest, {500}};
+    const Day wideW{dkWork, {490, 510}}, wideR{dkRest, {490, 510}}, widerR{dkRest, {480, 520}};
     Fixture f({flatR, flatW, flatR, B, R, W, R, B, wideR, wideW, widerR});
     EXPECT_EQ(f.ComplexText(), "0-2 RWR, 4-6 RWR, 8-10 RWR");
     const TComplexListReadOnly& c = f.Complexes();

@@ -165,18 +165,18 @@ TEST(ShiftData, ReadingsLengthsAndDiurnalVariationGoByKindAndType)
     Summaries s(1, {{0, etWakeUp, 6, 0}, {0, etStartWork, 8, 0}, {0, etEndWork, 16, 0}});
     TShiftData data;
     data.Reset();
-    data.AddReading(DayKindWork, dtDay, 400);
-    data.AddReading(DayKindRest, dtRest, 500);
-    data.AddReading(DayKindWork, dtWork, 410);
+    data.AddReading(dkWork, dtDay, 400);
+    data.AddReading(dkRest, dtRest, 500);
+    data.AddReading(dkWork, dtWork, 410);
     data.AddSleepingLength(*s.Day(0), dtDay);
     data.AddSleepingLength(*s.Day(0), dtRest);
     data.AddSleepingLength(*s.Day(0), dtWork);
     data.AddWorkingLength(*s.Day(0), dtNight);
     data.AddWorkingLength(*s.Day(0), dtWork);
     data.AddWorkingLength(*s.Day(0), dtRest);
-    data.AddDiurnalVariation({9, 8}, dtAfternoon, DayKindWork);
-    data.AddDiurnalVariation({0, 0}, dtRest, DayKindRest);
-    data.AddDiurnalVariation({3, 2}, dtNoData, DayKindBlank);
+    data.AddDiurnalVariation({9, 8}, dtAfternoon, dkWork);
+    data.AddDiurnalVariation({0, 0}, dtRest, dkRest);
+    data.AddDiurnalVariation({3, 2}, dtNoData, dkBlank);
     TPeriodListContainer periods;
     data.Finalise(*periods.GetReadOnly(), [](qint32) { return dtNoData; });
 
@@ -205,13 +205,12 @@ TEST(ShiftData, RestBeforeEachShiftPeriod)
 {
     // Periods: day shifts first (no value), rest 2, day shifts, blank, night shifts, rest 3, afternoons.
     struct D {
-        TDayKindCode kind;
+        TDayKind kind;
         TDayType type;
     };
-    const D days[] = {{DayKindWork, dtDay},       {DayKindRest, dtRest},    {DayKindRest, dtRest},
-                      {DayKindWork, dtDay},       {DayKindBlank, dtNoData}, {DayKindWork, dtNight},
-                      {DayKindRest, dtRest},      {DayKindRest, dtRest},    {DayKindRest, dtRest},
-                      {DayKindWork, dtAfternoon}, {DayKindRest, dtRest},    {DayKindWork, dtWork}};
+    const D days[] = {{dkWork, dtDay},     {dkRest, dtRest},      {dkRest, dtRest}, {dkWork, dtDay},
+                      {dkBlank, dtNoData}, {dkWork, dtNight},     {dkRest, dtRest}, {dkRest, dtRest},
+                      {dkRest, dtRest},    {dkWork, dtAfternoon}, {dkRest, dtRest}, {dkWork, dtWork}};
     const int n = int(std::size(days));
     TAverageEverythingByDayListContainer summaries;
     summaries.GetEditable()->Prepare(n);
@@ -241,11 +240,11 @@ TEST(AveragesByDayOfPeriod, EntryKAveragesTheDaysAtPositionKPlusOne)
     TAverageDayOfPeriodByShift averages;
     averages.Reset();
     // Fourth work day of its run, second day shift of its run.
-    averages.AddDay(DayKindWork, 4, {9, 8}, 420, 2, dtDay);
-    averages.AddDay(DayKindWork, 4, {7, 6}, 440, 1, dtNight);
+    averages.AddDay(dkWork, 4, {9, 8}, 420, 2, dtDay);
+    averages.AddDay(dkWork, 4, {7, 6}, 440, 1, dtNight);
     // A day without readings adds nothing.
-    averages.AddDay(DayKindWork, 5, {0, 0}, 0, 3, dtDay);
-    averages.AddDay(DayKindRest, 1, {2, 1}, 500, 1, dtRest);
+    averages.AddDay(dkWork, 5, {0, 0}, 0, 3, dtDay);
+    averages.AddDay(dkRest, 1, {2, 1}, 500, 1, dtRest);
     averages.Finalise();
 
     ASSERT_EQ(averages.GetWork()->GetCount(), 4);
