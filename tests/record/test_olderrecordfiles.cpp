@@ -231,6 +231,29 @@ TEST_F(OlderRecordFiles, SD1AndSDFWithoutDayFile)
     }
 }
 
+TEST_F(OlderRecordFiles, TruncatedRecordFilesGiveTheLinesBeforeTheCut)
+{
+    const QByteArray bytes = UnicodeToCp1252(Items().join("\r\n") + "\r\n");
+    const QString path = dir.filePath("cut.SDF");
+    int previous = 0;
+    for (qsizetype size = 0; size <= bytes.size(); ++size) {
+        SCOPED_TRACE(size);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.left(size));
+        f.close();
+        TParts r;
+        r.Load(path);
+        // A cut inside a line loses that line at most, or shortens its last number.
+        const int count = r.Timeline().GetCount();
+        EXPECT_GE(count, previous);
+        EXPECT_LE(count, previous + 1);
+        previous = count;
+        EXPECT_EQ(r.Exposures().GetCount(), 1);
+    }
+    EXPECT_EQ(previous, 9);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Day file
 
