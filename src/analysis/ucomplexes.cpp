@@ -1,5 +1,7 @@
 #include "ucomplexes.h"
 
+#include "uPseudoDays.h"
+
 namespace
 {
 
@@ -27,10 +29,18 @@ const std::array<std::array<Extended, 8>, 4> WRWCoefficients = {{
 
 // ---------------------------------------------------------------------------------------------------
 
-void TPeriodList::Init(const TCalculateSerix2bScore* score)
+TPseudoDayReadOnly* TOnePeriod::GetDay(int offset) const
+{
+    if (!FDays)
+        RaiseListIndexError(FFirstDay + offset);
+    return FDays->GetPseudoDay(FFirstDay + offset);
+}
+
+void TPeriodList::Init(const TCalculateSerix2bScore* score, const TPseudoDayListReadOnly* days)
 {
     Clear();
     FScore = score;
+    FDays = days;
     FLastKind = dkBlank;
 }
 
@@ -39,6 +49,7 @@ void TPeriodList::AddDay(const TAverageEverythingByDay& summary, qint32 dayIndex
     if (GetCount() == 0 || kind != FLastKind) {
         auto period = std::make_unique<TOnePeriod>();
         period->FScore = FScore;
+        period->FDays = FDays;
         period->FFirstDay = dayIndex;
         period->FDayCount = 0;
         period->FDayKind = kind;

@@ -9,12 +9,19 @@
 #include <array>
 
 class TCalculateSerix2bScore;
+class TPseudoDayListReadOnly;
+class TPseudoDayReadOnly;
 
 class TOnePeriod : public TVornSimpleContainerListObjectReadOnly
 {
     SX_VORN_CLASS(TOnePeriod)
 public:
     const TCalculateSerix2bScore* GetScore() const { return FScore; }
+    // The pseudo day FirstDay + offset of the score; raises EListError when the period list was given
+    // no pseudo days or the day is outside them.
+    TPseudoDayReadOnly* GetDay(int offset) const;
+    TPseudoDayReadOnly* GetFirstDay() const { return GetDay(0); }
+    TPseudoDayReadOnly* GetLastDay() const { return GetDay(FDayCount - 1); }
     qint32 GetFirstDayIndex() const { return FFirstDay; }
     qint32 GetLastDayIndex() const { return FFirstDay + FDayCount - 1; }
     qint32 GetDayCount() const { return FDayCount; }
@@ -26,6 +33,7 @@ public:
     void SetIsQuality(bool value) { FIsQuality = value; }
 
     const TCalculateSerix2bScore* FScore = nullptr; // not owned
+    const TPseudoDayListReadOnly* FDays = nullptr;  // not owned: the score's pseudo days
     qint32 FFirstDay = 0;
     qint32 FDayCount = 0;
     TDayKind FDayKind = dkBlank;
@@ -47,7 +55,8 @@ class TPeriodList : public TVornSimpleList
     SX_VORN_CLASS(TPeriodList)
 public:
     TOnePeriod* GetItem(int index) const { return static_cast<TOnePeriod*>(GetContainer(index)); }
-    void Init(const TCalculateSerix2bScore* score);
+    // days: the score's pseudo days that the periods index.
+    void Init(const TCalculateSerix2bScore* score, const TPseudoDayListReadOnly* days = nullptr);
     // A day of another kind than the last starts a new period; a day with readings adds its lowest,
     // mean and highest reading to the period's statistics.
     void AddDay(const TAverageEverythingByDay& summary, qint32 dayIndex, TDayKind kind);
@@ -58,6 +67,7 @@ public:
 
 private:
     const TCalculateSerix2bScore* FScore = nullptr; // not owned
+    const TPseudoDayListReadOnly* FDays = nullptr;  // not owned
     TDayKind FLastKind = dkBlank;
 };
 

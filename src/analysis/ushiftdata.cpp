@@ -1,5 +1,23 @@
 #include "ushiftdata.h"
 
+namespace
+{
+
+// The day types of the pseudo days that periods index.
+TDayTypeOfDay DayTypesOfPeriods(const TPeriodListReadOnly& periods)
+{
+    return [&periods](qint32 dayIndex) {
+        for (int i = 0; i < periods.GetCount(); ++i) {
+            const TOnePeriod* period = periods.GetItem(i);
+            if (period->GetFirstDayIndex() <= dayIndex && dayIndex <= period->GetLastDayIndex())
+                return period->GetDay(dayIndex - period->GetFirstDayIndex())->GetDayType();
+        }
+        return dtNoData;
+    };
+}
+
+} // namespace
+
 TDayTypeOfDay DayTypesOf(const TPseudoDayListReadOnly& days)
 {
     return [&days](qint32 dayIndex) { return days.GetPseudoDay(dayIndex)->GetDayType(); };
@@ -39,6 +57,11 @@ void TPeriodLengthsByShift::Calculate(const TPeriodListReadOnly& periods, const 
     }
     for (auto* c : {&FRestBeforeDayShift, &FRestBeforeAfternoonShift, &FRestBeforeNightShift})
         c->GetEditable()->Finalise();
+}
+
+void TPeriodLengthsByShift::Calculate(const TPeriodListReadOnly& periods)
+{
+    Calculate(periods, DayTypesOfPeriods(periods));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -129,6 +152,11 @@ void TShiftData::Finalise(const TPeriodListReadOnly& periods, const TDayTypeOfDa
     FDiurnalVariationByRecordMean.GetEditable()->Finalise();
     FDiurnalVariationByPredicted.GetEditable()->Finalise();
     FPeriodLengths.Calculate(periods, dayType);
+}
+
+void TShiftData::Finalise(const TPeriodListReadOnly& periods)
+{
+    Finalise(periods, DayTypesOfPeriods(periods));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -24,6 +24,8 @@ public:
     // Finalises the run lengths, then adds for every work period after the first the length of the rest
     // period just before it (0 when the period before is not rest) by the shift type of its first day.
     void Calculate(const TPeriodListReadOnly& periods, const TDayTypeOfDay& dayType);
+    // The same with the day types of the periods' own pseudo days.
+    void Calculate(const TPeriodListReadOnly& periods);
 
     const TIntegerMaxMinMeanTotalSDReadOnly* GetRest() const { return FRestRuns.GetReadOnly(); }
     const TIntegerMaxMinMeanTotalSDReadOnly* GetWork() const { return FWorkRuns.GetReadOnly(); }
@@ -73,6 +75,7 @@ public:
     void AddWorkingLength(const TAverageEverythingByDay& summary, TDayType type);
     void AddDiurnalVariation(const TDiurnalVariationPair& pair, TDayType type, TDayKind kind);
     void Finalise(const TPeriodListReadOnly& periods, const TDayTypeOfDay& dayType);
+    void Finalise(const TPeriodListReadOnly& periods);
 
     const TExtendedMaxMinMeanTotalSDReadOnly* GetRestStatistics() const
     {

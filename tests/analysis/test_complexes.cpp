@@ -125,6 +125,8 @@ TEST(PeriodsAndComplexes, PeriodsCollectTheDailyLowestMeanAndHighest)
     EXPECT_DOUBLE_EQ(double(work->GetDailyMeans()->GetMin()), 400);
     EXPECT_DOUBLE_EQ(double(work->GetDailyMaxima()->GetMax()), 500);
     EXPECT_FALSE(work->GetIsQuality());
+    // Periods given no pseudo days have none to hand out.
+    EXPECT_THROW(work->GetFirstDay(), EListError);
     EXPECT_EQ(f.periods.GetEditable()->GetLastKind(), dkRest);
 }
 

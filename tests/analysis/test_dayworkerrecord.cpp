@@ -48,7 +48,7 @@ protected:
         list->Prepare(n);
         xy.GetEditable()->Reset();
         shift.Reset();
-        periods.GetEditable()->Init(nullptr);
+        periods.GetEditable()->Init(nullptr, &days);
         rest.GetReadOnly()->Reset();
         work.GetReadOnly()->Reset();
         for (int i = 0; i < n; ++i) {
@@ -89,7 +89,7 @@ protected:
         work.GetReadOnly()->Finalise();
         periods.GetEditable()->Finalise();
         complexes.GetEditable()->Build(nullptr, *periods.GetReadOnly());
-        shift.Finalise(*periods.GetReadOnly(), DayTypesOf(days));
+        shift.Finalise(*periods.GetReadOnly());
     }
 
     Extended RestMinusWork() const
@@ -114,6 +114,10 @@ TEST_F(DayWorker, PeriodsAndComplexScores)
 {
     const TPeriodListReadOnly& p = *periods.GetReadOnly();
     ASSERT_EQ(p.GetCount(), 8);
+    EXPECT_EQ(p.GetItem(1)->GetFirstDay()->GetStartTime(), EncodeDate(2007, 1, 6));
+    EXPECT_EQ(p.GetItem(1)->GetLastDay()->GetDayType(), dtRest);
+    EXPECT_EQ(p.GetItem(2)->GetDay(4)->GetDayType(), dtDay);
+    EXPECT_THROW(p.GetItem(7)->GetDay(2), EListError);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(p.GetItem(i)->GetDayKind(), i % 2 == 0 ? dkWork : dkRest) << i;
         EXPECT_EQ(p.GetItem(i)->GetDayCount(), i % 2 == 0 ? 5 : 2) << i;
