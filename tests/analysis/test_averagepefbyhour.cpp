@@ -92,6 +92,10 @@ TEST(SlotAverages, MeansOfSlotsOutOfUseAreInterpolatedAroundTheClock)
     EXPECT_EQ(curve.GetAreaSteps(), 4);
     EXPECT_FLOAT_EQ(curve.GetMeanAreaPerHour(), 3520.0f / 8);
     EXPECT_EQ(curve.GetSlotArea(12), 0);
+    // Finalising again gives the same curve.
+    curve.Finalise();
+    EXPECT_FLOAT_EQ(curve.GetTotalArea(), 3520);
+    EXPECT_EQ(curve.GetLastUsedSlot(), 6);
 }
 
 TEST(SlotAverages, OneSlotInUseGivesNoOtherMeansAndNoTotals)
