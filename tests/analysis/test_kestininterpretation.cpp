@@ -655,3 +655,48 @@ TEST(KestinInterpretation, RestDayRemovedAndNoData)
     EXPECT_TRUE(none->HasWaking);
     EXPECT_FALSE(none->Waking.HasWakingReading);
 }
+
+TEST(KestinInterpretation, UnusuallyLongPeriod)
+{
+    // A rest period from 1 s after the 07:10 reading to the next day's 13:10:01 reading: 30 hours.
+    TKestinInterpretation k;
+    k.InterpretItems(
+        Diary({"0 07:00 W", "0 07:10 R 500", "0 23:00 B", "1 07:00 W", "1 07:10 R 480", "2 02:00 B",
+               "2 13:00 W", "2 13:10:01 R 470", "2 23:00 B", "3 07:00 W", "3 07:10 R 490"}),
+        {}, ByStart);
+    const auto explanations = OfSequence(k, 2);
+    ASSERT_EQ(explanations.size(), 1u);
+    EXPECT_EQ(explanations[0]->Kind, ekUnusuallyLong);
+    EXPECT_EQ(explanations[0]->Text, QStringLiteral("This period is encompasses 1 day and 6 hours which is "
+                                                    "unusually long."));
+}
+
+TEST(KestinInterpretation, PeriodsAfterADiscontinuity)
+{
+    struct Case {
+        std::vector<TKestinItem> items;
+        int seq;
+        TDateTime start, end;
+    };
+    const Case cases[] = {
+        // D B W B W: the rest day between the two wakings after the discontinuity.
+        {Diary({"0 07:00 W", "0 07:10 R 500", "0 08:00 S", "0 16:00 E", "0 18:00 D", "0 23:00 B", "1 07:00 W",
+                "1 07:10 R 480", "1 23:00 B", "2 07:00 W", "2 07:10 R 470", "2 23:00 B"}),
+         3, At(1, "07:10:01"), At(2, "07:10")},
+        // D B W S: the morning before work; the waking follows no classified period, so its reading is
+        // dropped and the morning starts 1 s after the waking.
+        {Diary({"0 07:00 W", "0 07:10 R 500", "0 18:00 D", "0 23:00 B", "1 06:00 W", "1 06:10 R 480",
+                "1 10:00 R 470", "1 15:00 S", "1 23:00 E", "1 23:30 B", "2 07:00 W", "2 07:10 R 470",
+                "2 23:00 B", "3 07:00 W", "3 07:10 R 460", "3 23:00 B"}),
+         6, At(1, "06:00:01"), At(1, "15:00") - 1.0 / MSecsPerDay},
+    };
+    for (const Case& c : cases) {
+        TKestinInterpretation k;
+        k.InterpretItems(c.items, {}, ByStart);
+        const TKestinDay* day = DayOfSequence(k, c.seq);
+        ASSERT_NE(day, nullptr) << c.seq;
+        EXPECT_EQ(day->DayType, dtRest);
+        EXPECT_EQ(Text(day->StartTime), Text(c.start)) << c.seq;
+        EXPECT_EQ(Text(day->EndTime), Text(c.end)) << c.seq;
+    }
+}
