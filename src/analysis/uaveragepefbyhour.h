@@ -12,6 +12,8 @@
 
 #include <array>
 
+class TAveragePefByHourFromWakingReadOnly;
+
 inline constexpr int SlotCount = 12;
 
 // 00:30 + 2k hours, as a fraction of a day.
@@ -209,6 +211,9 @@ public:
     void Calculate(const TAveragePefByHourReadOnly& work, const TAveragePefByHourReadOnly& rest);
     // The same in positions that start at noon (slot 6 first, slot 5 of the next morning last).
     void CalculateNight(const TAveragePefByHourReadOnly& work, const TAveragePefByHourReadOnly& rest);
+    // Period by period from waking, over the periods both curves use, without wrap.
+    void CalculateFromWaking(const TAveragePefByHourFromWakingReadOnly& work,
+                             const TAveragePefByHourFromWakingReadOnly& rest);
     void Clear();
     void Assign(const TAreaDifferences& other);
 
