@@ -52,6 +52,18 @@ bool IsInAnovaWindow(int slot, TDateTime dateTime)
     return slot == SlotCount - 1 && t < FirstSlotStartMSecs;
 }
 
+void ForEachItemOfDays(const TPseudoDayListReadOnly& days,
+                       const std::function<void(TDayType, const TSpirometryItemReadOnly&)>& callback)
+{
+    for (int d = 0; d < days.GetCount(); ++d) {
+        const TPseudoDayReadOnly& day = *days.GetPseudoDay(d);
+        const TSpirometryListReadOnly& items = *day.GetItems();
+        for (int i = 0; i < items.GetCount(); ++i)
+            if (const TSpirometryItemReadOnly* item = items.GetTimelineItem(i))
+                callback(day.GetDayType(), *item);
+    }
+}
+
 Extended RootMeanSquareWithin(const TOneWayAnovaReadOnly& anova)
 {
     const Extended meanSquare = anova.GetMSWithin();
@@ -164,8 +176,8 @@ void TAveragePefByHourByShiftReadOnly::Assign(const TVornAccessListObject& sourc
 
 // ---------------------------------------------------------------------------------------------------
 
-void TAveragePefByHourByShift::AddReading(qint32 dayIndex, TDayType dayType, bool workDay, TDateTime dateTime,
-                                          Extended value)
+void TAveragePefByHourByShift::AddReading(qint32 dayIndex, TDayType dayType, TDayKind dayKind,
+                                          TDateTime dateTime, Extended value)
 {
     if (dateTime == 0)
         return;
@@ -185,7 +197,7 @@ void TAveragePefByHourByShift::AddReading(qint32 dayIndex, TDayType dayType, boo
     default:
         break;
     }
-    if (workDay)
+    if (dayKind == dkWork)
         FData->FWork.GetEditable()->AddReading(dayIndex, dateTime, value);
 }
 
@@ -248,19 +260,19 @@ void TAveragePefByHourByShift::Finalise()
     FData->FModeWakingTimes.Finalise();
 }
 
-void TAveragePefByHourByShift::FillAnova(std::span<const TAnovaDay> days)
+void TAveragePefByHourByShift::FillAnova(const TPseudoDayListReadOnly& days)
 {
     const TAveragePefByHourReadOnly& rest = *GetRest();
     FillAnovaOver(days, std::max(rest.GetFirstUsedSlot(), 0),
                   std::min(rest.GetLastUsedSlot(), SlotCount - 1));
 }
 
-void TAveragePefByHourByShift::FillAnovaV2(std::span<const TAnovaDay> days)
+void TAveragePefByHourByShift::FillAnovaV2(const TPseudoDayListReadOnly& days)
 {
     FillAnovaOver(days, 0, SlotCount - 1);
 }
 
-void TAveragePefByHourByShift::FillAnovaOver(std::span<const TAnovaDay> days, int first, int last)
+void TAveragePefByHourByShift::FillAnovaOver(const TPseudoDayListReadOnly& days, int first, int last)
 {
     const TAveragePefByHourReadOnly& rest = *GetRest();
     std::vector<int> compared;
@@ -270,14 +282,18 @@ void TAveragePefByHourByShift::FillAnovaOver(std::span<const TAnovaDay> days, in
 
     TOneWayAnova& anova = *FData->FAnova.GetEditable();
     anova.Reset(qint32(compared.size()));
-    for (const TAnovaDay& day : days) {
-        if (day.DayType != dtRest)
+    for (int d = 0; d < days.GetCount(); ++d) {
+        const TPseudoDayReadOnly& day = *days.GetPseudoDay(d);
+        if (day.GetDayType() != dtRest)
             continue;
+        const TSpirometryListReadOnly& items = *day.GetItems();
         qint32 group = 0;
         for (int slot : compared) {
             FData->FCurrentGroup = group;
-            for (const TSpirometryItemReadOnly* item : day.Items) {
-                if (item->GetKind() != etInterpretedReading || !IsInAnovaWindow(slot, item->GetDateTime()))
+            for (int i = 0; i < items.GetCount(); ++i) {
+                const TSpirometryItemReadOnly* item = items.GetTimelineItem(i);
+                if (!item || item->GetKind() != etInterpretedReading ||
+                    !IsInAnovaWindow(slot, item->GetDateTime()))
                     continue;
                 anova.AddValue(FData->FCurrentGroup, item->AsInterpretedReading()->GetValue());
             }

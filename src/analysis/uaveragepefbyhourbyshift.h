@@ -5,14 +5,13 @@
 
 #include "SerixConstants.h"
 #include "VornMath.h"
+#include "uPseudoDays.h"
 #include "uaveragepefbyhour.h"
 #include "vornlists.h"
 
 #include <array>
-#include <span>
+#include <functional>
 #include <vector>
-
-class TSpirometryItemReadOnly;
 
 // The hour of the time of day, plus 1 when the minutes are 30 or more: 0 to 24.
 qint32 ModalHourOfTime(TDateTime dateTime);
@@ -21,11 +20,9 @@ qint32 ModalHourOfTime(TDateTime dateTime);
 // the slot's start and at or before two hours later; slot 11 also takes the times before 00:30.
 bool IsInAnovaWindow(int slot, TDateTime dateTime);
 
-// One pseudo day as the analyses of variance read it: its type and its items in order.
-struct TAnovaDay {
-    TDayType DayType = dtNoData;
-    std::vector<const TSpirometryItemReadOnly*> Items;
-};
+// Calls back with every item of every day in order, with the day's type.
+void ForEachItemOfDays(const TPseudoDayListReadOnly& days,
+                       const std::function<void(TDayType, const TSpirometryItemReadOnly&)>& callback);
 
 // ---------------------------------------------------------------------------------------------------
 // Modal hours by shift kind: two accumulators (index 0 and 1) for each of rest, work, day shift,
@@ -125,7 +122,7 @@ public:
 
     // Nothing when the time is 0. Type 1 adds to the rest curve, 2 to 4 to the shift's curve; a day of
     // kind work adds to the work curve besides.
-    void AddReading(qint32 dayIndex, TDayType dayType, bool workDay, TDateTime dateTime, Extended value);
+    void AddReading(qint32 dayIndex, TDayType dayType, TDayKind dayKind, TDateTime dateTime, Extended value);
     // Wake Up sets the latest waking time (also a time of 0); the four day events count their hour.
     void AddEvent(TDayType dayType, TEventType kind, TDateTime dateTime);
     void AddWakingTimeOfDay(TDayType dayType, TEventType kind, TDateTime dateTime);
@@ -134,8 +131,8 @@ public:
 
     // Groups of the rest-day readings: the slots from the rest curve's first to its last slot in use
     // that hold enough readings; the second version takes every such slot of the clock.
-    void FillAnova(std::span<const TAnovaDay> days);
-    void FillAnovaV2(std::span<const TAnovaDay> days);
+    void FillAnova(const TPseudoDayListReadOnly& days);
+    void FillAnovaV2(const TPseudoDayListReadOnly& days);
     // Work, day shift, afternoon shift and night shift against rest.
     void CalculateTimepoints();
     void CalculateTimepointsV2();
@@ -157,7 +154,7 @@ public:
     void SetCurrentGroup(qint32 value) { SetInEdit(FData->FCurrentGroup, value); }
 
 private:
-    void FillAnovaOver(std::span<const TAnovaDay> days, int first, int last);
+    void FillAnovaOver(const TPseudoDayListReadOnly& days, int first, int last);
     void CompareTimepoints(TAverageWorkPefByHour& curve, qint32 modalWaking);
     void CompareTimepointsV2(TAverageWorkPefByHour& curve);
 };

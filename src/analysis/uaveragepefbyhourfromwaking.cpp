@@ -365,13 +365,13 @@ void TAveragePefByHourFromWakingByShiftReadOnly::Assign(const TVornAccessListObj
     FData->FNightShiftAreaDifferences.Assign(from->FNightShiftAreaDifferences);
 }
 
-void TAveragePefByHourFromWakingByShift::AddItem(TDayType dayType, bool workDay, qint32 dayIndex,
+void TAveragePefByHourFromWakingByShift::AddItem(TDayType dayType, TDayKind dayKind, qint32 dayIndex,
                                                  const TSpirometryItemReadOnly& item)
 {
     const bool waking = item.GetKind() == etWakeUp || item.GetKind() == etGoToBed;
-    if (workDay || waking)
+    if (dayKind == dkWork || waking)
         FData->FWork.GetEditable()->AddItem(item, dayIndex);
-    if (dayType == dtRest || waking)
+    if (dayKind == dkRest || waking)
         FData->FRest.GetEditable()->AddItem(item, dayIndex);
     if (dayType == dtDay || waking)
         FData->FDayShift.GetEditable()->AddItem(item, dayIndex);
@@ -403,17 +403,18 @@ void TAveragePefByHourFromWakingByShift::Finalise()
     FData->FWork.GetEditable()->Finalise();
 }
 
-void TAveragePefByHourFromWakingByShift::FillAnova(std::span<const TAnovaDay> days)
+void TAveragePefByHourFromWakingByShift::FillAnova(const TPseudoDayListReadOnly& days)
 {
     FillAnovaOver(*FData->FAnova.GetEditable(), days, true);
 }
 
-void TAveragePefByHourFromWakingByShift::FillAnovaV2(std::span<const TAnovaDay> days)
+void TAveragePefByHourFromWakingByShift::FillAnovaV2(const TPseudoDayListReadOnly& days)
 {
     FillAnovaOver(*FData->FAnovaV2.GetEditable(), days, false);
 }
 
-void TAveragePefByHourFromWakingByShift::FillAnovaOver(TOneWayAnova& anova, std::span<const TAnovaDay> days,
+void TAveragePefByHourFromWakingByShift::FillAnovaOver(TOneWayAnova& anova,
+                                                       const TPseudoDayListReadOnly& days,
                                                        bool withPeriodZero)
 {
     const TAveragePefByHourFromWakingReadOnly& rest = *GetRest();
@@ -426,17 +427,15 @@ void TAveragePefByHourFromWakingByShift::FillAnovaOver(TOneWayAnova& anova, std:
     anova.Reset(groups);
 
     TDateTime waking = 0;
-    for (const TAnovaDay& day : days) {
-        for (const TSpirometryItemReadOnly* item : day.Items) {
-            if (item->GetKind() == etWakeUp)
-                waking = item->GetDateTime();
-            if (day.DayType != dtRest || item->GetKind() != etInterpretedReading || waking == 0)
-                continue;
-            const qint32 p = PeriodFromWaking(waking, item->GetDateTime());
-            if (p >= 0 && p < int(groupOfPeriod.size()) && groupOfPeriod[p] >= 0)
-                anova.AddValue(groupOfPeriod[p], item->AsInterpretedReading()->GetValue());
-        }
-    }
+    ForEachItemOfDays(days, [&](TDayType dayType, const TSpirometryItemReadOnly& item) {
+        if (item.GetKind() == etWakeUp)
+            waking = item.GetDateTime();
+        if (dayType != dtRest || item.GetKind() != etInterpretedReading || waking == 0)
+            return;
+        const qint32 p = PeriodFromWaking(waking, item.GetDateTime());
+        if (p >= 0 && p < int(groupOfPeriod.size()) && groupOfPeriod[p] >= 0)
+            anova.AddValue(groupOfPeriod[p], item.AsInterpretedReading()->GetValue());
+    });
     try {
         anova.Finalise();
     } catch (const Exception&) {

@@ -11,10 +11,7 @@
 #include "vorntypedlists.h"
 
 #include <memory>
-#include <span>
 #include <vector>
-
-class TSpirometryItemReadOnly;
 
 // The two-hour period from waking of a time: the integer part of (time - waking) x 12, in whole
 // milliseconds, so that a reading 2 hours after waking is in period 1.
@@ -255,13 +252,13 @@ public:
 
     // Every curve follows every Wake Up and Go To Bed; readings and work events reach the curves of
     // their own day only.
-    void AddItem(TDayType dayType, bool workDay, qint32 dayIndex, const TSpirometryItemReadOnly& item);
+    void AddItem(TDayType dayType, TDayKind dayKind, qint32 dayIndex, const TSpirometryItemReadOnly& item);
     void Reset();
     void Finalise();
     // The rest days' readings by period from the latest waking, which Go To Bed does not clear here;
     // the second version never forms a group of period 0.
-    void FillAnova(std::span<const TAnovaDay> days);
-    void FillAnovaV2(std::span<const TAnovaDay> days);
+    void FillAnova(const TPseudoDayListReadOnly& days);
+    void FillAnovaV2(const TPseudoDayListReadOnly& days);
     // Work, day shift, afternoon shift and night shift against rest, each with its area differences.
     void CalculateAreaDifferences();
     void CalculateTimepoints();
@@ -289,7 +286,7 @@ public:
     TAreaDifferences& GetNightShiftAreaDifferences() const { return FData->FNightShiftAreaDifferences; }
 
 private:
-    void FillAnovaOver(TOneWayAnova& anova, std::span<const TAnovaDay> days, bool withPeriodZero);
+    void FillAnovaOver(TOneWayAnova& anova, const TPseudoDayListReadOnly& days, bool withPeriodZero);
     void CompareTimepoints(TAverageWorkPefByHourFromWaking& curve);
     void CompareTimepointsV2(TAverageWorkPefByHourFromWaking& curve);
 };
