@@ -162,6 +162,19 @@ void TAveragePefByHourByShiftReadOnly::Assign(const TVornAccessListObject& sourc
     CopyCurve(*FData->FNightShift.GetEditable(), *from->FNightShift.GetReadOnly());
     CopyCurve(*FData->FAfternoonShift.GetEditable(), *from->FAfternoonShift.GetReadOnly());
     CopyCurve(*FData->FWork.GetEditable(), *from->FWork.GetReadOnly());
+    TMeanExtendedByShift& times = *FData->FWakingTimesOfDay.GetEditable();
+    times.StartEdit();
+    try {
+        times.Assign(*from->FWakingTimesOfDay.GetReadOnly());
+    } catch (...) {
+        try {
+            times.EndEdit();
+        } catch (...) {
+            // the copy's own failure is the one reported
+        }
+        throw;
+    }
+    times.EndEdit();
     FData->FAnova.GetEditable()->Assign(*from->FAnova.GetReadOnly());
     FData->FCurrentGroup = from->FCurrentGroup;
     FData->FWorkAreaDifferences.Assign(from->FWorkAreaDifferences);
@@ -229,8 +242,15 @@ void TAveragePefByHourByShift::AddWakingTimeOfDay(TDayType dayType, TEventType k
 {
     if (kind != etWakeUp || dateTime == 0)
         return;
-    // Waking times of day by shift kind are added once their accumulators exist.
-    (void)dayType;
+    const Extended f = Extended(TimeOfDayMSecs(dateTime)) / MSecsPerDay;
+    TMeanExtendedByShift& times = *FData->FWakingTimesOfDay.GetEditable();
+    times.GetWholeRecord()->Add(f);
+    if (dayType == dtRest) {
+        times.GetRest()->Add(f);
+    } else if (TExtendedMaxMinMeanTotalSD* shift = times.GetShift(dayType)) {
+        shift->Add(f);
+        times.GetWork()->Add(f);
+    }
 }
 
 void TAveragePefByHourByShift::Reset()
@@ -246,6 +266,7 @@ void TAveragePefByHourByShift::Reset()
     FData->FNightShiftAreaDifferences.Clear();
     FData->FModeWorkTimes.Reset();
     FData->FModeWakingTimes.Reset();
+    FData->FWakingTimesOfDay.GetEditable()->Reset();
     FData->FLatestWakingTime = 0;
 }
 
@@ -258,6 +279,7 @@ void TAveragePefByHourByShift::Finalise()
     FData->FWork.GetEditable()->Finalise();
     FData->FModeWorkTimes.Finalise();
     FData->FModeWakingTimes.Finalise();
+    FData->FWakingTimesOfDay.GetEditable()->Finalise();
 }
 
 void TAveragePefByHourByShift::FillAnova(const TPseudoDayListReadOnly& days)

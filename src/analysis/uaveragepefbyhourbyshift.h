@@ -6,6 +6,7 @@
 #include "SerixConstants.h"
 #include "VornMath.h"
 #include "uPseudoDays.h"
+#include "uaverageeverythingbyday.h"
 #include "uaveragepefbyhour.h"
 #include "vornlists.h"
 
@@ -83,6 +84,7 @@ public:
     TAreaDifferences FNightShiftAreaDifferences;
     TModeWorkTimesByShift FModeWorkTimes;
     TModeWakingTimesByShift FModeWakingTimes;
+    TMeanExtendedByShiftContainer FWakingTimesOfDay;
 };
 
 class TAveragePefByHourByShiftReadOnly : public TVornAccessListObjectOf<TAveragePefByHourByShiftbase>
@@ -110,6 +112,11 @@ public:
     const TAreaDifferences& GetNightShiftAreaDifferences() const { return FData->FNightShiftAreaDifferences; }
     const TModeWorkTimesByShift& GetModeWorkTimes() const { return FData->FModeWorkTimes; }
     const TModeWakingTimesByShift& GetModeWakingTimes() const { return FData->FModeWakingTimes; }
+    // Times of day of the wakings as fractions of a day.
+    const TMeanExtendedByShiftReadOnly* GetWakingTimesOfDay() const
+    {
+        return FData->FWakingTimesOfDay.GetReadOnly();
+    }
     const TOneWayAnovaReadOnly* GetOneWayAnova() const { return FData->FAnova.GetReadOnly(); }
     TDateTime GetLatestWakingTime() const { return FData->FLatestWakingTime; }
 };
@@ -125,6 +132,7 @@ public:
     void AddReading(qint32 dayIndex, TDayType dayType, TDayKind dayKind, TDateTime dateTime, Extended value);
     // Wake Up sets the latest waking time (also a time of 0); the four day events count their hour.
     void AddEvent(TDayType dayType, TEventType kind, TDateTime dateTime);
+    // A Wake Up's time of day goes to the whole record, and to rest or to its shift and work.
     void AddWakingTimeOfDay(TDayType dayType, TEventType kind, TDateTime dateTime);
     void Reset();
     void Finalise();

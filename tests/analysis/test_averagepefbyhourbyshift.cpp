@@ -69,6 +69,34 @@ TEST(HourlyByShift, EventsCountTheirHourUnderTheKindsOfTheirDay)
     EXPECT_EQ(waking.GetRest(0)->GetCount(), 0);
 }
 
+TEST(HourlyByShift, WakingTimesOfDayByShiftKind)
+{
+    TAveragePefByHourByShiftContainer container;
+    TAveragePefByHourByShift& set = *container.GetEditable();
+    set.AddWakingTimeOfDay(dtRest, etWakeUp, At(Day0, 6, 0));
+    set.AddWakingTimeOfDay(dtNight, etWakeUp, At(Day0 + 1, 12, 0));
+    set.AddWakingTimeOfDay(dtWork, etWakeUp, At(Day0 + 2, 9, 0));
+    set.AddWakingTimeOfDay(dtDay, etGoToBed, At(Day0 + 3, 22, 0));
+    set.AddWakingTimeOfDay(dtDay, etWakeUp, 0);
+    set.Finalise();
+    const TMeanExtendedByShiftReadOnly& times = *set.GetWakingTimesOfDay();
+    struct Expected {
+        const TExtendedMaxMinMeanTotalSDReadOnly* statistics;
+        int count;
+        double mean;
+    };
+    const Expected expected[] = {
+        {times.GetWholeRecord(), 3, 0.375}, {times.GetRest(), 1, 0.25},  {times.GetNightShift(), 1, 0.5},
+        {times.GetWork(), 1, 0.5},          {times.GetDayShift(), 0, 0}, {times.GetAfternoonShift(), 0, 0},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(expected[i].statistics->GetCount(), expected[i].count) << i;
+        EXPECT_NEAR(double(expected[i].statistics->GetMean()), expected[i].mean, 1e-12) << i;
+    }
+    set.Reset();
+    EXPECT_EQ(times.GetWholeRecord()->GetCount(), 0);
+}
+
 TEST(HourlyByShift, ReadingsGoToTheCurvesOfTheirDay)
 {
     TAveragePefByHourByShiftContainer container;
@@ -325,6 +353,7 @@ TEST(HourlyByShift, AssignCopiesTheCurvesAndResults)
     EXPECT_FLOAT_EQ(c.GetWorkAreaDifferences().GetTotal(),
                     source.GetReadOnly()->GetWorkAreaDifferences().GetTotal());
     EXPECT_DOUBLE_EQ(c.GetLatestWakingTime(), At(Day0 + 9, 5, 0));
+    EXPECT_EQ(c.GetWakingTimesOfDay()->GetWholeRecord()->GetCount(), 10);
 }
 
 } // namespace
