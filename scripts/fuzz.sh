@@ -81,6 +81,7 @@ run_target() {
         echo "$t: ok, $runs inputs in ${SECONDS_EACH}s"
     else
         echo "$t: FINDING, see $log; input kept in $BUILD/findings/$t/:"
+        grep -m4 -E 'FINDING|runtime error|ERROR:|SUMMARY' "$log" | sed 's/^/    /' || true
         ls "$BUILD/findings/$t/" | sed 's/^/    /'
         return 1
     fi
