@@ -9,6 +9,8 @@
 # (logs/<target>.log) and any input that failed (findings/<target>/). FUZZ_JOBS (default 1) runs that
 # many targets at once. Exits non-zero when a target found something.
 set -euo pipefail
+# Read whole before running, so that an edit of this file does not disturb a run in progress.
+{
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
@@ -100,3 +102,4 @@ for p in "${pids[@]}"; do
     wait "$p" || failed=1
 done
 exit $failed
+}
