@@ -42,7 +42,7 @@ void ReadPatient(const TXmlNode& patient)
     TAnonymousPatientDetailsContainer reread;
     Refuses(
         {}, [&] { reread.GetEditable()->ReadFromXML(*again.GetRoot()); }, "reading written details");
-    Check(Written(*reread.GetReadOnly()) == first, "details did not read back to the same element");
+    CheckSame(first, Written(*reread.GetReadOnly()), "details did not read back to the same element");
 }
 
 } // namespace

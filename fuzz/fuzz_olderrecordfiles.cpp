@@ -1,19 +1,20 @@
 // The older text record files. An input is the record file's bytes, then, after the first NUL byte, the
-// day file's bytes (no NUL: no day file). The load may end only with the errors a damaged record file
-// gives; a damaged day file never ends it, and the record always keeps a work exposure.
+// day file's bytes (no NUL: no day file); a first line "SD1" makes it a ".SD1" file. They are read into
+// a record with the steps of a load. The load may end only with the errors a damaged record file gives;
+// a damaged day file never ends it, the record always keeps a work exposure, and a record that was read
+// must write as a record file that reads back to the same record.
 
 #include "Demographic.h"
 #include "FileIO.h"
-#include "SerixComment.h"
-#include "SerixOpinion.h"
+#include "SerixConstants.h"
 #include "fuzzsupport.h"
 #include "interpretation.h"
 #include "olderrecordfiles.h"
 #include "uiusermessageprocessor.h"
-#include "uspirometrytimeline.h"
+#include "uspirometryrecord.h"
 #include "workexposures.h"
+#include "xmldocument.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -22,12 +23,19 @@ using namespace SxFuzz;
 namespace
 {
 
-struct TQuiet : TProcessUserMessage {
+class TCheckMessages : public TProcessUserMessage
+{
+public:
     void ProcessMessage(const QString&, const QString& text, const QString&) override
     {
-        Check(!text.isEmpty(), "an empty message");
+        Trace(text);
+        Check(!text.isEmpty(), "a message without a text");
     }
 };
+
+// An unknown item code ends the load with the platform's range error, a time before 1900 with the
+// record model's error.
+const std::initializer_list<const char*> kRefusals = {"Exception", "ESDFException", "ERangeError"};
 
 const QTemporaryDir& Folder()
 {
@@ -37,44 +45,81 @@ const QTemporaryDir& Folder()
 
 void WriteFile(const QString& name, const QByteArray& bytes)
 {
-    QFile out(name);
-    Check(out.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write an input file");
-    out.write(bytes);
+    QFile file(name);
+    Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write a file for the reader");
+    file.write(bytes);
+}
+
+QByteArray Written(const TSpirometryRecordContainer& record)
+{
+    QByteArray bytes;
+    Refuses(
+        {}, [&] { bytes = record.GetReadOnly()->CreateRecordDocument().WriteToBytes(TXmlLayout::Readable); },
+        "writing an older record as a record file");
+    return bytes;
 }
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The higher mode hands the settings and limits to the writer as they were read.
+    SerixOptions().SetUIMode(uimAdvanced);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray input = Bytes(data, size);
+    QByteArray input = Bytes(data, size);
+    const bool sd1 = input.startsWith("SD1\n");
+    if (sd1)
+        input.remove(0, 4);
     const qsizetype split = input.indexOf('\0');
-    const QString sdf = Folder().filePath(QStringLiteral("input.SDF"));
-    const QString dif = Folder().filePath(QStringLiteral("input.DIF"));
-    WriteFile(sdf, split < 0 ? input : input.left(split));
-    if (split < 0)
-        QFile::remove(dif);
-    else
-        WriteFile(dif, input.mid(split + 1));
 
-    TDemographicContainer header;
-    TSpirometryListContainer timeline;
-    TSerixCommentListContainer comments;
-    TSerixOpinionListContainer opinions;
-    TOlderFileRecordParts parts{*header.GetDemographic(), *timeline.GetEditable(), *comments.GetList(),
-                                *opinions.GetList()};
-    TQuiet processor;
+    const QString base = Folder().filePath(QStringLiteral("input"));
+    for (const char* extension : {".SDF", ".SD1", ".DIF"})
+        QFile::remove(base + QLatin1String(extension));
+    const QString name = base + (sd1 ? QStringLiteral(".SD1") : QStringLiteral(".SDF"));
+    WriteFile(name, split < 0 ? input : input.left(split));
+    if (split >= 0)
+        WriteFile(base + QStringLiteral(".DIF"), input.mid(split + 1));
+
+    TCheckMessages messages;
+    TSpirometryRecordContainer record;
+    TSpirometryRecord* r = record.GetEditable();
+    TOlderFileRecordParts parts{*r->GetDemographic(), *r->GetTimeline(), *r->GetComments(),
+                                *r->GetOpinions()};
     std::vector<int> excludedDays;
     TTextFile file;
-    OpenTextForReading(file, sdf);
-    const bool read = Refuses(
-        {"Exception", "ESDFException", "ERangeError"},
-        [&] { ReadOlderFiles(parts, file, sdf, false, processor, excludedDays); }, "a load");
-    if (read) {
-        Check(header.GetDemographic()->GetInterpretation()->GetWorkExposures()->GetCount() >= 1,
-              "a record without a work exposure");
-        const int days = timeline.GetEditable()->GetDayCount();
-        for (int offset : excludedDays)
-            Check(offset >= 0 && offset < days, "an excluded day outside the record");
-    }
+    OpenTextForReading(file, name);
+    if (!Refuses(
+            kRefusals, [&] { ReadOlderFiles(parts, file, name, sd1, messages, excludedDays); },
+            "reading older files"))
+        return 0;
+    Check(r->GetDemographic()->GetInterpretation()->GetWorkExposures()->GetCount() >= 1,
+          "a record without a work exposure");
+    const int days = r->GetTimeline()->GetDayCount();
+    for (int offset : excludedDays)
+        Check(offset >= 0 && offset < days, "an excluded day outside the record");
+
+    // The rest of a load.
+    Refuses(
+        {},
+        [&] {
+            if (!excludedDays.empty())
+                r->AddCommentsForExcludedDays(excludedDays);
+            r->ValidateWorkExposures(messages);
+        },
+        "the steps after reading older files");
+
+    const QByteArray written = Written(record);
+    TXmlDocument document;
+    Refuses(
+        {}, [&] { document.LoadFromBytes(written); }, "reading the record file written");
+    TSpirometryRecordContainer reread;
+    Refuses(
+        {}, [&] { reread.GetEditable()->ReadXMLDocument(document, messages, false); },
+        "reading the record file written");
+    CheckSame(written, Written(reread), "the record file written did not read back to the same record");
     return 0;
 }

@@ -1,36 +1,49 @@
-// The record file: a document is read into a new record as the server client reads one. Bad content must
-// be refused with one of the reader's errors, and a record that was read must write, read back and
-// write again to the same bytes.
+// The XML record file. A file is loaded as the program loads one, and read from a stream as the server
+// client reads one; both must agree. A load that fails must raise one of the errors the reader
+// documents and leave the record as it was. A record that was read must write as a record file, and
+// that file must load again and write the same bytes.
 
+#include "SerixConstants.h"
 #include "fuzzsupport.h"
 #include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
 #include "xmldocument.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace SxFuzz;
 
 namespace
 {
 
-struct TQuiet : TProcessUserMessage {
-    void ProcessMessage(const QString&, const QString&, const QString&) override {}
+class TCheckMessages : public TProcessUserMessage
+{
+public:
+    void ProcessMessage(const QString&, const QString& text, const QString&) override
+    {
+        Trace(text);
+        Check(!text.isEmpty(), "a message without a text");
+    }
 };
 
 // Converters of the header raise the plain exception; numbers the platform's conversion and range
 // errors; unknown items the record model's own.
-const std::initializer_list<const char*> kRefusals = {"Exception",     "EConvertError", "ERangeError",
-                                                      "ESDFException", "EInvalidXML",   "EXmlError"};
+const std::initializer_list<const char*> kRefusals = {"EXmlError",     "ESDFException", "EInvalidXML",
+                                                      "EConvertError", "ERangeError",   "Exception"};
 
-bool Read(TSpirometryRecordContainer& record, const QByteArray& bytes)
+QString TempFile(const char* name)
 {
-    QByteArray data = bytes;
-    QBuffer stream(&data);
-    stream.open(QIODevice::ReadOnly);
-    TQuiet messages;
-    return Refuses(
-        kRefusals, [&] { record.GetEditable()->LoadFromStream(stream, messages, true); }, "LoadFromStream");
+    static QTemporaryDir dir;
+    return dir.filePath(QLatin1String(name));
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write a file for the reader");
+    file.write(bytes);
 }
 
 QByteArray Written(const TSpirometryRecordContainer& record)
@@ -44,18 +57,45 @@ QByteArray Written(const TSpirometryRecordContainer& record)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The higher mode hands the settings and limits to the writer as they were read.
+    SerixOptions().SetUIMode(uimAdvanced);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TSpirometryRecordContainer record;
-    if (!Read(record, Bytes(data, size)))
-        return 0;
-    const QByteArray first = Written(record);
+    const QString name = TempFile("input.sxf");
+    WriteFile(name, Bytes(data, size));
 
-    TSpirometryRecordContainer again;
-    Check(Read(again, first), "a written record was refused");
-    const QByteArray second = Written(again);
-    TSpirometryRecordContainer third;
-    Check(Read(third, second), "a record written twice was refused");
-    Check(Written(third) == second, "a written record did not read back to the same bytes");
+    TCheckMessages messages;
+    TSpirometryRecordContainer record;
+    record.GetEditable()->SetFileName(name);
+    const QByteArray before = Written(record);
+    const bool loaded = Refuses(
+        kRefusals, [&] { record.GetEditable()->LoadFromFile(messages); }, "LoadFromFile");
+
+    QByteArray bytes = Bytes(data, size);
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    TSpirometryRecordContainer streamed;
+    const bool read = Refuses(
+        kRefusals, [&] { streamed.GetEditable()->LoadFromStream(stream, messages, true); }, "LoadFromStream");
+    Check(loaded == read, "loading a file and reading a stream disagree");
+
+    if (!loaded) {
+        CheckSame(before, Written(record), "a load that failed changed the record");
+        return 0;
+    }
+
+    const QByteArray first = Written(record);
+    const QString again = TempFile("again.sxf");
+    WriteFile(again, first);
+    TSpirometryRecordContainer reread;
+    reread.GetEditable()->SetFileName(again);
+    Refuses(
+        {}, [&] { reread.GetEditable()->LoadFromFile(messages); }, "loading a record file we wrote");
+    CheckSame(first, Written(reread), "a record file we wrote did not load to the same record");
     return 0;
 }

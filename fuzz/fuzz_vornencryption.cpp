@@ -1,11 +1,12 @@
-// The enciphered stream. The input is enciphered and deciphered again, which must give it back, and the
-// deciphered bytes go on to the document reader behind the stream; the raw input is also deciphered as
-// it stands. Layout of an input: one byte n, then n % 33 bytes of pass phrase (Windows-1252), then
-// the document.
+// The enciphered stream. The input is enciphered and deciphered again, which must give it back, and
+// the deciphered bytes go on to the record reader behind the stream (a local backup holds a record);
+// the raw input is also deciphered as it stands. Layout of an input: one byte n, then n % 33 bytes of
+// pass phrase (Windows-1252), then the document.
 
 #include "fuzzsupport.h"
+#include "uiusermessageprocessor.h"
+#include "uspirometryrecord.h"
 #include "vornencryption.h"
-#include "xmldocument.h"
 
 #include <QBuffer>
 
@@ -13,6 +14,12 @@ using namespace SxFuzz;
 
 namespace
 {
+
+class TIgnoreMessages : public TProcessUserMessage
+{
+public:
+    void ProcessMessage(const QString&, const QString&, const QString&) override {}
+};
 
 // Salts and vectors from the input's size, so that a finding replays.
 TRandomBytes Replayable(size_t seed)
@@ -60,9 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(!refused, "our own enciphered stream was refused");
     Check(plain == document, "deciphering did not give the document back");
 
-    TXmlDocument doc;
+    QBuffer stream;
+    stream.setData(plain);
+    stream.open(QIODevice::ReadOnly);
+    TIgnoreMessages messages;
+    TSpirometryRecordContainer record;
     Refuses(
-        {"EXmlError"}, [&] { doc.LoadFromBytes(plain); }, "reading the deciphered document");
+        {"EXmlError", "ESDFException", "EInvalidXML", "EConvertError", "Exception"},
+        [&] { record.GetEditable()->LoadFromStream(stream, messages, true); },
+        "reading the deciphered record");
 
     const QByteArray raw = Decrypted(input, passPhrase, refused);
     Check(refused == (input.size() < 24), "a short stream was not refused, or a long one was");

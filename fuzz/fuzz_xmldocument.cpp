@@ -25,7 +25,7 @@ void CheckRoundTrip(const TXmlDocument& doc, TXmlLayout layout)
     TXmlDocument again;
     Refuses(
         {}, [&] { again.LoadFromBytes(first); }, "reading our own output");
-    Check(Written(again, layout) == first, "our own output did not read back to the same bytes");
+    CheckSame(first, Written(again, layout), "our own output did not read back to the same bytes");
 }
 
 } // namespace

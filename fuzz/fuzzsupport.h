@@ -6,6 +6,7 @@
 #include "sxexceptions.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdio>
@@ -22,10 +23,34 @@ namespace SxFuzz
     std::abort();
 }
 
+// SX_FUZZ_VERBOSE=1 shows the readers' messages when an input is replayed.
+inline void Trace(const QString& text)
+{
+    static const bool verbose = qEnvironmentVariableIsSet("SX_FUZZ_VERBOSE");
+    if (verbose)
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+}
+
 inline void Check(bool ok, const char* what)
 {
     if (!ok)
         Finding(QString::fromUtf8(what));
+}
+
+// Two texts that must be equal; a finding shows the first line where they differ.
+inline void CheckSame(const QByteArray& expected, const QByteArray& actual, const char* what)
+{
+    if (expected == actual)
+        return;
+    const QList<QByteArray> a = expected.split('\n'), b = actual.split('\n');
+    int line = 0;
+    while (line < a.size() && line < b.size() && a[line] == b[line])
+        ++line;
+    Finding(QStringLiteral("%1\n    line %2 was: %3\n    and is: %4")
+                .arg(QLatin1String(what))
+                .arg(line + 1)
+                .arg(QString::fromUtf8(line < a.size() ? a[line] : QByteArray("<end>")),
+                     QString::fromUtf8(line < b.size() ? b[line] : QByteArray("<end>"))));
 }
 
 inline QByteArray Bytes(const uint8_t* data, size_t size)

@@ -37,7 +37,12 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
         -DSX_FUZZ=ON -DSX_BUILD_TESTS=OFF -DSX_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$BUILD" --target sx_fuzzers --parallel "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
+if ! cmake --build "$BUILD" --target sx_fuzzers --parallel "$(( $(nproc) < 8 ? $(nproc) : 8 ))" \
+    >"$BUILD/build.log" 2>&1; then
+    grep -E 'error|FAILED' "$BUILD/build.log" | head -40
+    echo "Building the fuzz targets failed; see $BUILD/build.log" >&2
+    exit 1
+fi
 
 if [ $# -gt 0 ]; then
     TARGETS=("$@")

@@ -290,7 +290,11 @@ void TSpirometryGraphXY::Assign(const TSpirometryGraphBase& source)
 void TSpirometryGraphXY::WriteToXML(TXmlNode& parent) const
 {
     TXmlNode* node = parent.NodeNew(GetTypeName());
-    WriteCurveValues(*node, "xvalues", "x", FXValues);
+    // Every point has an x, as GetX gives it.
+    std::vector<Single> xs = FXValues;
+    if (xs.size() < FYValues.size())
+        xs.resize(FYValues.size(), 0);
+    WriteCurveValues(*node, "xvalues", "x", xs);
     WriteCurveValues(*node, "yvalues", "y", FYValues);
 }
 
@@ -523,9 +527,15 @@ void TSpirometryBlowReadOnly::WriteToXML(TXmlNode& parent) const
             values->WriteString(MeasureElementName(slot),
                                 FormatReadingTypeValue(static_cast<TReadingType>(slot), v));
     }
-    if (const TSpirometryGraphReadOnly* loop = GetFlowVolumeLoop())
+    // The reader requires "values", which the file would lose as an empty element, and with it the
+    // whole reading.
+    if (values->GetNodeCount() == 0)
+        values->WriteString(MeasureElementName(rtPEF), FormatReadingTypeValue(rtPEF, 0));
+    // A curve without points would leave its value lists empty, and a file without them does not
+    // read again.
+    if (const TSpirometryGraphReadOnly* loop = GetFlowVolumeLoop(); loop && loop->GetCount() > 0)
         loop->WriteToXML(*blow->NodeNew("fvloop"));
-    if (const TSpirometryGraphReadOnly* graph = GetVolumeTimeGraph())
+    if (const TSpirometryGraphReadOnly* graph = GetVolumeTimeGraph(); graph && graph->GetCount() > 0)
         graph->WriteToXML(*blow->NodeNew("vtgraph"));
 }
 

@@ -1,9 +1,14 @@
 // Inputs on which a fuzz target once found a fault, kept under fixtures/fuzz/<target>/: each must be
 // refused with the reader's own message.
 
+#include "FileIO.h"
+#include "SerixConstants.h"
 #include "internetpersonaldetails.h"
+#include "olderrecordfiles.h"
 #include "personaldetailsfile.h"
 #include "uiusermessageprocessor.h"
+#include "uspirometryrecord.h"
+#include "uspirometrytimeline.h"
 #include "xmldocument.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +115,77 @@ TEST(PersonalDetailsFindings, ASaveOfAFileWithTwoDocumentHashesVerifiesAgain)
     std::unique_ptr<TXmlDocument> saved = OpenPersonalDetailsFile(file, messages);
     ASSERT_TRUE(saved) << messages.Title.toStdString();
     EXPECT_EQ(saved->GetRoot()->FindNodes("hash").size(), 1u);
+}
+
+class TAllMessages : public TProcessUserMessage
+{
+public:
+    void ProcessMessage(const QString&, const QString& text, const QString&) override { Texts << text; }
+    QStringList Texts;
+};
+
+// The record as its file holds it.
+QByteArray RecordFileBytes(const TSpirometryRecordContainer& record)
+{
+    return record.GetReadOnly()->CreateRecordDocument().WriteToBytes(TXmlLayout::Readable);
+}
+
+// Saves the record as a record file and loads that file again: it must load without a message and
+// write the same file.
+void ExpectSavedRecordLoadsAgain(const TSpirometryRecordContainer& record)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("saved.sxf");
+    const QByteArray saved = RecordFileBytes(record);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(saved);
+    }
+    TAllMessages messages;
+    TSpirometryRecordContainer again;
+    again.GetEditable()->SetFileName(file);
+    again.GetEditable()->LoadFromFile(messages);
+    EXPECT_EQ(messages.Texts, QStringList());
+    ASSERT_EQ(again.GetReadOnly()->GetTimeline()->GetReadingCount(), 1);
+    EXPECT_EQ(RecordFileBytes(again), saved);
+}
+
+// A blow whose values were all 0 lost its empty "values" in the file, and a curve without points its
+// empty value lists; either way the reading was lost when the file was opened again.
+class RecordFileFindings : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(RecordFileFindings, ASavedRecordLoadsAgainWithItsReading)
+{
+    TAllMessages messages;
+    TSpirometryRecordContainer record;
+    record.GetEditable()->SetFileName(Fixture("fuzz_recordfile", GetParam()));
+    record.GetEditable()->LoadFromFile(messages);
+    EXPECT_EQ(messages.Texts, QStringList());
+    ASSERT_EQ(record.GetReadOnly()->GetTimeline()->GetReadingCount(), 1);
+    ExpectSavedRecordLoadsAgain(record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blows, RecordFileFindings,
+                         ::testing::Values("blow-without-values.sxf", "curves-without-points.sxf"));
+
+TEST(OlderRecordFileFindings, ACurveWithoutPointsSavesAsARecordFileThatLoadsAgain)
+{
+    const QString name = Fixture("fuzz_olderrecordfiles", "curve-without-points.SDF");
+    TAllMessages messages;
+    TSpirometryRecordContainer record;
+    TSpirometryRecord* r = record.GetEditable();
+    TOlderFileRecordParts parts{*r->GetDemographic(), *r->GetTimeline(), *r->GetComments(),
+                                *r->GetOpinions()};
+    std::vector<int> excludedDays;
+    TTextFile file;
+    OpenTextForReading(file, name);
+    ReadOlderFiles(parts, file, name, false, messages, excludedDays);
+    EXPECT_EQ(messages.Texts, QStringList());
+    ASSERT_EQ(record.GetReadOnly()->GetTimeline()->GetReadingCount(), 1);
+    ExpectSavedRecordLoadsAgain(record);
 }
 
 } // namespace
