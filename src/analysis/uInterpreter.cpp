@@ -4,6 +4,7 @@
 #include "sdfexceptions.h"
 #include "sxformat.h"
 #include "sxstrings.h"
+#include "u252Interpretation.h"
 #include "uspirometryrecord.h"
 
 #include <vector>
@@ -133,6 +134,9 @@ TInterpreter::TInterpreter()
             break;
         case isDayInterpretation:
             step = std::make_unique<TDayInterpretation>();
+            break;
+        case isTwoFiveTwo:
+            step = std::make_unique<T252Interpretation>();
             break;
         default:
             step = std::make_unique<TPendingInterpretation>(QString::fromLatin1(PendingStepClass(order)));
