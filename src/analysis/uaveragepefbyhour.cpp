@@ -1,5 +1,8 @@
 #include "uaveragepefbyhour.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -43,13 +46,26 @@ int SlotOfTime(TDateTime dateTime)
     return (t - FirstSlotStartMSecs - 1) / SlotMSecs;
 }
 
-TAveragePefByHourBase::TAveragePefByHourBase()
+void AddDayOnce(TIntegerList& days, qint32 day)
 {
-    for (TIntegerListContainer& days : FSlotDays) {
-        days.GetEditable()->setDuplicates(false);
-        days.GetEditable()->SetExceptionOnDuplicate(false);
+    const int n = days.GetCount();
+    if (n == 0 || day > days.GetValue(n - 1)) {
+        days.Add(day);
+        return;
     }
+    if (days.IndexOfValue(day) >= 0)
+        return;
+    std::vector<qint32> values;
+    for (int i = 0; i < n; ++i)
+        values.push_back(days.GetValue(i));
+    values.insert(std::upper_bound(values.begin(), values.end(), day), day);
+    days.Clear();
+    for (qint32 v : values)
+        days.Add(v);
 }
+
+// The day lists take each day once through AddDayOnce.
+TAveragePefByHourBase::TAveragePefByHourBase() = default;
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -88,7 +104,7 @@ void TAveragePefByHourReadOnly::AddReading(qint32 dayIndex, TDateTime dateTime, 
 {
     const int slot = SlotOfTime(dateTime);
     FData->FSlotStatistics[slot].GetEditable()->Add(value);
-    FData->FSlotDays[slot].GetEditable()->Add(dayIndex);
+    AddDayOnce(*FData->FSlotDays[slot].GetEditable(), dayIndex);
 }
 
 void TAveragePefByHourReadOnly::Finalise()

@@ -22,6 +22,11 @@ TDateTime SlotStartTime(int slot);
 // 11 takes every other time.
 int SlotOfTime(TDateTime dateTime);
 
+// Adds a day to a list of the days that contributed, keeping each day once and the list ascending.
+// Days arrive in order, so a day after the last is appended at once: the list's own duplicate search
+// would cost a pass over all its days for every reading.
+void AddDayOnce(TIntegerList& days, qint32 day);
+
 class TAveragePefByHourBase : public TVornBaseListObject
 {
     SX_VORN_CLASS(TAveragePefByHourBase)

@@ -12,10 +12,8 @@ constexpr qint64 PeriodMSecs = 2 * MSecsPerHour;
 
 std::unique_ptr<TIntegerListContainer> NewDayList()
 {
-    auto days = std::make_unique<TIntegerListContainer>();
-    days->GetEditable()->setDuplicates(false);
-    days->GetEditable()->SetExceptionOnDuplicate(false);
-    return days;
+    // Each day once, through AddDayOnce.
+    return std::make_unique<TIntegerListContainer>();
 }
 
 bool HasEnoughForComparison(const TAveragePefByHourFromWakingReadOnly& curve, int period)
@@ -142,7 +140,7 @@ void TAveragePefByHourFromWakingReadOnly::AddItem(const TSpirometryItemReadOnly&
             FData->FPeriodDays.push_back(NewDayList());
         }
         statistics->GetItem(p)->Add(item.AsInterpretedReading()->GetValue());
-        FData->FPeriodDays[p]->GetEditable()->Add(dayIndex);
+        AddDayOnce(*FData->FPeriodDays[p]->GetEditable(), dayIndex);
         break;
     }
     default:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -274,6 +275,28 @@ TEST(AreaDifferences, DaytimeMethodUsesTheCommonRange)
     EXPECT_FALSE(differences.GetUsed(6));
     EXPECT_NEAR(differences.GetTotal(), 360, 1e-3);
     EXPECT_NEAR(differences.GetMeanPerHour(), 60, 1e-3);
+}
+
+TEST(AveragePefByHour, DayListsHoldEachDayOnceInOrder)
+{
+    struct Case {
+        std::vector<qint32> added;
+        std::vector<qint32> kept;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1, 1, 4}, {0, 1, 4}},
+        {{5, 2, 7, 2, 5, 6}, {2, 5, 6, 7}},
+        {{3}, {3}},
+    };
+    for (const Case& c : cases) {
+        TIntegerListContainer days;
+        for (qint32 d : c.added)
+            AddDayOnce(*days.GetEditable(), d);
+        std::vector<qint32> kept;
+        for (int i = 0; i < days.GetReadOnly()->GetCount(); ++i)
+            kept.push_back(days.GetReadOnly()->GetValue(i));
+        EXPECT_EQ(kept, c.kept);
+    }
 }
 
 } // namespace
