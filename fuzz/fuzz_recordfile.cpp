@@ -29,9 +29,9 @@ public:
 };
 
 // Converters of the header raise the plain exception; numbers the platform's conversion and range
-// errors; unknown items the record model's own.
-const std::initializer_list<const char*> kRefusals = {"EXmlError",     "ESDFException", "EInvalidXML",
-                                                      "EConvertError", "ERangeError",   "Exception"};
+// errors, and a single out of range its overflow; unknown items the record model's own.
+const std::initializer_list<const char*> kRefusals = {
+    "EXmlError", "ESDFException", "EInvalidXML", "EConvertError", "ERangeError", "EOverflow", "Exception"};
 
 QString TempFile(const char* name)
 {

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TIgnoreMessages messages;
     TSpirometryRecordContainer record;
     Refuses(
-        {"EXmlError", "ESDFException", "EInvalidXML", "EConvertError", "Exception"},
+        {"EXmlError", "ESDFException", "EInvalidXML", "EConvertError", "ERangeError", "EOverflow",
+         "Exception"},
         [&] { record.GetEditable()->LoadFromStream(stream, messages, true); },
         "reading the deciphered record");
 
