@@ -102,6 +102,8 @@ void TCalculateSerix2bScore::ResetAll()
     FQualityComplexesScore = 0;
     FShiftData.Reset();
     FExtremeReadings.Clear();
+    // A later calculation without days would otherwise word the bounds of the earlier one.
+    FExtremeReadings.SetBounds(0, 0);
     FDigitFrequencies.GetUnits()->Reset();
     FDigitFrequencies.GetTens()->Reset();
     FPeriods.GetEditable()->Init(this, GetPseudoDays());

@@ -156,6 +156,18 @@ TEST(Serix2bScore, WithoutDaysEverythingIsZeroAndEmpty)
         EXPECT_EQ(v, 0);
     EXPECT_TRUE(score.GetQuality().GetQualityCalculated());
     EXPECT_FALSE(score.GetQuality().GetScoreQualityOptimal());
+
+    // The same score over days, then over none again: nothing of the days is left.
+    s.days.Add(dtRest, {400, 500});
+    s.Run();
+    ASSERT_EQ(score.GetDayCount(), 1);
+    THandDays none;
+    score.CalculateForPseudoDays(none.Days(), &s.messages);
+    EXPECT_EQ(score.GetDayCount(), 0);
+    EXPECT_EQ(score.GetXYAnalysis()->GetCount(), 0);
+    EXPECT_EQ(score.GetExtremeReadings().GetLowerBound(), 0);
+    EXPECT_EQ(score.GetExtremeReadings().GetUpperBound(), 0);
+    EXPECT_EQ(score.GetPeriods()->GetCount(), 0);
 }
 
 TEST(Serix2bScore, RestMinusValuesNeedBothMeansAndThePercentagesAPredictedValue)
