@@ -165,33 +165,37 @@ enum TRace : quint8 {
 };
 inline constexpr int RaceCount = 10;
 
-// A set of reading types, bit n for code n.
-class TReadingTypes
+// A set of small codes, bit n for code n; a code outside 0..15 is never in a set. TCode is what
+// Contains takes.
+template <typename TElement, typename TCode = TElement> class TCodeSet
 {
 public:
-    constexpr TReadingTypes() = default;
-    constexpr TReadingTypes(std::initializer_list<TReadingType> types)
+    constexpr TCodeSet() = default;
+    constexpr TCodeSet(std::initializer_list<TElement> codes)
     {
-        for (TReadingType t : types)
-            FBits = static_cast<quint16>(FBits | Bit(t));
+        for (TElement c : codes)
+            FBits = static_cast<quint16>(FBits | Bit(c));
     }
-    static constexpr TReadingTypes FromBits(quint16 bits)
+    static constexpr TCodeSet FromBits(quint16 bits)
     {
-        TReadingTypes s;
+        TCodeSet s;
         s.FBits = bits;
         return s;
     }
     constexpr quint16 Bits() const { return FBits; }
-    constexpr bool Contains(TReadingType t) const { return (FBits & Bit(t)) != 0; }
+    constexpr bool Contains(TCode c) const { return (FBits & Bit(c)) != 0; }
     constexpr bool IsEmpty() const { return FBits == 0; }
-    constexpr void Include(TReadingType t) { FBits = static_cast<quint16>(FBits | Bit(t)); }
-    constexpr void Exclude(TReadingType t) { FBits = static_cast<quint16>(FBits & ~Bit(t)); }
-    constexpr bool operator==(const TReadingTypes&) const = default;
+    constexpr void Include(TElement c) { FBits = static_cast<quint16>(FBits | Bit(c)); }
+    constexpr void Exclude(TElement c) { FBits = static_cast<quint16>(FBits & ~Bit(c)); }
+    constexpr bool operator==(const TCodeSet&) const = default;
 
 private:
-    static constexpr quint16 Bit(TReadingType t) { return t < 16 ? static_cast<quint16>(1u << t) : 0; }
+    static constexpr quint16 Bit(int c) { return c >= 0 && c < 16 ? static_cast<quint16>(1u << c) : 0; }
     quint16 FBits = 0;
 };
+
+// A set of reading types.
+using TReadingTypes = TCodeSet<TReadingType>;
 
 // ---------------------------------------------------------------------------------------------------
 // Reading-type tables

@@ -19,30 +19,8 @@ class IProcessUserMessage;
 class TTextFile;
 class TXmlNode;
 
-// A set of item kinds, bit n for kind n; a kind above 15 is never in a set.
-class TEventTypes
-{
-public:
-    constexpr TEventTypes() = default;
-    constexpr TEventTypes(std::initializer_list<TEventType> kinds)
-    {
-        for (TEventType k : kinds)
-            FBits = static_cast<quint16>(FBits | Bit(k));
-    }
-    static constexpr TEventTypes FromBits(quint16 bits)
-    {
-        TEventTypes s;
-        s.FBits = bits;
-        return s;
-    }
-    constexpr quint16 Bits() const { return FBits; }
-    constexpr bool Contains(int kind) const { return (FBits & Bit(kind)) != 0; }
-    constexpr bool operator==(const TEventTypes&) const = default;
-
-private:
-    static constexpr quint16 Bit(int kind) { return kind >= 0 && kind < 16 ? quint16(1u << kind) : 0; }
-    quint16 FBits = 0;
-};
+// A set of item kinds; a kind above 15 is never in a set.
+using TEventTypes = TCodeSet<TEventType, int>;
 
 inline constexpr TEventTypes WakeUpEvents{etWakeUp};   // 2
 inline constexpr TEventTypes GoToBedEvents{etGoToBed}; // 16
