@@ -767,16 +767,7 @@ namespace
 template <class F> void InNotifierBracket(TNotifier& notifier, F&& step)
 {
     notifier.BeginUpdates();
-    try {
-        step();
-    } catch (...) {
-        try {
-            notifier.EndUpdates();
-        } catch (...) {
-        }
-        throw;
-    }
-    notifier.EndUpdates();
+    RunThenClose(step, [&notifier] { notifier.EndUpdates(); });
 }
 } // namespace
 

@@ -23,6 +23,22 @@ SX_DECLARE_EXCEPTION(EVornListException, Exception)
 SX_DECLARE_EXCEPTION(EVornListDuplicateException, EVornListException)
 SX_DECLARE_EXCEPTION(EVornListStartEditException, EVornListException)
 
+// Runs step, then close; close runs also when step throws, and then the step's failure is the one
+// reported.
+template <class Step, class Close> void RunThenClose(Step&& step, Close&& close)
+{
+    try {
+        step();
+    } catch (...) {
+        try {
+            close();
+        } catch (...) {
+        }
+        throw;
+    }
+    close();
+}
+
 // Gives a framework class its run-time class name, used in messages and class checks.
 #define SX_VORN_CLASS(Name)                                                                                  \
 public:                                                                                                      \
@@ -462,32 +478,13 @@ template <class F> void TVornList::InOwnerBracket(F&& step)
         return;
     }
     owner->StartEdit();
-    try {
-        step();
-    } catch (...) {
-        try {
-            owner->EndEdit();
-        } catch (...) {
-            // the step's own failure is the one reported
-        }
-        throw;
-    }
-    owner->EndEdit();
+    RunThenClose(step, [owner] { owner->EndEdit(); });
 }
 
 template <class F> void TVornList::InUpdateBracket(F&& step)
 {
     BeginUpdates();
-    try {
-        step();
-    } catch (...) {
-        try {
-            EndUpdates();
-        } catch (...) {
-        }
-        throw;
-    }
-    EndUpdates();
+    RunThenClose(step, [this] { EndUpdates(); });
 }
 
 // ===================================================================================================

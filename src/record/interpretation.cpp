@@ -243,92 +243,113 @@ void TInterpretation::EndEdit()
 template <class F> void TInterpretation::InBracket(F&& step)
 {
     StartEdit();
-    try {
-        step();
-    } catch (...) {
-        try {
-            EndEdit();
-        } catch (...) {
-        }
-        throw;
-    }
-    EndEdit();
+    RunThenClose(step, [this] { EndEdit(); });
 }
 
 void TInterpretation::Assign(const TInterpretationReadOnly& other)
 {
     BeginUpdates();
-    try {
-        InBracket([&] { TInterpretationReadOnly::Assign(static_cast<const TVornAccessListObject&>(other)); });
-    } catch (...) {
-        try {
-            EndUpdates();
-        } catch (...) {
-        }
-        throw;
-    }
-    EndUpdates();
+    RunThenClose(
+        [&] {
+            InBracket(
+                [&] { TInterpretationReadOnly::Assign(static_cast<const TVornAccessListObject&>(other)); });
+        },
+        [this] { EndUpdates(); });
 }
 
 void TInterpretation::AssignKeepingExposures(const TInterpretationReadOnly& other)
 {
     BeginUpdates();
-    try {
-        InBracket([&] {
-            SetLinear(other.GetLinear());
-            SetDayInterpretation(other.GetDayInterpretation());
-            SetExcludeMarkedRanges(other.GetExcludeMarkedRanges());
-            SetExcludeMarkedReadings(other.GetExcludeMarkedReadings());
-            SetTwoFiveTwo(other.GetTwoFiveTwo());
-            SetReadingType(other.GetReadingType());
-            SetWakeBed(other.GetWakeBed());
-            SetExcludeDaysWithFewReadings(other.GetExcludeDaysWithFewReadings());
-            SetExcludeDaysWithFewReadingsAt(other.GetExcludeDaysWithFewReadingsAt());
-            SetCurbRestDays(other.GetCurbRestDays());
-            SetCurbRestDaysAt(other.GetCurbRestDaysAt());
-            SetCurbWorkDays(other.GetCurbWorkDays());
-            SetCurbWorkDaysAt(other.GetCurbWorkDaysAt());
-            SetCurbLongRest(other.GetCurbLongRest());
-            SetCurbLongRestAt(other.GetCurbLongRestAt());
-            SetCurbLongWork(other.GetCurbLongWork());
-            SetCurbLongWorkAt(other.GetCurbLongWorkAt());
-            SetCurbLongDayShifts(other.GetCurbLongDayShifts());
-            SetCurbLongDayShiftsAt(other.GetCurbLongDayShiftsAt());
-            SetCurbLongAfternoonShifts(other.GetCurbLongAfternoonShifts());
-            SetCurbLongAfternoonShiftsAt(other.GetCurbLongAfternoonShiftsAt());
-            SetCurbLongNightShifts(other.GetCurbLongNightShifts());
-            SetCurbLongNightShiftsAt(other.GetCurbLongNightShiftsAt());
-            SetLeftCurbLongRest(other.GetLeftCurbLongRest());
-            SetLeftCurbLongRestAt(other.GetLeftCurbLongRestAt());
-            SetLeftCurbLongWork(other.GetLeftCurbLongWork());
-            SetLeftCurbLongWorkAt(other.GetLeftCurbLongWorkAt());
-            SetCurbReadings(other.GetCurbReadings());
-            SetCurbReadingsAt(other.GetCurbReadingsAt());
-            SetLeftTrimLongOffs(other.GetLeftTrimLongOffs());
-            SetLeftTrimLongOffsAt(other.GetLeftTrimLongOffsAt());
-            SetLongOffLength(other.GetLongOffLength());
-            SetMustHaveMeasures(other.GetMustHaveMeasures());
-            SetRandomErrorAbsolute(other.GetRandomErrorAbsolute());
-            SetRandomErrorAbsoluteLowerRange(other.GetRandomErrorAbsoluteLowerRange());
-            SetRandomErrorAbsoluteUpperRange(other.GetRandomErrorAbsoluteUpperRange());
-            SetRandomErrorAbsoluteSteps(other.GetRandomErrorAbsoluteSteps());
-            TWorkExposureList* own = GetWorkExposures();
-            const TWorkExposureListReadOnly* theirs = other.GetWorkExposures();
-            for (int i = 0; i < own->GetCount(); ++i) {
-                const int j = theirs->IndexOf(*own->GetItem(i), 0);
-                if (j >= 0)
-                    own->GetItem(i)->SetIncluded(theirs->GetItem(j)->GetIncluded());
-            }
-        });
-    } catch (...) {
-        try {
-            EndUpdates();
-        } catch (...) {
-        }
-        throw;
-    }
-    EndUpdates();
+    RunThenClose(
+        [&] {
+            InBracket([&] {
+                SetLinear(other.GetLinear());
+                SetDayInterpretation(other.GetDayInterpretation());
+                SetExcludeMarkedRanges(other.GetExcludeMarkedRanges());
+                SetExcludeMarkedReadings(other.GetExcludeMarkedReadings());
+                SetTwoFiveTwo(other.GetTwoFiveTwo());
+                SetReadingType(other.GetReadingType());
+                SetWakeBed(other.GetWakeBed());
+                SetExcludeDaysWithFewReadings(other.GetExcludeDaysWithFewReadings());
+                SetExcludeDaysWithFewReadingsAt(other.GetExcludeDaysWithFewReadingsAt());
+                SetCurbRestDays(other.GetCurbRestDays());
+                SetCurbRestDaysAt(other.GetCurbRestDaysAt());
+                SetCurbWorkDays(other.GetCurbWorkDays());
+                SetCurbWorkDaysAt(other.GetCurbWorkDaysAt());
+                SetCurbLongRest(other.GetCurbLongRest());
+                SetCurbLongRestAt(other.GetCurbLongRestAt());
+                SetCurbLongWork(other.GetCurbLongWork());
+                SetCurbLongWorkAt(other.GetCurbLongWorkAt());
+                SetCurbLongDayShifts(other.GetCurbLongDayShifts());
+                SetCurbLongDayShiftsAt(other.GetCurbLongDayShiftsAt());
+                SetCurbLongAfternoonShifts(other.GetCurbLongAfternoonShifts());
+                SetCurbLongAfternoonShiftsAt(other.GetCurbLongAfternoonShiftsAt());
+                SetCurbLongNightShifts(other.GetCurbLongNightShifts());
+                SetCurbLongNightShiftsAt(other.GetCurbLongNightShiftsAt());
+                SetLeftCurbLongRest(other.GetLeftCurbLongRest());
+                SetLeftCurbLongRestAt(other.GetLeftCurbLongRestAt());
+                SetLeftCurbLongWork(other.GetLeftCurbLongWork());
+                SetLeftCurbLongWorkAt(other.GetLeftCurbLongWorkAt());
+                SetCurbReadings(other.GetCurbReadings());
+                SetCurbReadingsAt(other.GetCurbReadingsAt());
+                SetLeftTrimLongOffs(other.GetLeftTrimLongOffs());
+                SetLeftTrimLongOffsAt(other.GetLeftTrimLongOffsAt());
+                SetLongOffLength(other.GetLongOffLength());
+                SetMustHaveMeasures(other.GetMustHaveMeasures());
+                SetRandomErrorAbsolute(other.GetRandomErrorAbsolute());
+                SetRandomErrorAbsoluteLowerRange(other.GetRandomErrorAbsoluteLowerRange());
+                SetRandomErrorAbsoluteUpperRange(other.GetRandomErrorAbsoluteUpperRange());
+                SetRandomErrorAbsoluteSteps(other.GetRandomErrorAbsoluteSteps());
+                TWorkExposureList* own = GetWorkExposures();
+                const TWorkExposureListReadOnly* theirs = other.GetWorkExposures();
+                for (int i = 0; i < own->GetCount(); ++i) {
+                    const int j = theirs->IndexOf(*own->GetItem(i), 0);
+                    if (j >= 0)
+                        own->GetItem(i)->SetIncluded(theirs->GetItem(j)->GetIncluded());
+                }
+            });
+        },
+        [this] { EndUpdates(); });
 }
+
+namespace
+{
+// The settings that recommended and no interpretation share: every curb, trim and filter off.
+void ClearFilters(TInterpretation& s)
+{
+    s.SetTwoFiveTwo(false);
+    s.SetWakeBed(false);
+    s.SetExcludeDaysWithFewReadings(false);
+    s.SetExcludeDaysWithFewReadingsAt(0);
+    s.SetCurbRestDays(false);
+    s.SetCurbRestDaysAt(0);
+    s.SetCurbWorkDays(false);
+    s.SetCurbWorkDaysAt(0);
+    s.SetCurbLongRest(false);
+    s.SetCurbLongRestAt(0);
+    s.SetCurbLongWork(false);
+    s.SetCurbLongWorkAt(0);
+    s.SetCurbLongDayShifts(false);
+    s.SetCurbLongDayShiftsAt(0);
+    s.SetCurbLongAfternoonShifts(false);
+    s.SetCurbLongAfternoonShiftsAt(0);
+    s.SetCurbLongNightShifts(false);
+    s.SetCurbLongNightShiftsAt(0);
+    s.SetLeftCurbLongRest(false);
+    s.SetLeftCurbLongRestAt(0);
+    s.SetLeftCurbLongWork(false);
+    s.SetLeftCurbLongWorkAt(0);
+    s.SetCurbReadings(false);
+    s.SetCurbReadingsAt(0);
+    s.SetLeftTrimLongOffs(false);
+    s.SetLeftTrimLongOffsAt(0);
+    s.SetLongOffLength(7);
+    s.SetRandomErrorAbsolute(false);
+    s.SetRandomErrorAbsoluteLowerRange(0);
+    s.SetRandomErrorAbsoluteUpperRange(0);
+    s.SetRandomErrorAbsoluteSteps(0);
+}
+} // namespace
 
 void TInterpretation::SetRecommended()
 {
@@ -337,37 +358,7 @@ void TInterpretation::SetRecommended()
         SetDayInterpretation(true);
         SetExcludeMarkedRanges(true);
         SetExcludeMarkedReadings(true);
-        SetTwoFiveTwo(false);
-        SetWakeBed(false);
-        SetExcludeDaysWithFewReadings(false);
-        SetExcludeDaysWithFewReadingsAt(0);
-        SetCurbRestDays(false);
-        SetCurbRestDaysAt(0);
-        SetCurbWorkDays(false);
-        SetCurbWorkDaysAt(0);
-        SetCurbLongRest(false);
-        SetCurbLongRestAt(0);
-        SetCurbLongWork(false);
-        SetCurbLongWorkAt(0);
-        SetCurbLongDayShifts(false);
-        SetCurbLongDayShiftsAt(0);
-        SetCurbLongAfternoonShifts(false);
-        SetCurbLongAfternoonShiftsAt(0);
-        SetCurbLongNightShifts(false);
-        SetCurbLongNightShiftsAt(0);
-        SetLeftCurbLongRest(false);
-        SetLeftCurbLongRestAt(0);
-        SetLeftCurbLongWork(false);
-        SetLeftCurbLongWorkAt(0);
-        SetCurbReadings(false);
-        SetCurbReadingsAt(0);
-        SetLeftTrimLongOffs(false);
-        SetLeftTrimLongOffsAt(0);
-        SetLongOffLength(7);
-        SetRandomErrorAbsolute(false);
-        SetRandomErrorAbsoluteLowerRange(0);
-        SetRandomErrorAbsoluteUpperRange(0);
-        SetRandomErrorAbsoluteSteps(0);
+        ClearFilters(*this);
     });
 }
 
@@ -377,37 +368,7 @@ void TInterpretation::SetNoInterpretation()
         SetDayInterpretation(false);
         SetExcludeMarkedRanges(false);
         SetExcludeMarkedReadings(false);
-        SetTwoFiveTwo(false);
-        SetWakeBed(false);
-        SetExcludeDaysWithFewReadings(false);
-        SetExcludeDaysWithFewReadingsAt(0);
-        SetCurbRestDays(false);
-        SetCurbRestDaysAt(0);
-        SetCurbWorkDays(false);
-        SetCurbWorkDaysAt(0);
-        SetCurbLongRest(false);
-        SetCurbLongRestAt(0);
-        SetCurbLongWork(false);
-        SetCurbLongWorkAt(0);
-        SetCurbLongDayShifts(false);
-        SetCurbLongDayShiftsAt(0);
-        SetCurbLongAfternoonShifts(false);
-        SetCurbLongAfternoonShiftsAt(0);
-        SetCurbLongNightShifts(false);
-        SetCurbLongNightShiftsAt(0);
-        SetLeftCurbLongRest(false);
-        SetLeftCurbLongRestAt(0);
-        SetLeftCurbLongWork(false);
-        SetLeftCurbLongWorkAt(0);
-        SetCurbReadings(false);
-        SetCurbReadingsAt(0);
-        SetLeftTrimLongOffs(false);
-        SetLeftTrimLongOffsAt(0);
-        SetLongOffLength(7);
-        SetRandomErrorAbsolute(false);
-        SetRandomErrorAbsoluteLowerRange(0);
-        SetRandomErrorAbsoluteUpperRange(0);
-        SetRandomErrorAbsoluteSteps(0);
+        ClearFilters(*this);
         TWorkExposureList* exposures = GetWorkExposures();
         for (int i = 0; i < exposures->GetCount(); ++i)
             exposures->GetItem(i)->SetIncluded(true);
