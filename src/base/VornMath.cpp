@@ -16,6 +16,37 @@ Extended SampleSD(Extended sumOfSquares, Extended squaredTotalOverCount, qint32 
     const Extended variance = (sumOfSquares - squaredTotalOverCount) / (count - 1);
     return variance < 0 ? 0 : std::sqrt(variance);
 }
+
+// Takes one value into the count, the extremes and the total of an accumulator.
+template <class TBase, class T> void AddToRange(TBase& b, T value)
+{
+    const qint32 count = CheckedAdd(b.Count, 1);
+    if (value < b.Min)
+        b.Min = value;
+    if (value > b.Max)
+        b.Max = value;
+    b.Total += value;
+    b.Count = count;
+}
+
+// The mean and the sample standard deviation of an accumulator with a sum of squares; no values give
+// zero extremes.
+template <class TBase> void FinaliseMeanAndSD(TBase& b)
+{
+    if (b.Count == 0) {
+        b.Min = 0;
+        b.Max = 0;
+        b.Mean = 0;
+    } else {
+        b.Mean = static_cast<Extended>(b.Total) / b.Count;
+    }
+    if (b.Count > 1) {
+        const Extended total = static_cast<Extended>(b.Total);
+        b.SD = SampleSD(b.SumOfSquares, total * total / b.Count, b.Count);
+    } else {
+        b.SD = 0;
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -41,32 +72,13 @@ void TIntegerMaxMinMeanTotalSD::Reset()
 
 void TIntegerMaxMinMeanTotalSD::Add(qint32 value)
 {
-    const qint32 count = CheckedAdd(FBase->Count, 1);
-    if (value < FBase->Min)
-        FBase->Min = value;
-    if (value > FBase->Max)
-        FBase->Max = value;
-    FBase->Total += value;
+    AddToRange(*FBase, value);
     FBase->SumOfSquares += static_cast<qint64>(value) * value;
-    FBase->Count = count;
 }
 
 void TIntegerMaxMinMeanTotalSD::Finalise()
 {
-    TIntegerMaxMinMeanTotalSDBase& b = *FBase;
-    if (b.Count == 0) {
-        b.Min = 0;
-        b.Max = 0;
-        b.Mean = 0;
-    } else {
-        b.Mean = static_cast<Extended>(b.Total) / b.Count;
-    }
-    if (b.Count > 1) {
-        const Extended total = static_cast<Extended>(b.Total);
-        b.SD = SampleSD(b.SumOfSquares, total * total / b.Count, b.Count);
-    } else {
-        b.SD = 0;
-    }
+    FinaliseMeanAndSD(*FBase);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -129,33 +141,15 @@ void TExtendedMaxMinMeanTotalSD::Reset()
 
 void TExtendedMaxMinMeanTotalSD::Add(Extended value)
 {
-    const qint32 count = CheckedAdd(FBase->Count, 1);
-    if (value < FBase->Min)
-        FBase->Min = value;
-    if (value > FBase->Max)
-        FBase->Max = value;
-    FBase->Total += value;
+    AddToRange(*FBase, value);
     FBase->SumOfSquares += value * value;
-    FBase->Count = count;
 }
 
 void TExtendedMaxMinMeanTotalSD::Finalise()
 {
     TExtendedMaxMinMeanTotalSDBase& b = *FBase;
-    if (b.Count == 0) {
-        b.Min = 0;
-        b.Max = 0;
-        b.Mean = 0;
-    } else {
-        b.Mean = b.Total / b.Count;
-    }
-    if (b.Count > 1) {
-        b.SD = SampleSD(b.SumOfSquares, b.Total * b.Total / b.Count, b.Count);
-        b.SE = b.SD / std::sqrt(static_cast<Extended>(b.Count));
-    } else {
-        b.SD = 0;
-        b.SE = 0;
-    }
+    FinaliseMeanAndSD(b);
+    b.SE = b.Count > 1 ? b.SD / std::sqrt(static_cast<Extended>(b.Count)) : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -238,13 +232,7 @@ void TIntegerMaxMinModeTotal::Assign(const TIntegerMaxMinModeTotalReadOnly& sour
 
 void TIntegerMaxMinModeTotal::Add(qint32 value)
 {
-    const qint32 count = CheckedAdd(FBase->Count, 1);
-    if (value < FBase->Min)
-        FBase->Min = value;
-    if (value > FBase->Max)
-        FBase->Max = value;
-    FBase->Total += value;
-    FBase->Count = count;
+    AddToRange(*FBase, value);
     for (TIntegerModeRec& rec : FBase->ModeRecs) {
         if (rec.Value == value) {
             ++rec.Count;
