@@ -253,16 +253,33 @@ bool TVornListReadOnly::SameItems(const TVornListReadOnly& other) const
 
 void TVornListReadOnly::FreeItems()
 {
-    if (!FList || !GetFreeObjects())
-        return;
-    for (TVornObject*& slot : *FList) {
-        FreeVornObject(slot);
-        slot = nullptr;
-    }
+    if (FList && GetFreeObjects())
+        FreeListObjects(*FList);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Editable view
+
+namespace
+{
+// For destructors: a failure of step is written as a warning, never thrown.
+template <class F> void RunWarningOnFailure(F&& step, const char* doing) noexcept
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    } catch (...) {
+        qWarning("Unknown exception while %s", doing);
+    }
+}
+
+void AnnounceListDestroyed(TNotifier& notifier) noexcept
+{
+    RunWarningOnFailure([&notifier] { notifier.Notify(lcDestroyed); },
+                        "announcing the destruction of a list");
+}
+} // namespace
 
 TVornList::TVornList(TVornItemList* list, TVornListReadOnly* readOnlyList, TVornListBase* editableBase,
                      TVornListBaseReadOnly* readOnlyBase)
@@ -277,13 +294,7 @@ void TVornList::AnnounceDestruction() noexcept
         return;
     FDestructionAnnounced = true;
     FOwnerItem = nullptr;
-    try {
-        FNotifier->Notify(lcDestroyed);
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    } catch (...) {
-        qWarning("Unknown exception while announcing the destruction of a list");
-    }
+    AnnounceListDestroyed(*FNotifier);
 }
 
 TVornList::~TVornList()
@@ -676,13 +687,7 @@ void TVornListSingleValue::AnnounceDestruction() noexcept
     if (FDestructionAnnounced)
         return;
     FDestructionAnnounced = true;
-    try {
-        FNotifier->Notify(lcDestroyed);
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    } catch (...) {
-        qWarning("Unknown exception while announcing the destruction of a list");
-    }
+    AnnounceListDestroyed(*FNotifier);
 }
 
 TVornListSingleValue::~TVornListSingleValue()
@@ -799,13 +804,7 @@ TVornListSingleValueContainer::~TVornListSingleValueContainer()
 {
     FReadonly.reset();
     if (FEditable) {
-        try {
-            FEditable->Clear();
-        } catch (const std::exception& e) {
-            qWarning("%s", e.what());
-        } catch (...) {
-            qWarning("Unknown exception while clearing a list");
-        }
+        RunWarningOnFailure([this] { FEditable->Clear(); }, "clearing a list");
         FEditable->AnnounceDestruction();
     }
     FEditable.reset();
