@@ -598,13 +598,16 @@ void FormatInto(QString& out, const QString& f, const TDecodedDateTime& d, int d
     bool lastWasHour = false;
     int i = 0;
     const int n = f.size();
-    auto countRun = [&](QChar c) {
+    // Steps over the run of c (either case) at i and gives its length.
+    auto takeRun = [&](QChar c) {
         int k = 0;
         while (i + k < n && f.at(i + k).toLower() == c)
             ++k;
+        i += k;
         return k;
     };
     auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    auto oneOrTwo = [&](int k, int v) { return k == 1 ? QString::number(v) : two(v); };
     while (i < n) {
         const QChar c = f.at(i);
         const QChar lc = c.toLower();
@@ -646,8 +649,7 @@ void FormatInto(QString& out, const QString& f, const TDecodedDateTime& d, int d
             lastWasHour = false;
             break;
         case 'd': {
-            const int k = countRun(QLatin1Char('d'));
-            i += k;
+            const int k = takeRun(QLatin1Char('d'));
             if (k == 1)
                 out += QString::number(d.Day);
             else if (k == 2)
@@ -664,10 +666,9 @@ void FormatInto(QString& out, const QString& f, const TDecodedDateTime& d, int d
             break;
         }
         case 'm': {
-            const int k = countRun(QLatin1Char('m'));
-            i += k;
+            const int k = takeRun(QLatin1Char('m'));
             if (lastWasHour) {
-                out += k == 1 ? QString::number(d.Minute) : two(d.Minute);
+                out += oneOrTwo(k, d.Minute);
             } else if (k == 1) {
                 out += QString::number(d.Month);
             } else if (k == 2) {
@@ -681,8 +682,7 @@ void FormatInto(QString& out, const QString& f, const TDecodedDateTime& d, int d
             break;
         }
         case 'y': {
-            const int k = countRun(QLatin1Char('y'));
-            i += k;
+            const int k = takeRun(QLatin1Char('y'));
             if (k <= 2)
                 out += two(d.Year % 100);
             else
@@ -691,42 +691,37 @@ void FormatInto(QString& out, const QString& f, const TDecodedDateTime& d, int d
             break;
         }
         case 'h': {
-            const int k = countRun(QLatin1Char('h'));
-            i += k;
+            const int k = takeRun(QLatin1Char('h'));
             int h = d.Hour;
             if (TwelveHourAhead(f, i)) {
                 h %= 12;
                 if (h == 0)
                     h = 12;
             }
-            out += k == 1 ? QString::number(h) : two(h);
+            out += oneOrTwo(k, h);
             lastWasHour = true;
             break;
         }
         case 'n': {
-            const int k = countRun(QLatin1Char('n'));
-            i += k;
-            out += k == 1 ? QString::number(d.Minute) : two(d.Minute);
+            const int k = takeRun(QLatin1Char('n'));
+            out += oneOrTwo(k, d.Minute);
             lastWasHour = false;
             break;
         }
         case 's': {
-            const int k = countRun(QLatin1Char('s'));
-            i += k;
-            out += k == 1 ? QString::number(d.Second) : two(d.Second);
+            const int k = takeRun(QLatin1Char('s'));
+            out += oneOrTwo(k, d.Second);
             lastWasHour = false;
             break;
         }
         case 'z': {
-            const int k = countRun(QLatin1Char('z'));
-            i += k;
+            const int k = takeRun(QLatin1Char('z'));
             out += QString::number(d.MSec).rightJustified(std::min(k, 3), QLatin1Char('0'));
             lastWasHour = false;
             break;
         }
         case 't': {
-            const int k = countRun(QLatin1Char('t'));
-            i += k;
+            const int k = takeRun(QLatin1Char('t'));
             FormatInto(out, k == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, d, depth + 1);
             lastWasHour = false;
             break;
