@@ -113,7 +113,7 @@ TDateTime TTestResultsFile::ReadDateLine()
 
 bool TTestResultsFile::AtEndOfLine()
 {
-    while (!FFile.Eoln() && FFile.PeekChar() == u'\t')
+    while (!FFile.Eoln() && (FFile.PeekChar() == u'\t' || FFile.PeekChar() == u' '))
         FFile.ReadChar();
     return FFile.Eoln();
 }

@@ -38,10 +38,12 @@ public:
     // A line holding a date written day/month/year; raises EConvertError otherwise.
     TDateTime ReadDateLine();
 
-    // Nothing but tabs is left on the current line.
+    // Nothing but blanks and tabs is left on the current line; skips them.
     bool AtEndOfLine();
     // Nothing but blanks, tabs and line ends is left; skips them.
     bool AtEndOfFile();
+    // The file has no character left; nothing is skipped.
+    bool Ended() const { return FFile.Eof(); }
     // A value was asked for after the end of the file.
     bool GetEndedEarly() const { return FEndedEarly; }
 
