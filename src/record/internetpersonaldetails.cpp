@@ -1,5 +1,6 @@
 #include "internetpersonaldetails.h"
 
+#include "AnonymousPatientDetails.h"
 #include "Demographic.h"
 #include "SerixConstants.h"
 #include "personaldetailsfile.h"
@@ -324,6 +325,11 @@ void TInternetPersonalDetails::Assign(const TInternetPersonalDetails& other)
 {
     AssignPatientPart(other);
     AssignRecordPart(other);
+}
+
+void TInternetPersonalDetails::CopyAuditWorkplaceTo(TAnonymousPatientDetails& details) const
+{
+    details.SetWorkplace(FAuditWorkplace);
 }
 
 // ---------------------------------------------------------------------------------------------------

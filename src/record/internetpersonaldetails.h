@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class TAnonymousPatientDetails;
 class TSpirometryRecord;
 class TSpirometryRecordReadOnly;
 class TXmlDocument;
@@ -90,6 +91,8 @@ public:
     void AssignPatientPart(const TInternetPersonalDetails& other);
     void AssignRecordPart(const TInternetPersonalDetails& other);
     void Assign(const TInternetPersonalDetails& other);
+    // The anonymous details' workplace becomes the audit workplace; an equal one is no edit.
+    void CopyAuditWorkplaceTo(TAnonymousPatientDetails& details) const;
 
     // Both parts from the record's header and its first and last dates; found and valid become true.
     void AssignFromRecord(const TSpirometryRecordReadOnly& record);

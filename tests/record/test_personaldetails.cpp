@@ -1,3 +1,4 @@
+#include "AnonymousPatientDetails.h"
 #include "SerixConstants.h"
 #include "internetpersonaldetails.h"
 #include "messageandurl.h"
@@ -558,6 +559,28 @@ TEST(InternetPersonalDetails, DescriptionsAndAnonymity)
     EXPECT_TRUE(d.GetMiddleNames().isEmpty() && d.GetWorkplace().isEmpty());
     EXPECT_EQ(d.GetRecordHeight(), 0);
     EXPECT_EQ(d.GetPatientHeight(), 0);
+}
+
+TEST(InternetPersonalDetails, AuditWorkplaceGoesToTheAnonymousDetails)
+{
+    TInternetPersonalDetails d;
+    d.SetWorkplace("Docks");
+    d.SetAuditWorkplace("Bakery");
+    TAnonymousPatientDetailsContainer anonymous;
+    TAnonymousPatientDetails* a = anonymous.GetEditable();
+    a->SetWorkplace("Mill");
+    int edits = 0;
+    a->RegisterClient(TListChangeEvent(&edits, [&edits](TListChange) { ++edits; }));
+
+    d.CopyAuditWorkplaceTo(*a);
+    EXPECT_EQ(a->GetWorkplace(), "Bakery");
+    EXPECT_EQ(edits, 1);
+    d.CopyAuditWorkplaceTo(*a);
+    EXPECT_EQ(edits, 1);
+    d.SetAuditWorkplace("");
+    d.CopyAuditWorkplaceTo(*a);
+    EXPECT_EQ(a->GetWorkplace(), "");
+    a->UnregisterClient(TListChangeEvent(&edits, [](TListChange) {}));
 }
 
 TEST(InternetPersonalDetailsList, OwningAndReferringLists)
