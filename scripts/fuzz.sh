@@ -55,20 +55,26 @@ if [ -n "$TOTAL" ]; then
 fi
 
 # Seeds: the target's own small seeds, the inputs it once failed on, and the project's fixtures of the
-# kinds it reads (fuzz/seeds/<target>.fixtures lists file-name patterns under tests/fixtures).
+# kinds it reads (fuzz/seeds/<target>.fixtures lists file-name patterns under tests/fixtures), or seeds
+# composed from them.
 seed_dirs() {
     local t=$1 dirs=()
     [ -d "fuzz/seeds/$t" ] && dirs+=("$ROOT/fuzz/seeds/$t")
     [ -d "tests/fixtures/fuzz/$t" ] && dirs+=("$ROOT/tests/fixtures/fuzz/$t")
+    local out="$BUILD/fixtures/$t"
+    rm -rf "$out"
+    if [ -f "fuzz/seeds/$t.fixtures" ] || [ -f "fuzz/seeds/$t.compose" ]; then
+        mkdir -p "$out"
+        dirs+=("$out")
+    fi
+    # fuzz/seeds/<target>.compose writes seeds made from the fixtures into the folder it is given.
+    [ -f "fuzz/seeds/$t.compose" ] && bash "fuzz/seeds/$t.compose" "$out"
     if [ -f "fuzz/seeds/$t.fixtures" ]; then
-        local out="$BUILD/fixtures/$t"
-        rm -rf "$out" && mkdir -p "$out"
         while read -r pattern; do
             [ -n "$pattern" ] || continue
             find tests/fixtures -path tests/fixtures/fuzz -prune -o -type f -iname "$pattern" -print0 |
                 xargs -0 -r cp -t "$out"
         done <"fuzz/seeds/$t.fixtures"
-        dirs+=("$out")
     fi
     echo "${dirs[@]}"
 }
