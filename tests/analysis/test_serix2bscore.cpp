@@ -68,6 +68,8 @@ TEST_F(DayWorkerScore, FiguresOfTheWholeRecord)
               "confidence interval for the readings.");
     EXPECT_EQ(score.GetSuspectPatterns().GetPatternStartDays()->GetCount(), 0);
     EXPECT_EQ(score.GetSuspectPatterns().GetScore(), &score);
+    // The patterns come after the rest-minus values: 1.96 x SD of the day means + RestMinusWork.
+    EXPECT_NEAR(score.GetSuspectPatterns().GetThreshold(), 152.13, 1e-2);
 
     for (int d = 0; d < 28; ++d) {
         const TDiurnalVariationPair dv = score.GetDayDiurnalVariation(d);
