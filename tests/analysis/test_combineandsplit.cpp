@@ -776,3 +776,59 @@ TEST(CombineRecords, AFailedCombinedScore)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(CombineRecords, AMissingValueIsNotLinearised)
+{
+    TRecordSpec linear;
+    linear.Meter = mtMiniWrightLinear;
+    TRecordSpec nonLinear;
+    nonLinear.Meter = mtMiniWrightNonLinear;
+    nonLinear.FirstDay = Day(2024, 3, 11);
+    auto a = MakeRecord(linear);
+    auto b = MakeRecord(nonLinear);
+    const TDateTime fev1Only = At(Day(2024, 3, 11), 8);
+    b->GetRecord()->GetTimeline()->AddReading(fev1Only, 1, {quint8(rtFEV1)}, {3.5f}, {T3SYes});
+
+    TCombineAndSplitRecords combiner(nullptr);
+    combiner.AddRecord(View(a));
+    combiner.AddRecord(View(b));
+    combiner.Combine();
+    const TSpirometryListReadOnly& timeline = *combiner.GetCombinedRecordReadOnly()->GetTimeline();
+    const auto* reading = timeline.GetReading(timeline.IndexOfDateTime(fev1Only));
+    EXPECT_FLOAT_EQ(reading->GetValue(rtPEF), 0);
+    EXPECT_FLOAT_EQ(reading->GetValue(rtFEV1), 0);
+}
+
+TEST(SplitRecords, ExposuresThatDisagreeLeaveThePartWithoutOne)
+{
+    struct Case {
+        QStringList Exposures;
+        QString Expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X")}, QStringLiteral("X")},
+        {{QString(), QStringLiteral("X"), QStringLiteral("X")}, QStringLiteral("X")},
+        {{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}, QString()},
+        {{QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("Z")}, QString()},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<TSpirometryRecordContainer>> records;
+        TCombineAndSplitRecords combiner(nullptr);
+        for (int i = 0; i < 3; ++i) {
+            TRecordSpec spec;
+            spec.FirstDay = Day(2024, 3, 4) + 7 * i;
+            spec.Exposure = c.Exposures[i];
+            records.push_back(MakeRecord(spec));
+            combiner.AddRecord(View(records.back()));
+        }
+        combiner.Combine();
+        combiner.SplitIntoRanges({Day(2024, 3, 4)}, {Day(2024, 3, 25)});
+        EXPECT_EQ(combiner.GetSplitRecords()->GetRecord(0)->GetDemographic()->GetExposure(), c.Expected)
+            << c.Exposures.join(QStringLiteral(",")).toStdString();
+    }
+}
+
+} // namespace
