@@ -168,6 +168,19 @@ public:
     void SetOwner(TVornList* owner) { FOwner = owner; }
 
 protected:
+    // Runs step in one edit bracket; the bracket is closed also when step throws.
+    template <class F> void InEditBracket(F&& step)
+    {
+        StartEdit();
+        try {
+            step();
+        } catch (...) {
+            EndEdit();
+            throw;
+        }
+        EndEdit();
+    }
+
     // The setter protocol: nothing when unchanged, otherwise one bracket around the store.
     template <class T, class V> void SetInEdit(T& field, const V& value)
     {

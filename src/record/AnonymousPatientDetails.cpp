@@ -164,14 +164,7 @@ void TAnonymousPatientDetailsReadOnly::Assign(const TVornAccessListObject& sourc
 
 void TAnonymousPatientDetailsReadOnly::AssignWithNotify(const TAnonymousPatientDetailsReadOnly& source)
 {
-    StartEdit();
-    try {
-        Assign(source);
-    } catch (...) {
-        EndEdit();
-        throw;
-    }
-    EndEdit();
+    InEditBracket([&] { Assign(source); });
 }
 
 void TAnonymousPatientDetailsReadOnly::WriteToXML(TXmlNode& patient) const
@@ -264,14 +257,7 @@ void TAnonymousPatientDetails::ReadFromXML(const TXmlNode& patient)
 
 void TAnonymousPatientDetails::ClearWithEdit()
 {
-    StartEdit();
-    try {
-        FData->Reset();
-    } catch (...) {
-        EndEdit();
-        throw;
-    }
-    EndEdit();
+    InEditBracket([&] { FData->Reset(); });
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -48,14 +48,7 @@ void TSerixAgentReadOnly::WriteToXML(TXmlNode& parent) const
 
 void TSerixAgent::AssignWithEdit(const TSerixAgentReadOnly& source)
 {
-    StartEdit();
-    try {
-        Assign(source);
-    } catch (...) {
-        EndEdit();
-        throw;
-    }
-    EndEdit();
+    InEditBracket([&] { Assign(source); });
 }
 
 void TSerixAgent::ReadFromXML(const TXmlNode& node)

@@ -42,14 +42,7 @@ void TSerixOpinionReadOnly::WriteToXML(TXmlNode& parent) const
 
 void TSerixOpinion::AssignWithEdit(const TSerixOpinionReadOnly& source)
 {
-    StartEdit();
-    try {
-        Assign(source);
-    } catch (...) {
-        EndEdit();
-        throw;
-    }
-    EndEdit();
+    InEditBracket([&] { Assign(source); });
 }
 
 void TSerixOpinion::ReadFromXML(const TXmlNode& node)

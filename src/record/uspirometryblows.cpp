@@ -382,14 +382,7 @@ void TSpirometryGraph::SetX(int index, Single x)
 {
     if (GetX(index) == x)
         return;
-    StartEdit();
-    try {
-        FData->SetX(index, x);
-    } catch (...) {
-        EndEdit();
-        throw;
-    }
-    EndEdit();
+    InEditBracket([&] { FData->SetX(index, x); });
 }
 
 void TSpirometryGraph::SetY(int index, Single y)
@@ -548,14 +541,7 @@ void TSpirometryBlow::SetValue(int slot, Single value)
 
 void TSpirometryBlow::AssignInEdit(const TSpirometryBlowReadOnly& source)
 {
-    StartEdit();
-    try {
-        Assign(source);
-    } catch (...) {
-        EndEdit();
-        throw;
-    }
-    EndEdit();
+    InEditBracket([&] { Assign(source); });
 }
 
 void TSpirometryBlow::SetGraphs(std::unique_ptr<TSpirometryGraphContainer> flowVolumeLoop,
