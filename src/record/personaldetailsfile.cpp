@@ -65,6 +65,26 @@ QString MessageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+// Runs read over an opened document; a failure is reported under title as a problem reading the file.
+template <class F> bool ReadReportingProblem(IProcessUserMessage& processor, const QString& title, F&& read)
+{
+    try {
+        read();
+    } catch (const std::exception& e) {
+        Report(processor, title, kProblemReading + MessageOf(e), kPageCorrupted);
+        return false;
+    }
+    return true;
+}
+
+void ReportListSaveFailure(IProcessUserMessage& processor, const std::exception& e, const QString& fileName)
+{
+    Report(processor, kCouldNotSave,
+           QStringLiteral("Unexpected Error: ") + MessageOf(e) + QStringLiteral("when saving \"") + fileName +
+               QLatin1Char('"'),
+           kPageCouldNotSave);
+}
+
 QByteArray SevenBit(const QString& text)
 {
     QByteArray bytes;
@@ -123,6 +143,18 @@ void ReportOpenFailure(IProcessUserMessage& processor, const QString& title, con
                        const QString& reason)
 {
     Report(processor, title, text + QStringLiteral(". Message returned: ") + reason, kPageCannotOpen);
+}
+
+// The replacement that a save writes into; a failure to start it is reported as an open failure.
+std::unique_ptr<TSafeFileReplace> OpenReplacement(const QString& fileName, IProcessUserMessage& processor,
+                                                  const QString& title, const QString& text)
+{
+    try {
+        return std::make_unique<TSafeFileReplace>(fileName);
+    } catch (const std::exception& e) {
+        ReportOpenFailure(processor, title, text, MessageOf(e));
+        return nullptr;
+    }
 }
 
 void WriteList(TInternetPersonalDetailsList& list, QIODevice& stream)
@@ -332,13 +364,9 @@ std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsRecords(TXmlDoc
                                                                          IProcessUserMessage& processor)
 {
     auto list = std::make_unique<TInternetPersonalDetailsList>();
-    try {
-        list->ReadRecords(document.GetRoot());
-    } catch (const std::exception& e) {
-        Report(processor, QStringLiteral("Could not open the patient details"),
-               kProblemReading + MessageOf(e), kPageCorrupted);
+    if (!ReadReportingProblem(processor, QStringLiteral("Could not open the patient details"),
+                              [&] { list->ReadRecords(document.GetRoot()); }))
         return nullptr;
-    }
     return list;
 }
 
@@ -352,13 +380,9 @@ std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsPatients(TXmlDo
                                                                           IProcessUserMessage& processor)
 {
     auto list = std::make_unique<TInternetPersonalDetailsList>();
-    try {
-        list->ReadPatients(document.GetRoot());
-    } catch (const std::exception& e) {
-        Report(processor, QStringLiteral("Could not load the patient details"),
-               kProblemReading + MessageOf(e), kPageCorrupted);
+    if (!ReadReportingProblem(processor, QStringLiteral("Could not load the patient details"),
+                              [&] { list->ReadPatients(document.GetRoot()); }))
         return nullptr;
-    }
     return list;
 }
 
@@ -371,14 +395,8 @@ bool LoadPersonalDetailsEntry(TInternetPersonalDetails& details, IProcessUserMes
 bool ReadPersonalDetailsEntry(TXmlDocument& document, TInternetPersonalDetails& details,
                               IProcessUserMessage& processor)
 {
-    try {
-        details.ReadFromDocument(document.GetRoot());
-    } catch (const std::exception& e) {
-        Report(processor, QStringLiteral("Could not open the patien details"), kProblemReading + MessageOf(e),
-               kPageCorrupted);
-        return false;
-    }
-    return true;
+    return ReadReportingProblem(processor, QStringLiteral("Could not open the patien details"),
+                                [&] { details.ReadFromDocument(document.GetRoot()); });
 }
 
 bool SaveRecordPersonalDetails(const TSpirometryRecordReadOnly& record, const QString& fileName,
@@ -415,13 +433,10 @@ bool SavePersonalDetailsEntry(TInternetPersonalDetails& details, const QString& 
         document = NewPersonalDetailsDocument();
     }
 
-    std::unique_ptr<TSafeFileReplace> output;
-    try {
-        output = std::make_unique<TSafeFileReplace>(fileName);
-    } catch (const std::exception& e) {
-        ReportOpenFailure(processor, openFailureTitle, openFailureText, MessageOf(e));
+    const std::unique_ptr<TSafeFileReplace> output =
+        OpenReplacement(fileName, processor, openFailureTitle, openFailureText);
+    if (!output)
         return false;
-    }
     try {
         details.SaveToDocument(document->GetRoot());
         WritePersonalDetailsDocument(output->Device(), *document);
@@ -449,21 +464,15 @@ bool SavePersonalDetailsList(TInternetPersonalDetailsList& list, const QString& 
         return false;
     }
     const bool existed = QFileInfo::exists(fileName);
-    std::unique_ptr<TSafeFileReplace> output;
-    try {
-        output = std::make_unique<TSafeFileReplace>(fileName);
-    } catch (const std::exception& e) {
-        ReportOpenFailure(processor, openFailureTitle, openFailureText, MessageOf(e));
+    const std::unique_ptr<TSafeFileReplace> output =
+        OpenReplacement(fileName, processor, openFailureTitle, openFailureText);
+    if (!output)
         return false;
-    }
     try {
         WriteList(list, output->Device());
         output->Commit();
     } catch (const std::exception& e) {
-        Report(processor, kCouldNotSave,
-               QStringLiteral("Unexpected Error: ") + MessageOf(e) + QStringLiteral("when saving \"") +
-                   fileName + QLatin1Char('"'),
-               kPageCouldNotSave);
+        ReportListSaveFailure(processor, e, fileName);
         return false;
     }
     if (!existed)
@@ -478,10 +487,7 @@ bool WritePersonalDetailsList(TInternetPersonalDetailsList& list, QIODevice& str
     try {
         WriteList(list, stream);
     } catch (const std::exception& e) {
-        Report(processor, kCouldNotSave,
-               QStringLiteral("Unexpected Error: ") + MessageOf(e) + QStringLiteral("when saving \"") +
-                   FileNameOf(stream) + QLatin1Char('"'),
-               kPageCouldNotSave);
+        ReportListSaveFailure(processor, e, FileNameOf(stream));
         return false;
     }
     if (!fileExisted)
