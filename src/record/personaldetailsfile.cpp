@@ -77,6 +77,17 @@ template <class F> bool ReadReportingProblem(IProcessUserMessage& processor, con
     return true;
 }
 
+// Reads a list out of an opened document with one of the list's readers.
+std::unique_ptr<TInternetPersonalDetailsList> ReadList(TXmlDocument& document, IProcessUserMessage& processor,
+                                                       const QString& title,
+                                                       void (TInternetPersonalDetailsList::*read)(TXmlNode*))
+{
+    auto list = std::make_unique<TInternetPersonalDetailsList>();
+    if (!ReadReportingProblem(processor, title, [&] { (list.get()->*read)(document.GetRoot()); }))
+        return nullptr;
+    return list;
+}
+
 void ReportListSaveFailure(IProcessUserMessage& processor, const std::exception& e, const QString& fileName)
 {
     Report(processor, kCouldNotSave,
@@ -363,11 +374,8 @@ std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsRecords(IProces
 std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsRecords(TXmlDocument& document,
                                                                          IProcessUserMessage& processor)
 {
-    auto list = std::make_unique<TInternetPersonalDetailsList>();
-    if (!ReadReportingProblem(processor, QStringLiteral("Could not open the patient details"),
-                              [&] { list->ReadRecords(document.GetRoot()); }))
-        return nullptr;
-    return list;
+    return ReadList(document, processor, QStringLiteral("Could not open the patient details"),
+                    &TInternetPersonalDetailsList::ReadRecords);
 }
 
 std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsPatients(IProcessUserMessage& processor)
@@ -379,11 +387,8 @@ std::unique_ptr<TInternetPersonalDetailsList> LoadPersonalDetailsPatients(IProce
 std::unique_ptr<TInternetPersonalDetailsList> ReadPersonalDetailsPatients(TXmlDocument& document,
                                                                           IProcessUserMessage& processor)
 {
-    auto list = std::make_unique<TInternetPersonalDetailsList>();
-    if (!ReadReportingProblem(processor, QStringLiteral("Could not load the patient details"),
-                              [&] { list->ReadPatients(document.GetRoot()); }))
-        return nullptr;
-    return list;
+    return ReadList(document, processor, QStringLiteral("Could not load the patient details"),
+                    &TInternetPersonalDetailsList::ReadPatients);
 }
 
 bool LoadPersonalDetailsEntry(TInternetPersonalDetails& details, IProcessUserMessage& processor)
