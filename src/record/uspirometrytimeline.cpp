@@ -561,6 +561,18 @@ std::unique_ptr<TSpirometryContainer> TSpirometryContainer::CreateCopy(const TSp
     return copy;
 }
 
+namespace
+{
+// An item's editable view as one kind of item, or the platform's invalid-cast error.
+template <class T> T* EditableAs(TVornAccessListObject* item)
+{
+    auto* typed = dynamic_cast<T*>(item);
+    if (!typed)
+        throw EInvalidCast(SxMessages::InvalidCast);
+    return typed;
+}
+} // namespace
+
 void TSpirometryContainer::SetDateTime(TDateTime value)
 {
     if (!IsTimelineTime(value))
@@ -573,26 +585,17 @@ void TSpirometryContainer::SetDateTime(TDateTime value)
 
 TSpirometryReading* TSpirometryContainer::GetReading() const
 {
-    auto* typed = dynamic_cast<TSpirometryReading*>(GetEditable());
-    if (!typed)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return typed;
+    return EditableAs<TSpirometryReading>(GetEditable());
 }
 
 TSpirometryInterpretedReading* TSpirometryContainer::GetInterpretedReading() const
 {
-    auto* typed = dynamic_cast<TSpirometryInterpretedReading*>(GetEditable());
-    if (!typed)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return typed;
+    return EditableAs<TSpirometryInterpretedReading>(GetEditable());
 }
 
 TSpirometryStartWork* TSpirometryContainer::GetStartWork() const
 {
-    auto* typed = dynamic_cast<TSpirometryStartWork*>(GetEditable());
-    if (!typed)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return typed;
+    return EditableAs<TSpirometryStartWork>(GetEditable());
 }
 
 // ---------------------------------------------------------------------------------------------------
