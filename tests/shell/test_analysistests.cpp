@@ -3,6 +3,7 @@
 // a line too many or a keyword that is not one fail.
 
 #include "FileIO.h"
+#include "fixturerecords.h"
 #include "scriptsupport.h"
 
 #include <QDir>
@@ -319,6 +320,24 @@ TEST_F(AnalysisTests, AKeywordThatIsNotOneFailsTheLine)
         // The results file is closed and the field separators are the default again.
         EXPECT_EQ(FieldSeparators(), " \r\n");
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(AnalysisTestsOtherRecords, AMeterThatCannotBeLinearisedIsReportedAndPasses)
+{
+    QTemporaryDir dir;
+    WriteRecordFile(dir.path() + "/nonlinear.sxf", [](TSpirometryRecord& record) {
+        MakeDayWorkerRecord(record);
+        record.GetDemographic()->SetMeterType(mtOtherNonLinear);
+    });
+    WriteTextFile(dir.path() + "/values.txt", "");
+    const TScriptRun run = RunScriptText(dir.path(), "MILLERCORRECT \"nonlinear.sxf\" \"values.txt\"");
+    EXPECT_TRUE(run.Result);
+    EXPECT_EQ(run.Lines, (QStringList{"Error - could not linearise records", "Test successful"}));
 }
 
 } // namespace
