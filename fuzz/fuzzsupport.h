@@ -42,6 +42,8 @@ inline void CheckSame(const QByteArray& expected, const QByteArray& actual, cons
 {
     if (expected == actual)
         return;
+    Trace(QStringLiteral("expected:\n%1\nactual:\n%2")
+              .arg(QString::fromUtf8(expected), QString::fromUtf8(actual)));
     const QList<QByteArray> a = expected.split('\n'), b = actual.split('\n');
     int line = 0;
     while (line < a.size() && line < b.size() && a[line] == b[line])
