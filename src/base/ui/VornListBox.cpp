@@ -42,6 +42,20 @@ void TMultiLineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->restore();
 }
 
+namespace
+{
+// Wraps each item's text to the width of the box, or shows it on one line.
+void ShowMultiline(QListWidget& box, bool multiline)
+{
+    if (multiline) {
+        box.setWordWrap(true);
+        box.setItemDelegate(new TMultiLineItemDelegate([&box] { return box.viewport()->width(); }, &box));
+    } else {
+        box.setItemDelegate(new QStyledItemDelegate(&box));
+    }
+}
+} // namespace
+
 TVornListBox::TVornListBox(QWidget* parent) : QListWidget(parent)
 {
     setMouseTracking(true);
@@ -78,12 +92,7 @@ void TVornListBox::SetMultiline(bool value)
     if (value == FMultiline)
         return;
     FMultiline = value;
-    if (value) {
-        setWordWrap(true);
-        setItemDelegate(new TMultiLineItemDelegate([this] { return viewport()->width(); }, this));
-    } else {
-        setItemDelegate(new QStyledItemDelegate(this));
-    }
+    ShowMultiline(*this, value);
 }
 
 void TVornListBox::SetEditForList(TEditForList* edit)
@@ -260,10 +269,5 @@ void TVornCheckListBox::SetMultiline(bool value)
     if (value == FMultiline)
         return;
     FMultiline = value;
-    if (value) {
-        setWordWrap(true);
-        setItemDelegate(new TMultiLineItemDelegate([this] { return viewport()->width(); }, this));
-    } else {
-        setItemDelegate(new QStyledItemDelegate(this));
-    }
+    ShowMultiline(*this, value);
 }
