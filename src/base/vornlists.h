@@ -247,10 +247,7 @@ protected:
 // Casts an access object to a family's class or raises the platform's invalid-cast error.
 template <class T> const T& VornCast(const TVornAccessListObject* item)
 {
-    const T* typed = dynamic_cast<const T*>(item);
-    if (!typed)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return *typed;
+    return *CheckedCast<const T>(item);
 }
 
 // ---------------------------------------------------------------------------------------------------

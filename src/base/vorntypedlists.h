@@ -198,10 +198,7 @@ public:
 
 template <class TObject> const TObject& VornValueCast(const TVornObject* value)
 {
-    const TObject* typed = dynamic_cast<const TObject*>(value);
-    if (!typed)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return *typed;
+    return *CheckedCast<const TObject>(value);
 }
 
 template <class TObject> class TVornSingleValueBaseReadOnlyOf : public TVornListSingleValueBaseReadOnly

@@ -70,3 +70,12 @@ inline const QString OutOfMemory = QStringLiteral("Out of memory");
 } // namespace SxMessages
 
 [[noreturn]] void RaiseListIndexError(qint64 index);
+
+// The object as a T (const or not), or EInvalidCast when it is none.
+template <class T, class U> T* CheckedCast(U* object)
+{
+    T* typed = dynamic_cast<T*>(object);
+    if (!typed)
+        throw EInvalidCast(SxMessages::InvalidCast);
+    return typed;
+}

@@ -126,11 +126,7 @@ void TSerixAgentListReadOnly::WriteToXML(const QString& elementName, TXmlNode& p
 
 TSerixAgentContainer* TSerixAgentList::GetContainer(int index) const
 {
-    TVornContainerListObject* container = TVornList::GetContainer(index);
-    auto* typed = dynamic_cast<TSerixAgentContainer*>(container);
-    if (!typed)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return typed;
+    return CheckedCast<TSerixAgentContainer>(TVornList::GetContainer(index));
 }
 
 void TSerixAgentList::ReadFromXML(const TXmlNode& node, IProcessUserMessage* processor)

@@ -211,10 +211,7 @@ bool TSerixCommentListReadOnly::IsInExcludedRange(int& cursor, TDateTime t) cons
 
 TSerixCommentContainer* TSerixCommentList::GetContainer(int index) const
 {
-    auto* typed = dynamic_cast<TSerixCommentContainer*>(TVornList::GetContainer(index));
-    if (!typed)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return typed;
+    return CheckedCast<TSerixCommentContainer>(TVornList::GetContainer(index));
 }
 
 void TSerixCommentList::ReadFromXML(const TXmlNode* node, IProcessUserMessage* processor)

@@ -160,10 +160,7 @@ TExpertScore TSerixOpinionListReadOnly::GetHighestScore() const
 
 TSerixOpinionContainer* TSerixOpinionList::GetContainer(int index) const
 {
-    auto* typed = dynamic_cast<TSerixOpinionContainer*>(TVornList::GetContainer(index));
-    if (!typed)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return typed;
+    return CheckedCast<TSerixOpinionContainer>(TVornList::GetContainer(index));
 }
 
 void TSerixOpinionList::ReadFromXML(const TXmlNode* node, IProcessUserMessage* processor)

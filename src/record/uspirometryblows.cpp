@@ -180,9 +180,7 @@ void TSpirometryGraphFixedSpacing::SetX(int, Single)
 
 void TSpirometryGraphFixedSpacing::Assign(const TSpirometryGraphBase& source)
 {
-    const auto* from = dynamic_cast<const TSpirometryGraphFixedSpacing*>(&source);
-    if (!from)
-        throw EInvalidCast(SxMessages::InvalidCast);
+    const auto* from = CheckedCast<const TSpirometryGraphFixedSpacing>(&source);
     FSpacing = from->FSpacing;
     FFirstX = from->FFirstX;
     FYValues = from->FYValues;
@@ -278,9 +276,7 @@ void TSpirometryGraphXY::SetX(int index, Single x)
 
 void TSpirometryGraphXY::Assign(const TSpirometryGraphBase& source)
 {
-    const auto* from = dynamic_cast<const TSpirometryGraphXY*>(&source);
-    if (!from)
-        throw EInvalidCast(SxMessages::InvalidCast);
+    const auto* from = CheckedCast<const TSpirometryGraphXY>(&source);
     FYValues = from->FYValues;
     FXValues.assign(FYValues.size(), 0);
     for (int i = 0; i < from->GetCount(); ++i)

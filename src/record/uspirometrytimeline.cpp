@@ -561,18 +561,6 @@ std::unique_ptr<TSpirometryContainer> TSpirometryContainer::CreateCopy(const TSp
     return copy;
 }
 
-namespace
-{
-// An item's editable view as one kind of item, or the platform's invalid-cast error.
-template <class T> T* EditableAs(TVornAccessListObject* item)
-{
-    auto* typed = dynamic_cast<T*>(item);
-    if (!typed)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return typed;
-}
-} // namespace
-
 void TSpirometryContainer::SetDateTime(TDateTime value)
 {
     if (!IsTimelineTime(value))
@@ -585,17 +573,17 @@ void TSpirometryContainer::SetDateTime(TDateTime value)
 
 TSpirometryReading* TSpirometryContainer::GetReading() const
 {
-    return EditableAs<TSpirometryReading>(GetEditable());
+    return CheckedCast<TSpirometryReading>(GetEditable());
 }
 
 TSpirometryInterpretedReading* TSpirometryContainer::GetInterpretedReading() const
 {
-    return EditableAs<TSpirometryInterpretedReading>(GetEditable());
+    return CheckedCast<TSpirometryInterpretedReading>(GetEditable());
 }
 
 TSpirometryStartWork* TSpirometryContainer::GetStartWork() const
 {
-    return EditableAs<TSpirometryStartWork>(GetEditable());
+    return CheckedCast<TSpirometryStartWork>(GetEditable());
 }
 
 // ---------------------------------------------------------------------------------------------------
