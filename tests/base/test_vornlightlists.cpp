@@ -1,3 +1,4 @@
+#include "listtestsupport.h"
 #include "sxstringlist.h"
 #include "vornlists.h"
 #include "vorntypedlists.h"
@@ -7,20 +8,8 @@
 namespace
 {
 
-struct TRecorder {
-    std::vector<int> codes;
-    void OnChange(TListChange change) { codes.push_back(change); }
-};
-
-template <class E, class F> QString MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.ClassName() + QStringLiteral(": ") + e.Message();
-    }
-    return QStringLiteral("no exception");
-}
+using ListTestSupport::MessageOf;
+using ListTestSupport::TRecorder;
 
 // An object that counts how many of its kind are alive.
 class TCounted : public TVornObject
