@@ -241,6 +241,12 @@ void TSpirometryStartWork::ReadDescendantFromXML(const TXmlNode& element, const 
     const QString time = MessageTime(GetDateTime());
     const TXmlNode* exposure = element.FindNode("exposure");
     if (!exposure) {
+        // An exposure without a name writes no element (empty elements are dropped from the file).
+        const int unnamed = record ? record->IndexOfWorkExposureName(QString()) : -1;
+        if (unnamed >= 0) {
+            SetWorkExposureIndex(unnamed);
+            return;
+        }
         processor.ProcessMessage(QString(),
                                  QStringLiteral("InvalidXML: Exposure node missing under ") +
                                      element.GetName() + QStringLiteral(" at ") + time +
@@ -928,19 +934,21 @@ void TSpirometryListElectronicMeter::Changed(TListChange change)
 void TSpirometryListElectronicMeter::AdjustEventsAroundReadings()
 {
     const TSpirometryListElectronicMeter* view = this;
-    auto move = [&](int index, qint64 msecs) {
-        TSpirometryContainer* container = GetItemContainer(index);
-        const TDateTime time = AddMSecs(container->GetDateTime(), msecs);
+    bool moved = false;
+    auto set = [&](int index, TDateTime time) {
         // Never below the earliest time a timeline takes.
-        if (IsTimelineTime(time))
-            container->SetDateTime(time);
+        if (!IsTimelineTime(time))
+            return;
+        TSpirometryContainer* container = GetItemContainer(index);
+        if (DateTimeToMSecs(container->GetDateTime()) != DateTimeToMSecs(time))
+            moved = true;
+        container->SetDateTime(time);
     };
-    auto place = [&](int index, TDateTime reading, qint64 msecs) {
-        const TDateTime time = AddMSecs(reading, msecs);
-        if (IsTimelineTime(time))
-            GetItemContainer(index)->SetDateTime(time);
+    auto move = [&](int index, qint64 msecs) {
+        set(index, AddMSecs(GetItemContainer(index)->GetDateTime(), msecs));
     };
-    InUpdateBracket([&] {
+    auto place = [&](int index, TDateTime reading, qint64 msecs) { set(index, AddMSecs(reading, msecs)); };
+    auto pass = [&] {
         // A wake-up stamped in the hour of a reading before it goes just before the reading.
         int wake = view->FindPrevious(WakeUpEvents, -1);
         while (wake >= 0) {
@@ -966,6 +974,20 @@ void TSpirometryListElectronicMeter::AdjustEventsAroundReadings()
                 place(bed, GetTimelineItem(reading)->GetDateTime(), MSecsPerMinute64);
             }
             bed = view->FindNext(GoToBedEvents, reading);
+        }
+    };
+    InUpdateBracket([&] {
+        // One pass misses a second wake-up after the same reading and a second go-to-bed before it,
+        // and an event put beside one reading may land beside another of the same hour; the pass run
+        // when the saved record is read again would move them. So the passes repeat on the sorted list
+        // until one moves nothing. Each move takes an event past a reading (wake-ups earlier,
+        // go-to-beds later) and a reading moves once at most, so this ends; the bound only guards.
+        for (int round = 0, rounds = 2 * GetCount() + 2; round < rounds; ++round) {
+            moved = false;
+            pass();
+            if (!moved)
+                break;
+            Sort();
         }
     });
 }

@@ -188,4 +188,65 @@ TEST(OlderRecordFileFindings, ACurveWithoutPointsSavesAsARecordFileThatLoadsAgai
     ExpectSavedRecordLoadsAgain(record);
 }
 
+// An input of the older-files target: the record file's bytes, then, after a NUL, the day file's.
+struct TOlderFilesInput {
+    std::unique_ptr<QTemporaryDir> Dir = std::make_unique<QTemporaryDir>();
+    QString RecordFile;
+};
+
+TOlderFilesInput WriteOlderFiles(const char* fixture)
+{
+    QFile in(Fixture("fuzz_olderrecordfiles", fixture));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray input = in.readAll();
+    const qsizetype split = input.indexOf('\0');
+    TOlderFilesInput files;
+    files.RecordFile = files.Dir->filePath("input.SDF");
+    auto write = [](const QString& name, const QByteArray& bytes) {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    write(files.RecordFile, split < 0 ? input : input.left(split));
+    if (split >= 0)
+        write(files.Dir->filePath("input.DIF"), input.mid(split + 1));
+    return files;
+}
+
+// An older record saved as a record file read back as another record: two go-to-beds in the hour of
+// one reading were left one on each side of it until the file was read again, and a work period of an
+// exposure without a name went to the first exposure.
+class OlderRecordFileRoundTrips : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(OlderRecordFileRoundTrips, ASavedRecordReadsBackAsTheSameRecord)
+{
+    const TOlderFilesInput files = WriteOlderFiles(GetParam());
+    TAllMessages messages;
+    TSpirometryRecordContainer record;
+    TSpirometryRecord* r = record.GetEditable();
+    TOlderFileRecordParts parts{*r->GetDemographic(), *r->GetTimeline(), *r->GetComments(),
+                                *r->GetOpinions()};
+    std::vector<int> excludedDays;
+    TTextFile file;
+    OpenTextForReading(file, files.RecordFile);
+    ReadOlderFiles(parts, file, files.RecordFile, false, messages, excludedDays);
+    if (!excludedDays.empty())
+        r->AddCommentsForExcludedDays(excludedDays);
+    r->ValidateWorkExposures(messages);
+    ASSERT_GT(record.GetReadOnly()->GetTimeline()->GetCount(), 0);
+
+    const QByteArray saved = RecordFileBytes(record);
+    TXmlDocument document;
+    document.LoadFromBytes(saved);
+    TSpirometryRecordContainer again;
+    again.GetEditable()->ReadXMLDocument(document, messages, false);
+    EXPECT_EQ(QString::fromUtf8(RecordFileBytes(again)), QString::fromUtf8(saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Findings, OlderRecordFileRoundTrips,
+                         ::testing::Values("go-to-beds-around-a-reading", "exposure-without-a-name",
+                                           "exposure-without-a-name-2"));
+
 } // namespace

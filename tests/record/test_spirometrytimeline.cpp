@@ -112,6 +112,43 @@ TEST(TimelineAdjustment, EventsStampedWithAReadingMoveToItsSide)
     }
 }
 
+// One pass left events that the next pass, run when the saved record was read again, moved: a record
+// must come out of the adjustment as a timeline that another adjustment leaves alone.
+TEST(TimelineAdjustment, LeavesNothingThatAnotherAdjustmentWouldMove)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, TDateTime>> items;
+        QStringList after;
+    } cases[] = {
+        {"two go-to-beds before one reading",
+         {{etGoToBed, At(5, 22, 0)}, {etGoToBed, At(5, 22, 5)}, {etReading, At(5, 22, 10)}},
+         {"6@05 22:10:00", "4@05 22:11:00", "4@05 22:11:00"}},
+        {"two wake-ups after one reading",
+         {{etReading, At(5, 7, 3)}, {etWakeUp, At(5, 7, 5)}, {etWakeUp, At(5, 7, 10)}},
+         {"1@05 07:02:00", "1@05 07:02:00", "6@05 07:03:00"}},
+        {"go-to-bed put after one reading and before the next in the hour",
+         {{etGoToBed, At(5, 22, 5)}, {etReading, At(5, 22, 10)}, {etReading, At(5, 22, 11, 30)}},
+         {"6@05 22:10:00", "6@05 22:11:30", "4@05 22:12:30"}},
+        {"wake-up put before one reading and after the previous in the hour",
+         {{etReading, At(5, 7, 2)}, {etReading, At(5, 7, 3, 20)}, {etWakeUp, At(5, 7, 5)}},
+         {"1@05 07:01:00", "6@05 07:02:00", "6@05 07:03:20"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSpirometryListContainer timeline;
+        TSpirometryList& list = *timeline.GetEditable();
+        list.BeginUpdates();
+        for (const auto& [kind, time] : c.items)
+            kind == etReading ? AddPef(list, time, 400) : list.AddEvent(kind, time);
+        list.EndUpdates();
+        EXPECT_EQ(Items(list), c.after);
+        TSpirometryListContainer again;
+        again.GetEditable()->Assign(*timeline.GetReadOnly());
+        EXPECT_EQ(Items(*again.GetEditable()), c.after);
+    }
+}
+
 TEST(TimelineAdjustment, RunsWithTheNotifierFrozenAndOnceAtTheEndOfABatch)
 {
     TRecorder recorder; // outlives the list, which announces its end
@@ -449,6 +486,26 @@ TEST(TimelineXml, RoundTripAndWrittenForms)
     EXPECT_EQ(read->GetQuality(4), T3SNo);
     EXPECT_EQ(read->GetValue(4), 0.85f);
     EXPECT_EQ(back.GetReadOnly()->GetStartWork(2)->GetWorkExposureIndex(), 1);
+}
+
+// An exposure without a name writes an empty "exposure", which the file drops; the work period fell
+// back to the first exposure when the file was read again.
+TEST(TimelineXml, AStartWorkOfAnExposureWithoutANameReadsBackToIt)
+{
+    TExposures exposures;
+    exposures.names = {"Day", "", "Night"};
+    TSpirometryListContainer timeline;
+    timeline.GetEditable()->AddStartWork(1, At(5, 9, 0));
+    TXmlDocument doc("root");
+    timeline.GetReadOnly()->WriteToXML(*doc.GetRoot(), &exposures);
+    doc.GetRoot()->DeleteEmptyNodes();
+
+    TProcessUserMessagesStoreInMemory messages("read");
+    TSpirometryListContainer back;
+    back.GetEditable()->ReadFromXML(*doc.GetRoot()->FindNode("timeline"), &exposures, messages);
+    EXPECT_EQ(Texts(messages), QStringList());
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.GetReadOnly()->GetStartWork(0)->GetWorkExposureIndex(), 1);
 }
 
 TEST(TimelineXml, BadItemsAreReportedAndPassedOver)
