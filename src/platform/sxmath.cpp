@@ -5,7 +5,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 constexpr Extended kInt64Limit = 9223372036854775808.0L; // 2^63
 
 void CheckInt64Range(Extended v)
@@ -30,8 +31,14 @@ qint64 Trunc(Extended value)
     return static_cast<qint64>(t);
 }
 
-Extended Frac(Extended value) { return value - std::truncl(value); }
-Extended Int(Extended value) { return std::truncl(value); }
+Extended Frac(Extended value)
+{
+    return value - std::truncl(value);
+}
+Extended Int(Extended value)
+{
+    return std::truncl(value);
+}
 
 qint32 CheckedAdd(qint32 a, qint32 b)
 {
@@ -92,7 +99,19 @@ Extended CheckedFDiv(Extended a, Extended b)
     return CheckFinite(a / b);
 }
 
-bool IsFiniteValue(Extended value) { return std::isfinite(value); }
+bool IsFiniteValue(Extended value)
+{
+    return std::isfinite(value);
+}
+
+Single CheckedToSingle(Extended value)
+{
+    if (std::isnan(value))
+        throw EInvalidOp(SxMessages::InvalidOp);
+    if (std::isinf(value) || std::fabs(value) > std::numeric_limits<Single>::max())
+        throw EOverflow(SxMessages::Overflow);
+    return Single(value);
+}
 
 Extended CheckFinite(Extended value)
 {

@@ -27,4 +27,7 @@ qint32 CheckedToInt32(qint64 value);
 // raises EInvalidOp for a value that is not finite.
 Extended CheckedFDiv(Extended a, Extended b);
 Extended CheckFinite(Extended value);
+// Narrows to a single, raising EOverflow for a value beyond its range (or not finite), which would
+// otherwise become infinite.
+Single CheckedToSingle(Extended value);
 bool IsFiniteValue(Extended value);

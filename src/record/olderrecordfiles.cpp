@@ -160,7 +160,7 @@ void TSpecialSectionReader::ReadKey(const QString& key, TTextFile& file)
     } else if (key == QLatin1String("AGE:")) {
         FHeader.SetAge(ReadIntegerLine(file));
     } else if (key == QLatin1String("HEIGHT:")) {
-        FHeader.SetHeight(Single(ReadNumberLine(file)));
+        FHeader.SetHeight(CheckedToSingle(ReadNumberLine(file)));
     } else if (key == QLatin1String("SEX:")) {
         FHeader.SetSex(TextToSex(ReadTextLine(file), QStringLiteral("Unknown"), QStringLiteral("Male"),
                                  QStringLiteral("Female"), QStringLiteral("Various")));
@@ -193,11 +193,11 @@ void TSpecialSectionReader::ReadKey(const QString& key, TTextFile& file)
         Interpretation().SetReadingType(TReadingType(type));
     } else if (const auto type = ReadingTypeOfKey(key, QStringLiteral("PREDICTED"), QStringLiteral(":"));
                type && *type != rtPEF) {
-        FHeader.SetPredicted(*type, Single(ReadNumberLine(file)));
+        FHeader.SetPredicted(*type, CheckedToSingle(ReadNumberLine(file)));
     } else if (const auto type = ReadingTypeOfKey(key, QString(), QStringLiteral("LOWERRANGE:"))) {
-        FHeader.SetLowerRange(*type, Single(ReadNumberLine(file)));
+        FHeader.SetLowerRange(*type, CheckedToSingle(ReadNumberLine(file)));
     } else if (const auto type = ReadingTypeOfKey(key, QString(), QStringLiteral("UPPERRANGE:"))) {
-        FHeader.SetUpperRange(*type, Single(ReadNumberLine(file)));
+        FHeader.SetUpperRange(*type, CheckedToSingle(ReadNumberLine(file)));
     } else if (key == QLatin1String("EXPOSURE:")) {
         FHeader.SetExposure(ReadTextLine(file));
     } else if (key == QLatin1String("WORKPLACE:")) {

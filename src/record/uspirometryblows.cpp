@@ -72,7 +72,7 @@ std::vector<Single> ReadCurveValues(const TXmlNode& values, const QString& child
         const TXmlNode* child = values.GetNode(i);
         if (child->GetName() != childName)
             throw EInvalidXML(message + child->GetName());
-        result[i] = Single(child->GetValueAsFloat());
+        result[i] = CheckedToSingle(child->GetValueAsFloat());
     }
     return result;
 }
@@ -214,16 +214,16 @@ void TSpirometryGraphFixedSpacing::ReadFromText(TTextFile& file, const QString&)
         if (line.Key == QStringLiteral("ENDANYGRAPH:"))
             return;
         if (line.Key == QStringLiteral("FSGFIRSTX:")) {
-            FFirstX = Single(KeyNumber(line.Value));
+            FFirstX = CheckedToSingle(KeyNumber(line.Value));
         } else if (line.Key == QStringLiteral("FSGSPACING:")) {
-            FSpacing = Single(KeyNumber(line.Value));
+            FSpacing = CheckedToSingle(KeyNumber(line.Value));
         } else if (line.Key == QStringLiteral("FSGDATA:")) {
             FYValues.clear();
             while (!file.Eof()) {
                 const QString value = Trim(file.ReadLine());
                 if (value == QStringLiteral("FSGENDDATA:"))
                     break;
-                FYValues.push_back(Single(StrToFloat(value)));
+                FYValues.push_back(CheckedToSingle(StrToFloat(value)));
             }
         }
     }
@@ -560,7 +560,7 @@ void TSpirometryBlow::ReadFromXML(const TXmlNode& element, IProcessUserMessage& 
         if (!value)
             continue;
         try {
-            SetValue(slot, Single(value->GetValueAsFloat()));
+            SetValue(slot, CheckedToSingle(value->GetValueAsFloat()));
         } catch (const Exception&) {
             processor.ProcessMessage(QString(),
                                      QStringLiteral("Cannot convert ") + MeasureNames[slot] +
@@ -591,7 +591,7 @@ void TSpirometryBlow::ReadFromText(TTextFile& file)
             break;
         const auto* key = std::find(std::begin(BlowKeys), std::end(BlowKeys), line.Key);
         if (key != std::end(BlowKeys)) {
-            SetValue(int(key - std::begin(BlowKeys)), Single(KeyNumber(line.Value)));
+            SetValue(int(key - std::begin(BlowKeys)), CheckedToSingle(KeyNumber(line.Value)));
         } else if (line.Key == QStringLiteral("FVLOOP:") || line.Key == QStringLiteral("VTGRAPH:")) {
             auto curve = std::make_unique<TSpirometryGraphContainer>();
             curve->ReadFromText(file);

@@ -379,10 +379,10 @@ void TSpirometryReadingReadOnly::WriteShortText(TTextFile& file) const
 
 int TSpirometryReading::ReadFromText(TTextFile& file)
 {
-    SetValue(TextSlotOrder[0], Single(ReadFloatOrZero(file)));
+    SetValue(TextSlotOrder[0], CheckedToSingle(ReadFloatOrZero(file)));
     try {
         for (int i = 1; i <= LastStoredMeasureSlot; ++i)
-            SetValue(TextSlotOrder[i], Single(ReadFloatOrZero(file)));
+            SetValue(TextSlotOrder[i], CheckedToSingle(ReadFloatOrZero(file)));
     } catch (const Exception&) {
         // A bad value after PEF leaves it and the rest at 0.
     }
@@ -409,7 +409,7 @@ void TSpirometryReading::ReadDescendantFromXML(const TXmlNode& element, const IS
         throw EInvalidXML(QStringLiteral("TSDFReading.ReadDescendantFromXML: no values node"));
     for (int slot = 0; slot <= LastStoredMeasureSlot; ++slot) {
         if (const TXmlNode* value = values->FindNode(MeasureElementName(slot)))
-            SetValue(slot, Single(value->GetValueAsFloat()));
+            SetValue(slot, CheckedToSingle(value->GetValueAsFloat()));
     }
     if (const TXmlNode* comment = element.FindNode("comment")) {
         QString userName = GetUserName();

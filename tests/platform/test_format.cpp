@@ -27,6 +27,8 @@ TEST(CheckedMath, RaiseTheNamedErrors)
     EXPECT_THROW(CheckedFDiv(1, 0), EZeroDivide);
     EXPECT_THROW(CheckedFDiv(0, 0), EInvalidOp);
     EXPECT_THROW(CheckedToInt32(1LL << 40), ERangeError);
+    EXPECT_THROW(CheckedToSingle(-1e39L), EOverflow);
+    EXPECT_EQ(CheckedToSingle(3.4e38L), 3.4e38f);
     EXPECT_EQ(CheckedAdd(2, 3), 5);
     try {
         CheckedAdd(2147483647, 1);
@@ -44,17 +46,32 @@ struct FormatCase {
 
 TEST(Format, FloatsRoundHalvesAwayFromZero)
 {
-    const FormatCase cases[] = {
-        {"%.0f", 412.5L, "413"},    {"%.0f", 2.5L, "3"},        {"%.0f", -2.5L, "-3"},
-        {"%.1f", 0.25L, "0.3"},     {"%.2f", 1.005, "1.00"}, {"%.2f", 1.005L, "1.01"},   {"%.2f", 0.125L, "0.13"},
-        {"%1.4f", 3.14159265L, "3.1416"}, {"%.4f", 0.0L, "0.0000"}, {"%f", 1.0L, "1.00"},
-        {"%8.2f", 3.14159L, "    3.14"}, {"%-8.2f|", 3.14159L, "3.14    |"}, {"%.3f", -0.0004L, "0.000"},
-        {"%.4g", 0.000001234L, "1.234E-6"}, {"%.4g", 0.00001234L, "0.00001234"}, {"%.4g", 1234.5L, "1235"}, {"%.4g", 12345.0L, "1.235E4"},
-        {"%.4g", 0.5L, "0.5"},      {"%g", 0.1L, "0.1"},        {"%.6g", 0.85L, "0.85"},
-        {"%e", 1234.5L, "1.23450000000000E+003"}, {"%.3e", 0.001234L, "1.23E-003"},
-        {"%.2n", 1234567.891L, "1,234,567.89"}};
+    const FormatCase cases[] = {{"%.0f", 412.5L, "413"},
+                                {"%.0f", 2.5L, "3"},
+                                {"%.0f", -2.5L, "-3"},
+                                {"%.1f", 0.25L, "0.3"},
+                                {"%.2f", 1.005, "1.00"},
+                                {"%.2f", 1.005L, "1.01"},
+                                {"%.2f", 0.125L, "0.13"},
+                                {"%1.4f", 3.14159265L, "3.1416"},
+                                {"%.4f", 0.0L, "0.0000"},
+                                {"%f", 1.0L, "1.00"},
+                                {"%8.2f", 3.14159L, "    3.14"},
+                                {"%-8.2f|", 3.14159L, "3.14    |"},
+                                {"%.3f", -0.0004L, "0.000"},
+                                {"%.4g", 0.000001234L, "1.234E-6"},
+                                {"%.4g", 0.00001234L, "0.00001234"},
+                                {"%.4g", 1234.5L, "1235"},
+                                {"%.4g", 12345.0L, "1.235E4"},
+                                {"%.4g", 0.5L, "0.5"},
+                                {"%g", 0.1L, "0.1"},
+                                {"%.6g", 0.85L, "0.85"},
+                                {"%e", 1234.5L, "1.23450000000000E+003"},
+                                {"%.3e", 0.001234L, "1.23E-003"},
+                                {"%.2n", 1234567.891L, "1,234,567.89"}};
     for (const FormatCase& c : cases)
-        EXPECT_EQ(Format(QString::fromLatin1(c.format), {c.value}), QString::fromLatin1(c.expected)) << c.format;
+        EXPECT_EQ(Format(QString::fromLatin1(c.format), {c.value}), QString::fromLatin1(c.expected))
+            << c.format;
 }
 
 TEST(Format, IntegersStringsAndErrors)
@@ -75,13 +92,22 @@ TEST(Format, IntegersStringsAndErrors)
 
 TEST(Format, FormatFloatPictures)
 {
-    const FormatCase cases[] = {{"0", 2.5L, "3"},          {"0.00", 1.005, "1.00"},  {"0.0", 0.25L, "0.3"},
-                                {"#,##0", 1234567.0L, "1,234,567"}, {"0.##", 1.5L, "1.5"},   {"0.##", 2.0L, "2"},
-                                {"#.##", 0.5L, ".5"},      {"000", 7.0L, "007"},      {"0.0", -1.25L, "-1.3"},
-                                {"0.0;(0.0)", -1.25L, "(1.3)"}, {"0.00E+00", 1234.0L, "1.23E+03"},
-                                {"0 'ml'", 250.0L, "250 ml"}, {"0.0", -0.01L, "0.0"}};
+    const FormatCase cases[] = {{"0", 2.5L, "3"},
+                                {"0.00", 1.005, "1.00"},
+                                {"0.0", 0.25L, "0.3"},
+                                {"#,##0", 1234567.0L, "1,234,567"},
+                                {"0.##", 1.5L, "1.5"},
+                                {"0.##", 2.0L, "2"},
+                                {"#.##", 0.5L, ".5"},
+                                {"000", 7.0L, "007"},
+                                {"0.0", -1.25L, "-1.3"},
+                                {"0.0;(0.0)", -1.25L, "(1.3)"},
+                                {"0.00E+00", 1234.0L, "1.23E+03"},
+                                {"0 'ml'", 250.0L, "250 ml"},
+                                {"0.0", -0.01L, "0.0"}};
     for (const FormatCase& c : cases)
-        EXPECT_EQ(FormatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.expected)) << c.format;
+        EXPECT_EQ(FormatFloat(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.expected))
+            << c.format;
 }
 
 TEST(Format, FloatToStrAndStrToFloat)
@@ -144,7 +170,8 @@ TEST(FormatDateTime, TheFormatLanguage)
                  {"c", t, "05/05/2008 14:07:09"},
                  {"m/d/yy", t, "5/5/08"}};
     for (const Case& c : cases)
-        EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.expected)) << c.format;
+        EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.format), c.value), QString::fromLatin1(c.expected))
+            << c.format;
     EXPECT_EQ(DateTimeToStr(EncodeDate(2008, 5, 5)), "05/05/2008");
     EXPECT_EQ(DateTimeToStr(t), "05/05/2008 14:07:09");
 }
