@@ -385,18 +385,14 @@ void TSpirometryGraph::SetY(int index, Single y)
 {
     if (GetY(index) == y)
         return;
-    StartEdit();
-    FData->SetY(index, y);
-    EndEdit();
+    InEditBracket([&] { FData->SetY(index, y); });
 }
 
 void TSpirometryGraph::SetCount(int count)
 {
     if (!FData || GetCount() == count)
         return;
-    StartEdit();
-    FData->SetCount(count);
-    EndEdit();
+    InEditBracket([&] { FData->SetCount(count); });
 }
 
 TSpirometryGraphContainer::TSpirometryGraphContainer()
