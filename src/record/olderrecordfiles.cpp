@@ -144,7 +144,7 @@ private:
 void TSpecialSectionReader::ReadKey(const QString& key, TTextFile& file)
 {
     if (key == QLatin1String("VERSION:")) {
-        FHeader.SetVersion(qint32(std::trunc(ReadNumberLine(file))));
+        FHeader.SetVersion(CheckedToInt32(Trunc(ReadNumberLine(file))));
     } else if (key == QLatin1String("FIRSTNAME:")) {
         FHeader.SetFirstName(ReadTextLine(file));
     } else if (key == QLatin1String("MIDDLENAMES:")) {

@@ -216,7 +216,8 @@ TOlderFilesInput WriteOlderFiles(const char* fixture)
 // An older record saved as a record file read back as another record: two go-to-beds in the hour of
 // one reading were left one on each side of it until the file was read again, and a work period of an
 // exposure without a name went to the first exposure. A range limit beyond the range of a single was
-// kept as infinity, and the record could not be saved at all.
+// kept as infinity, and the record could not be saved at all; a version beyond the range of an integer
+// was converted without a check.
 class OlderRecordFileRoundTrips : public ::testing::TestWithParam<const char*>
 {
 };
@@ -248,6 +249,7 @@ TEST_P(OlderRecordFileRoundTrips, ASavedRecordReadsBackAsTheSameRecord)
 
 INSTANTIATE_TEST_SUITE_P(Findings, OlderRecordFileRoundTrips,
                          ::testing::Values("go-to-beds-around-a-reading", "exposure-without-a-name",
-                                           "exposure-without-a-name-2", "range-limit-overflow"));
+                                           "exposure-without-a-name-2", "range-limit-overflow",
+                                           "version-overflow"));
 
 } // namespace
