@@ -50,12 +50,12 @@ void WriteFile(const QString& name, const QByteArray& bytes)
     file.write(bytes);
 }
 
-bool HasExposureWithoutOwnName(const TWorkExposureList& exposures)
+bool HasExposureNamedTwice(const TWorkExposureList& exposures)
 {
     QStringList names;
     for (int i = 0; i < exposures.GetCount(); ++i)
         names << exposures.GetItem(i)->GetName().toUpper();
-    return names.contains(QString()) || names.removeDuplicates() > 0;
+    return names.removeDuplicates() > 0;
 }
 
 QByteArray Written(const TSpirometryRecordContainer& record)
@@ -128,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Refuses(
         {}, [&] { reread.GetEditable()->ReadXMLDocument(document, messages, false); },
         "reading the record file written");
-    // A record file names a work period's exposure, so a period of an exposure without a name, or of one
-    // whose name (ignoring case) an earlier one has, goes to another: a known limit of the format.
-    if (!HasExposureWithoutOwnName(*r->GetDemographic()->GetInterpretation()->GetWorkExposures()))
+    // A record file names a work period's exposure, so a period of an exposure whose name (ignoring
+    // case) an earlier one has goes to that earlier one: a known limit of the format.
+    if (!HasExposureNamedTwice(*r->GetDemographic()->GetInterpretation()->GetWorkExposures()))
         CheckSame(written, Written(reread), "the record file written did not read back to the same record");
     return 0;
 }
