@@ -787,39 +787,7 @@ void TKestinInterpretation::ShortRest(int i, int pairs)
         first = afterFirst;
         start = afterStart;
     }
-    const int last = Ev(s).ItemIndex - 1;
-    const qint64 end = EvMs(s) - 1;
-    const qint64 length = end - start;
-    const Single rest = Ev(w2).RestWakingValue;
-    const bool hasRest = rest != -1;
-
-    if (length >= Hours(4.5) - 1 && length <= Hours(9.5) - 1 && hasRest) {
-        Explain(start, end, ekLeftOut, 5, TooShortText(length, Hours(9.5)));
-        Explain(start, end, ekComplexExcluded, 5, ShortRestRemovedText(end, start + Hours(10)));
-    }
-    if (length <= Hours(9.5) - 1)
-        return;
-    if (!hasRest) {
-        Explain(start, end, ekLeftOut, 5, NoRestWakingText(false));
-        return;
-    }
-    if (length <= Hours(10.5) - 1)
-        Explain(start, end, ekKeptIn, 5, MarginallyKeptText(length, Hours(9.5)));
-    ExplainUnusual(start, end, 5);
-    Explain(start, end, ekComplexCreated, 5, ShortRestKeptText(end, start + Hours(9)));
-    TKestinDay& day = AddDay(start, end, dtRest, 5);
-    if (CountInterpretedReadings(first, last) == 0)
-        return;
-    AddReadings(day, first, last);
-    day.HasCreatedReading = true;
-    day.CreatedValue = rest;
-    day.CreatedTime = MSecsToDateTime((first < int(FItems.size()) ? ItemMs(first) : start) + Second);
-    day.HasWaking = true;
-    day.Waking = WakingRecordOf(w2, true);
-    day.Waking.HasWakingReading = true;
-    day.Waking.Created = true;
-    day.Waking.Value = rest;
-    day.Waking.ReadingTime = day.CreatedTime;
+    RestBeforeShift(w2, first, start, Ev(s).ItemIndex - 1, EvMs(s) - 1, 4.5, 9.5, 5);
 }
 
 // W S opening the record or after a discontinuity and a going to bed: the rest morning before work.
@@ -829,27 +797,33 @@ void TKestinInterpretation::RestMorningBeforeWork(int w)
     int first = 0;
     qint64 start = 0;
     StartAfterWakingReading(w, first, start);
-    const int last = Ev(s).ItemIndex - 1;
-    const qint64 end = EvMs(s) - 1;
+    RestBeforeShift(w, first, start, Ev(s).ItemIndex - 1, EvMs(s) - 1, 6.5, 7.5, 6);
+}
+
+// The rest period from waking w up to a shift: kept as a day of `minimum` hours or more, with the rest
+// waking value as its created reading; left out (and explained) when shorter or without that value.
+void TKestinInterpretation::RestBeforeShift(int w, int first, qint64 start, int last, qint64 end,
+                                            double shortFrom, double minimum, int seq)
+{
     const qint64 length = end - start;
     const Single rest = Ev(w).RestWakingValue;
     const bool hasRest = rest != -1;
 
-    if (length >= Hours(6.5) - 1 && length <= Hours(7.5) - 1 && hasRest) {
-        Explain(start, end, ekLeftOut, 6, TooShortText(length, Hours(7.5)));
-        Explain(start, end, ekComplexExcluded, 6, ShortRestRemovedText(end, start + Hours(8)));
+    if (length >= Hours(shortFrom) - 1 && length <= Hours(minimum) - 1 && hasRest) {
+        Explain(start, end, ekLeftOut, seq, TooShortText(length, Hours(minimum)));
+        Explain(start, end, ekComplexExcluded, seq, ShortRestRemovedText(end, start + Hours(minimum + 0.5)));
     }
-    if (length <= Hours(7.5) - 1)
+    if (length <= Hours(minimum) - 1)
         return;
     if (!hasRest) {
-        Explain(start, end, ekLeftOut, 6, NoRestWakingText(true));
+        Explain(start, end, ekLeftOut, seq, NoRestWakingText(seq == 6));
         return;
     }
-    if (length <= Hours(8.5) - 1)
-        Explain(start, end, ekKeptIn, 6, MarginallyKeptText(length, Hours(7.5)));
-    ExplainUnusual(start, end, 6);
-    Explain(start, end, ekComplexCreated, 6, ShortRestKeptText(end, start + Hours(7)));
-    TKestinDay& day = AddDay(start, end, dtRest, 6);
+    if (length <= Hours(minimum + 1) - 1)
+        Explain(start, end, ekKeptIn, seq, MarginallyKeptText(length, Hours(minimum)));
+    ExplainUnusual(start, end, seq);
+    Explain(start, end, ekComplexCreated, seq, ShortRestKeptText(end, start + Hours(minimum - 0.5)));
+    TKestinDay& day = AddDay(start, end, dtRest, seq);
     if (CountInterpretedReadings(first, last) == 0)
         return;
     AddReadings(day, first, last);

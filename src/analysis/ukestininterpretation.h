@@ -173,6 +173,9 @@ private:
     void RestAfterWork(int i, int pairs);          // 8
     void RestDayRemoved(int i, int pairs);         // 12
     void NoDataPeriod(int i);                      // 9
+    void RestBeforeShift(int w, int first, qint64 start, int last, qint64 end, double shortFrom,
+                         double minimum,
+                         int seq); // 5, 6
 
     // Handler helpers (times in milliseconds).
     TEventData& Ev(int i) const { return *FEventData.GetItem(i); }
