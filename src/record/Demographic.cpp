@@ -555,16 +555,7 @@ void TDemographic::EndEdit()
 template <class F> void TDemographic::InBracket(F&& step)
 {
     StartEdit();
-    try {
-        step();
-    } catch (...) {
-        try {
-            EndEdit();
-        } catch (...) {
-        }
-        throw;
-    }
-    EndEdit();
+    RunThenClose(step, [this] { EndEdit(); });
 }
 
 void TDemographic::SetDOB(TDateTime value)
@@ -732,16 +723,8 @@ void TDemographic::SetInterpretation(const TInterpretationReadOnly& settings)
     if (GetInterpretation()->SameAs(settings))
         return;
     BeginUpdates();
-    try {
-        InBracket([&] { StoredInterpretation()->Assign(settings); });
-    } catch (...) {
-        try {
-            EndUpdates();
-        } catch (...) {
-        }
-        throw;
-    }
-    EndUpdates();
+    RunThenClose([&] { InBracket([&] { StoredInterpretation()->Assign(settings); }); },
+                 [this] { EndUpdates(); });
 }
 
 void TDemographic::AssignInterpretationKeepingExposures(const TInterpretationReadOnly& settings)
