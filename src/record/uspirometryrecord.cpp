@@ -696,10 +696,7 @@ TSpirometryRecordReadOnly* TSpirometryRecordListReadOnly::GetItem(int index) con
 
 TSpirometryRecordContainer* TSpirometryRecordList::GetContainer(int index) const
 {
-    auto* container = dynamic_cast<TSpirometryRecordContainer*>(TVornListReadOnly::GetContainer(index));
-    if (!container)
-        throw EInvalidCast(SxMessages::InvalidCast);
-    return container;
+    return CheckedCast<TSpirometryRecordContainer>(TVornListReadOnly::GetContainer(index));
 }
 
 TSpirometryRecord* TSpirometryRecordList::GetRecord(int index) const
