@@ -11,12 +11,9 @@
 
 // Four weeks from Monday 1 January 2007 of a day worker: waking 07:00, bed 23:00, work 08:00 to 16:00
 // on weekdays; readings at 07:15, 12:00, 17:00 and 22:00 of 400, 420, 440, 420 on work days and 480,
-// 500, 520, 500 on rest days. Predicted 500, no hand-entered limits.
-inline void FourWeeksOfADayWorker(TTestRecord& record, int days = 28)
+// 500, 520, 500 on rest days.
+inline void DayWorkerDays(TTestRecord& record, int days = 28)
 {
-    record.Lower = 0;
-    record.Upper = 0;
-    record.Predicted = 500;
     const TDateTime monday = EncodeDate(2007, 1, 1);
     for (int d = 0; d < days; ++d) {
         const TDateTime date = monday + d;
@@ -33,6 +30,15 @@ inline void FourWeeksOfADayWorker(TTestRecord& record, int days = 28)
             record.Event(etEndWork, At(date, "16:00"));
         record.Event(etGoToBed, At(date, "23:00"));
     }
+}
+
+// The same days, predicted 500, no hand-entered limits.
+inline void FourWeeksOfADayWorker(TTestRecord& record, int days = 28)
+{
+    record.Lower = 0;
+    record.Upper = 0;
+    record.Predicted = 500;
+    DayWorkerDays(record, days);
 }
 
 // Interprets nothing but the reading type and linearity, with the exposures of PlainSettings.

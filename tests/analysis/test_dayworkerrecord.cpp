@@ -2,6 +2,7 @@
 // for outliers and dips as the score does it, against figures worked out by hand.
 
 #include "interpretedrecord.h"
+#include "scorerecords.h"
 #include "uaveragepefbyhour.h"
 #include "ucomplexes.h"
 #include "uextremereadings.h"
@@ -18,22 +19,7 @@ class DayWorker : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const TDateTime monday = EncodeDate(2007, 1, 1);
-        for (int d = 0; d < 28; ++d) {
-            const TDateTime date = monday + d;
-            const bool work = d % 7 < 5;
-            record.Event(etWakeUp, At(date, "07:00"));
-            if (work)
-                record.StartWork(At(date, "08:00"));
-            const char* clocks[] = {"07:15", "12:00", "17:00", "22:00"};
-            const Single workValues[] = {400, 420, 440, 420};
-            const Single restValues[] = {480, 500, 520, 500};
-            for (int r = 0; r < 4; ++r)
-                record.Reading(At(date, clocks[r]), work ? workValues[r] : restValues[r]);
-            if (work)
-                record.Event(etEndWork, At(date, "16:00"));
-            record.Event(etGoToBed, At(date, "23:00"));
-        }
+        DayWorkerDays(record);
         PlainSettings(*settings.GetInterpretation());
         interpreter.SetInterpretation(*settings.GetReadOnly(), record);
         interpreter.Interpret(record, nullptr);
