@@ -128,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Refuses(
         {}, [&] { reread.GetEditable()->ReadXMLDocument(document, messages, false); },
         "reading the record file written");
-    // A record file names a work period's exposure, so a period of an exposure whose name (ignoring
-    // case) an earlier one has goes to that earlier one: a known limit of the format.
-    if (!HasExposureNamedTwice(*r->GetDemographic()->GetInterpretation()->GetWorkExposures()))
-        CheckSame(written, Written(reread), "the record file written did not read back to the same record");
+    // The reader renames an exposure given twice, so every record read must come back the same.
+    Check(!HasExposureNamedTwice(*r->GetDemographic()->GetInterpretation()->GetWorkExposures()),
+          "an exposure name is given twice after the read");
+    CheckSame(written, Written(reread), "the record file written did not read back to the same record");
     return 0;
 }

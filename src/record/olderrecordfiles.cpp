@@ -254,6 +254,16 @@ void TSpecialSectionReader::ReadKey(const QString& key, TTextFile& file)
         const bool included = ReadKeywordChoice(file, QStringLiteral("Yes"), QStringLiteral("No"));
         FLastExposure = ReadTextLine(file);
         TWorkExposureList& exposures = Exposures();
+        if (exposures.IndexOfName(FLastExposure) >= 0) {
+            // The record file tells exposures apart by name, so a second exposure of the same name keeps
+            // its own work periods across a save only under a name of its own.
+            const QString given = FLastExposure;
+            for (int n = 2; exposures.IndexOfName(FLastExposure) >= 0; ++n)
+                FLastExposure = given + QStringLiteral(" (") + IntToStr(n) + QStringLiteral(")");
+            Report(FProcessor, QStringLiteral("The work exposure \"") + given +
+                                   QStringLiteral("\" is given twice in the day file; the second is renamed \"") +
+                                   FLastExposure + QStringLiteral("\"."));
+        }
         exposures.AddWorkExposure(FLastExposure, included, WorkExposureColourFor(exposures.GetCount()));
         FHasExposure = true;
     } else if (key == QLatin1String("WORKEXPOSURECOLOUR:")) {

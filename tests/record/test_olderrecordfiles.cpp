@@ -960,3 +960,35 @@ TEST_F(OlderRecordFiles, SavedAsRecordFileReadsBackEqual)
 }
 
 } // namespace
+
+TEST_F(OlderRecordFiles, AnExposureGivenTwiceKeepsItsOwnWorkPeriodsAcrossASave)
+{
+    // The second "dust" is excluded and holds the work period; the record file names exposures, so the
+    // second gets a name of its own, and a save and reload leave the period with it.
+    const QString sdf =
+        Write("twice.SDF", Header() + QStringList{"03 03 2008 07 15 00  5 450", "03 03 2008 08 00 00  0 1"});
+    Write("twice.DIF", {"SPECIAL:", "WORKEXPOSURE: Yes Dust", "WORKEXPOSURE: No dust", "ENDSPECIAL:"});
+    TSpirometryRecordContainer container;
+    container.GetRecord()->SetFileName(sdf);
+    TRecordingProcessor messages;
+    container.GetRecord()->ReadSDFFile(messages);
+    const auto& exposures =
+        *container.GetRecordReadOnly()->GetDemographic()->GetInterpretation()->GetWorkExposures();
+    ASSERT_EQ(exposures.GetCount(), 2);
+    EXPECT_EQ(exposures.GetItem(0)->GetName(), "Dust");
+    EXPECT_EQ(exposures.GetItem(1)->GetName(), "dust (2)");
+    EXPECT_TRUE(messages.Texts.contains(
+        "The work exposure \"dust\" is given twice in the day file; the second is renamed \"dust (2)\"."));
+
+    const QString saved = dir.filePath("twice.sxf");
+    container.GetRecord()->SetFileName(saved);
+    ASSERT_TRUE(container.GetSaveable()->SaveToFile(&messages));
+    TSpirometryRecordContainer reloaded;
+    reloaded.GetRecord()->SetFileName(saved);
+    reloaded.GetRecord()->LoadFromFile(messages);
+    const auto* before = container.GetRecordReadOnly()->GetTimeline()->GetStartWork(1);
+    const auto* after = reloaded.GetRecordReadOnly()->GetTimeline()->GetStartWork(1);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetWorkExposureIndex(), before->GetWorkExposureIndex());
+}
