@@ -368,15 +368,9 @@ void TAveragePefByHourByShift::CompareTimepoints(TAverageWorkPefByHour& curve, q
 
     const int restDays = DistinctDays(rest, compared);
     const int curveDays = DistinctDays(curve, compared);
-    const Extended confidence = std::pow(0.95L, 1.0L / compared.size());
-    curve.SetComparisonConfidence(confidence);
-    const qint32 df = anova.GetDFWithin();
-    if (df == 0)
+    if (!SetRequiredDrop(curve, compared.size(), curveDays, restDays, anova))
         return;
-    const Extended t = InverseStudentT(2 * (1 - confidence), df);
-    curve.SetTStatistic(t);
-    const Extended required = std::sqrt(1.0L / curveDays + 1.0L / restDays) * t * RootMeanSquareWithin(anova);
-    curve.SetRequiredDrop(required);
+    const Extended required = curve.GetRequiredDrop();
 
     curve.SetSignificantDropCount(0);
     curve.SetDropLocation(0);

@@ -11,6 +11,7 @@
 #include "vornlists.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -178,3 +179,21 @@ public:
 
 // The square root of the within-groups mean square, 0 when rounding left it below 0.
 Extended RootMeanSquareWithin(const TOneWayAnovaReadOnly& anova);
+
+// Sets a curve's comparison confidence over its compared slots or periods, then its t statistic and the
+// drop a compared mean must reach; false (only the confidence set) when the analysis has no degrees of
+// freedom within its groups.
+template <class Curve>
+bool SetRequiredDrop(Curve& curve, std::size_t comparisons, int curveDays, int restDays,
+                     const TOneWayAnovaReadOnly& anova)
+{
+    const Extended confidence = std::pow(0.95L, 1.0L / comparisons);
+    curve.SetComparisonConfidence(confidence);
+    const qint32 df = anova.GetDFWithin();
+    if (df == 0)
+        return false;
+    const Extended t = InverseStudentT(2 * (1 - confidence), df);
+    curve.SetTStatistic(t);
+    curve.SetRequiredDrop(std::sqrt(1.0L / curveDays + 1.0L / restDays) * t * RootMeanSquareWithin(anova));
+    return true;
+}

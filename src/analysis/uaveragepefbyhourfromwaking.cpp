@@ -483,15 +483,9 @@ void TAveragePefByHourFromWakingByShift::CompareTimepoints(TAverageWorkPefByHour
 
     const int restDays = DistinctDays(rest, periods);
     const int curveDays = DistinctDays(curve, periods);
-    const Extended confidence = std::pow(0.95L, 1.0L / periods.size());
-    curve.SetComparisonConfidence(confidence);
-    const qint32 df = anova.GetDFWithin();
-    if (df == 0)
+    if (!SetRequiredDrop(curve, periods.size(), curveDays, restDays, anova))
         return;
-    const Extended t = InverseStudentT(2 * (1 - confidence), df);
-    curve.SetTStatistic(t);
-    const Extended required = std::sqrt(1.0L / curveDays + 1.0L / restDays) * t * RootMeanSquareWithin(anova);
-    curve.SetRequiredDrop(required);
+    const Extended required = curve.GetRequiredDrop();
 
     curve.SetSignificantDropCount(0);
     curve.SetDropLocation(0);
