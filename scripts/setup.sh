@@ -10,6 +10,9 @@ PACKAGES=(
     libssl-dev zlib1g-dev libzip-dev
     locales
     clang-14 libclang-rt-14-dev
+    libqt6sql6-odbc libqt6sql6-psql postgresql-15 dbus socat
+    pxlib-dev mdbtools-dev mdbtools libwps-dev librevenge-dev libxlsxwriter-dev tdsodbc unixodbc unixodbc-dev
+    libuemf-dev emf2svg fonts-liberation2 poppler-utils xvfb xauth imagemagick
 )
 
 missing=()
