@@ -76,8 +76,11 @@ int AddRecordEntry(QListWidget& list, TSpirometryRecordContainer* record)
 void DropRecordEntry(QListWidget& list, int index)
 {
     TSpirometryRecordContainer* record = RecordOfEntry(list, index);
-    if (record && FileController())
-        record->GetRecordReadOnly()->RemoveListener(FileController());
+    auto* controller = qobject_cast<TFileController*>(list.window());
+    if (!controller)
+        controller = FileController();
+    if (record && controller)
+        record->GetRecordReadOnly()->RemoveListener(controller);
     delete list.takeItem(index);
     delete record;
 }
@@ -120,8 +123,9 @@ TFileController::~TFileController()
     try {
         CloseAllIn(*SrcList, true);
         CloseAllIn(*DstList, true);
-        CloseAllIn(*SrcList, false);
-        CloseAllIn(*DstList, false);
+        for (TVornListBox* list : {SrcList, DstList})
+            if (list->count() > 0)
+                CloseAllIn(*list, false);
     } catch (...) {
     }
     FAllRecords->GetList()->Clear();
@@ -330,6 +334,8 @@ void TFileController::EndUpdate()
 
 void TFileController::Changed()
 {
+    // Changes dropped while notifications were held show in the texts now.
+    RefreshEntryTexts();
     TSpirometryRecordList* all = FAllRecords->GetList();
     all->Clear();
     for (TSpirometryRecordContainer* record : OpenRecords())
@@ -363,15 +369,23 @@ void TFileController::RecordNotification(TSpirometryRecordContainer* record, TRe
 {
     if (FUpdateCount > 0)
         return;
-    for (TVornListBox* list : {SrcList, DstList}) {
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setText(RecordOfEntry(*list, i)->GetRecordReadOnly()->GetTitleWithDates());
-        ResortEntries(*list);
-    }
+    RefreshEntryTexts();
     const std::vector<IFileControllerListener*> listeners = FListeners;
     for (IFileControllerListener* listener : listeners)
         if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end())
             listener->RecordChanged(record, code);
+}
+
+void TFileController::RefreshEntryTexts()
+{
+    for (TVornListBox* list : {SrcList, DstList}) {
+        for (int i = 0; i < list->count(); ++i) {
+            const QString text = RecordOfEntry(*list, i)->GetRecordReadOnly()->GetTitleWithDates();
+            if (list->item(i)->text() != text)
+                list->item(i)->setText(text);
+        }
+        ResortEntries(*list);
+    }
 }
 
 void TFileController::ResortEntries(QListWidget& list)
@@ -466,7 +480,7 @@ void TFileController::MoveAll(TVornListBox* from, TVornListBox* to)
         AddRecordEntry(*to, entry->data(Qt::UserRole).value<TSpirometryRecordContainer*>());
         delete entry;
     }
-    SelectPosition(to, 0);
+    SelectPosition(from, 0);
     Changed();
 }
 

@@ -53,7 +53,7 @@ public:
 TSpirometryRecordContainer* RecordOfEntry(const QListWidget& list, int index);
 // Inserts after the entries whose text does not sort after the record's title (A-Z folded).
 int AddRecordEntry(QListWidget& list, TSpirometryRecordContainer* record);
-// Removes the file controller as the record's listener, deletes the entry and frees the container.
+// Removes the list's file controller as the record's listener, deletes the entry and frees the container.
 void DropRecordEntry(QListWidget& list, int index);
 
 class TFileController : public TVornForm, public ISpirometryRecordListener
@@ -135,6 +135,7 @@ private:
     std::vector<TSpirometryRecordContainer*> OpenRecords() const;
     void CloseAt(QListWidget& list, int index);
     void CloseAllIn(QListWidget& list, bool ask);
+    void RefreshEntryTexts();
     void ResortEntries(QListWidget& list);
 
     IRecordListCloser* FCloser = nullptr;

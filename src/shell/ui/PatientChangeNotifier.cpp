@@ -19,8 +19,14 @@ std::weak_ptr<TPatientChangeNotifier> TheNotifier;
 
 std::shared_ptr<TPatientChangeNotifier> TPatientChangeNotifier::Create(TFileController* fileController)
 {
-    if (std::shared_ptr<TPatientChangeNotifier> existing = TheNotifier.lock())
+    if (std::shared_ptr<TPatientChangeNotifier> existing = TheNotifier.lock()) {
+        // Held past the file controller it listened to: it listens to the new one.
+        if (!existing->FFileController && fileController) {
+            existing->FFileController = fileController;
+            fileController->AddListener(existing.get());
+        }
         return existing;
+    }
     std::shared_ptr<TPatientChangeNotifier> notifier(new TPatientChangeNotifier);
     TheNotifier = notifier;
     notifier->FFileController = fileController;
