@@ -4,6 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+
+QString SettingsFileName()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/SERIX/SXutil.ini");
+}
 
 bool SyncSettingsOwnerOnly(QSettings& settings)
 {

@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -144,8 +143,7 @@ const QString TProgramInformation::SerixDBBaseKey = QStringLiteral("\\SOFTWARE\\
 
 QString TProgramInformation::DefaultFileName()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/SERIX/SXutil.ini");
+    return SettingsFileName();
 }
 
 TProgramInformation::TProgramInformation(const QString& fileName)

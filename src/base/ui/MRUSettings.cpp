@@ -2,12 +2,9 @@
 
 #include "sxsettings.h"
 
-#include <QStandardPaths>
-
 QString TMRUSettings::DefaultFileName()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/SERIX/SXutil.ini");
+    return SettingsFileName();
 }
 
 TMRUSettings::TMRUSettings(const QString& fileName)

@@ -40,6 +40,7 @@ QWidget* WithBrowse(QLineEdit* edit, QPushButton*& button)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(edit, 1);
     button = new QPushButton(QStringLiteral("..."), row);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     layout->addWidget(button);
     return row;
 }
@@ -54,6 +55,8 @@ int AtLeastOne(const QString& text)
 TfOptions::TfOptions(QWidget* parent) : TVornForm(parent)
 {
     setWindowTitle(QStringLiteral("Please select options ..."));
+    // Wide enough for a whole server address.
+    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 75);
     SetHelpUrl(HelpPageLink(HelpPages::Options));
 
     auto* layout = new QVBoxLayout(this);
