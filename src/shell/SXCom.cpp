@@ -75,29 +75,6 @@ ERegistryException InvalidType(const QString& name)
     return ERegistryException(QStringLiteral("Invalid data type for '%1'").arg(name));
 }
 
-QString YesNo(bool value)
-{
-    return value ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
-// "Yes" or "No" exactly; any other text raises, so the guarded read keeps the field.
-bool FromYesNo(const QString& text)
-{
-    if (text == QLatin1String("Yes"))
-        return true;
-    if (text == QLatin1String("No"))
-        return false;
-    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
-}
-
-template <class F> void Guarded(F&& read)
-{
-    try {
-        read();
-    } catch (const Exception&) {
-    }
-}
-
 const QString KeyVersions = QStringLiteral("Options\\Versions");
 const QString KeyFiles = QStringLiteral("Options\\Files");
 const QString KeyPrinting = QStringLiteral("Options\\Printing");
@@ -308,56 +285,56 @@ void TProgramOptions::Load()
         return;
     }
     TProgramInformation& s = *FStore;
-    Guarded([&] {
+    GuardedRead([&] {
         const QString current = FExcelVersion == 1 ? QStringLiteral("Excel 97") : QStringLiteral("None");
         FExcelVersion = s.ReadString(KeyVersions, QStringLiteral("Excel"), current) == "Excel 97" ? 1 : 0;
     });
-    Guarded([&] {
+    GuardedRead([&] {
         FDefaultDirectory = s.ReadString(KeyFiles, QStringLiteral("DefaultDirectory"), FDefaultDirectory);
     });
     FDefaultDirectory = IncludeTrailingBackslashTrimmed(FDefaultDirectory);
-    Guarded([&] { FFilePrefix = s.ReadString(KeyFiles, QStringLiteral("FilePrefix"), FFilePrefix); });
-    Guarded([&] {
-        FReversePrinting = FromYesNo(s.ReadString(KeyPrinting, QStringLiteral("ReversePrinting"), "No"));
+    GuardedRead([&] { FFilePrefix = s.ReadString(KeyFiles, QStringLiteral("FilePrefix"), FFilePrefix); });
+    GuardedRead([&] {
+        FReversePrinting = StrToYesNo(s.ReadString(KeyPrinting, QStringLiteral("ReversePrinting"), "No"));
     });
-    Guarded([&] {
+    GuardedRead([&] {
         FPrintCompatibility =
-            FromYesNo(s.ReadString(KeyPrinting, QStringLiteral("PrintCompatibility"), "No"));
+            StrToYesNo(s.ReadString(KeyPrinting, QStringLiteral("PrintCompatibility"), "No"));
     });
-    Guarded([&] { FUserName = s.ReadString(KeyOptions, QStringLiteral("UserName"), FUserName); });
-    Guarded([&] { FUserEmail = s.ReadString(KeyOptions, QStringLiteral("UserEmail"), FUserEmail); });
-    Guarded([&] {
+    GuardedRead([&] { FUserName = s.ReadString(KeyOptions, QStringLiteral("UserName"), FUserName); });
+    GuardedRead([&] { FUserEmail = s.ReadString(KeyOptions, QStringLiteral("UserEmail"), FUserEmail); });
+    GuardedRead([&] {
         FEPRConnectionString =
             s.ReadString(KeyEPR, QStringLiteral("EPRConnectionString"), FEPRConnectionString);
     });
-    Guarded([&] {
+    GuardedRead([&] {
         FDemographicConnectionString =
             s.ReadString(KeyEPR, QStringLiteral("DemographicConnectionString"), FDemographicConnectionString);
     });
-    Guarded([&] { FUse = s.ReadBool(KeyEPR, QStringLiteral("Use"), FUse); });
-    Guarded([&] {
+    GuardedRead([&] { FUse = s.ReadBool(KeyEPR, QStringLiteral("Use"), FUse); });
+    GuardedRead([&] {
         Fpersonaldetailsfilename =
             s.ReadString(KeyInternet, QStringLiteral("personaldetailsfilename"), Fpersonaldetailsfilename);
     });
-    Guarded(
+    GuardedRead(
         [&] { Fwebserviceurl = s.ReadString(KeyInternet, QStringLiteral("webserviceurl"), Fwebserviceurl); });
-    Guarded([&] {
+    GuardedRead([&] {
         Fnotificationregion =
             s.ReadString(KeyInternet, QStringLiteral("notificationregion"), Fnotificationregion);
     });
     // Settings of the deployment: read, never written.
-    Guarded([&] {
+    GuardedRead([&] {
         FHelpSiteAddress = s.ReadString(KeyInternet, QStringLiteral("helpsiteaddress"), FHelpSiteAddress);
     });
-    Guarded([&] { FEPRServerName = s.ReadString(KeyEPR, QStringLiteral("EPRServer"), FEPRServerName); });
-    Guarded([&] {
+    GuardedRead([&] { FEPRServerName = s.ReadString(KeyEPR, QStringLiteral("EPRServer"), FEPRServerName); });
+    GuardedRead([&] {
         FDemographicServerName =
             s.ReadString(KeyEPR, QStringLiteral("DemographicServer"), FDemographicServerName);
     });
 
     const QString base = s.GetBaseKey();
     s.SetBaseKey(TProgramInformation::SerixDBBaseKey);
-    Guarded([&] { Fdbpath = s.ReadString(QString(), QStringLiteral("dbpath"), QString()); });
+    GuardedRead([&] { Fdbpath = s.ReadString(QString(), QStringLiteral("dbpath"), QString()); });
     s.SetBaseKey(base);
     FRecordsDatabase = !Fdbpath.isEmpty();
 }
@@ -373,8 +350,8 @@ void TProgramOptions::Save()
     s.WriteString(KeyVersions, QStringLiteral("Excel"), excel);
     s.WriteString(KeyFiles, QStringLiteral("DefaultDirectory"), FDefaultDirectory);
     s.WriteString(KeyFiles, QStringLiteral("FilePrefix"), FFilePrefix);
-    s.WriteString(KeyPrinting, QStringLiteral("ReversePrinting"), YesNo(FReversePrinting));
-    s.WriteString(KeyPrinting, QStringLiteral("PrintCompatibility"), YesNo(FPrintCompatibility));
+    s.WriteString(KeyPrinting, QStringLiteral("ReversePrinting"), YesNoToStr(FReversePrinting));
+    s.WriteString(KeyPrinting, QStringLiteral("PrintCompatibility"), YesNoToStr(FPrintCompatibility));
     s.WriteString(KeyOptions, QStringLiteral("UserName"), FUserName);
     s.WriteString(KeyOptions, QStringLiteral("UserEmail"), FUserEmail);
     s.WriteString(KeyEPR, QStringLiteral("EPRConnectionString"), FEPRConnectionString);
@@ -495,6 +472,20 @@ void TProgramOptions::ConnectEPR()
     }
     if (OnBusy)
         OnBusy(false);
+}
+
+QString YesNoToStr(bool value)
+{
+    return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+bool StrToYesNo(const QString& text)
+{
+    if (text == QLatin1String("Yes"))
+        return true;
+    if (text == QLatin1String("No"))
+        return false;
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
 }
 
 bool& EPRSwitch()

@@ -60,6 +60,19 @@ private:
     QString FBaseKey;
 };
 
+// The flags' texts: "Yes" or "No" exactly; any other text raises EConvertError.
+QString YesNoToStr(bool value);
+bool StrToYesNo(const QString& text);
+
+// One guarded read of a loader: a value of another type or an unconvertible text keeps the field.
+template <class F> void GuardedRead(F&& read)
+{
+    try {
+        read();
+    } catch (const Exception&) {
+    }
+}
+
 // The built-in connection strings; the server names are settings of the deployment.
 QString DefaultEPRConnectionString(const QString& server);
 QString DefaultDemographicConnectionString(const QString& server);

@@ -12,28 +12,14 @@ const QString KeyAnalysis = QStringLiteral("Options\\Analysis");
 const QString KeyOptions = QStringLiteral("Options");
 const QString KeyPickLists = QStringLiteral("Options\\KeyNameValues");
 
-template <class F> void Guarded(F&& read)
-{
-    try {
-        read();
-    } catch (const Exception&) {
-    }
-}
-
 void ReadYesNo(TProgramInformation& store, const QString& name, bool& field)
 {
-    Guarded([&] {
-        const QString text = store.ReadString(KeyAnalysis, name, QString());
-        if (text == QLatin1String("Yes"))
-            field = true;
-        else if (text == QLatin1String("No"))
-            field = false;
-    });
+    GuardedRead([&] { field = StrToYesNo(store.ReadString(KeyAnalysis, name, QString())); });
 }
 
 template <class T, class Set> void ReadNumber(TProgramInformation& store, const QString& name, Set&& set)
 {
-    Guarded([&] {
+    GuardedRead([&] {
         const QString text = store.ReadString(KeyAnalysis, name, QString());
         if constexpr (std::is_floating_point_v<T>) {
             long double value = 0;
@@ -45,11 +31,6 @@ template <class T, class Set> void ReadNumber(TProgramInformation& store, const 
                 set(value);
         }
     });
-}
-
-QString YesNo(bool value)
-{
-    return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
 } // namespace
@@ -76,21 +57,21 @@ void LoadSerixOptions(TProgramInformation& store, TSerixOptions& options)
     flag = options.GetSerialPlotUsePageScaling();
     ReadYesNo(store, QStringLiteral("SerialPlotUsePageScaling"), flag);
     options.SetSerialPlotUsePageScaling(flag);
-    Guarded([&] {
+    GuardedRead([&] {
         const QString mode = store.ReadString(KeyOptions, QStringLiteral("UIMode"), QString());
         if (!mode.isEmpty())
             options.SetUIMode(StringToUserInterfaceMode(mode));
     });
 
     TStringList names;
-    Guarded([&] { store.GetKeyNames(KeyPickLists, names); });
+    GuardedRead([&] { store.GetKeyNames(KeyPickLists, names); });
     for (int i = 0; i < names.GetCount(); ++i) {
         auto list = std::make_unique<TKeyNameValues>();
         const QString key = KeyPickLists + u'\\' + names.GetString(i);
         list->SetName(names.GetString(i));
-        Guarded([&] { list->SetRestrict(store.ReadBool(key, QStringLiteral("restrict"), false)); });
+        GuardedRead([&] { list->SetRestrict(store.ReadBool(key, QStringLiteral("restrict"), false)); });
         TStringList values;
-        Guarded([&] { store.GetValueNames(key + QStringLiteral("\\values"), values); });
+        GuardedRead([&] { store.GetValueNames(key + QStringLiteral("\\values"), values); });
         list->SetValues(values);
         options.GetKeyNameValues().Add(std::move(list));
     }
@@ -99,9 +80,9 @@ void LoadSerixOptions(TProgramInformation& store, TSerixOptions& options)
 void SaveSerixOptions(TProgramInformation& store, TSerixOptions& options)
 {
     store.WriteString(KeyAnalysis, QStringLiteral("HideComplexScores"),
-                      YesNo(options.GetHideComplexScores()));
+                      YesNoToStr(options.GetHideComplexScores()));
     store.WriteString(KeyAnalysis, QStringLiteral("HideHourlyErrorBars"),
-                      YesNo(options.GetHideHourlyErrorBars()));
+                      YesNoToStr(options.GetHideHourlyErrorBars()));
     store.WriteString(KeyAnalysis, QStringLiteral("SerialPlotCentimetresPerDay"),
                       FloatToStr(options.GetSerialPlotCentimetresPerDay()));
     store.WriteString(KeyAnalysis, QStringLiteral("SerialPlotCentimetresPerReadingInterval"),
@@ -113,7 +94,7 @@ void SaveSerixOptions(TProgramInformation& store, TSerixOptions& options)
     store.WriteString(KeyAnalysis, QStringLiteral("SerialPlotGraphsPerPage"),
                       QString::number(options.GetSerialPlotGraphsPerPage()));
     store.WriteString(KeyAnalysis, QStringLiteral("SerialPlotUsePageScaling"),
-                      YesNo(options.GetSerialPlotUsePageScaling()));
+                      YesNoToStr(options.GetSerialPlotUsePageScaling()));
     // The stored mode takes effect, so it is saved as it is.
     store.WriteString(KeyOptions, QStringLiteral("UIMode"), UserInterfaceModeToString(options.GetUIMode()));
 

@@ -2,6 +2,7 @@
 #include "SerixConstants.h"
 #include "SerixConstantsSaveRegistry.h"
 #include "WindowsAPI.h"
+#include "answering.h"
 #include "fakedeviceservices.h"
 #include "sxmessagebox.h"
 #include "sxstringlist.h"
@@ -331,20 +332,9 @@ TEST(ProgramOptions, ExcelProgram)
 class ConnectEPRTest : public ::testing::Test
 {
 protected:
-    QStringList shown;
-    TMessageBoxPresenter previous;
-    void SetUp() override
-    {
-        previous = SetMessageBoxPresenter([this](const QString&, const QString& text, unsigned) {
-            shown << text;
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxPresenter(previous);
-        EPRSwitch() = true;
-    }
+    TAnsweringBoxes boxes;
+    QStringList& shown = boxes.texts;
+    void TearDown() override { EPRSwitch() = true; }
 };
 
 TEST_F(ConnectEPRTest, Outcomes)

@@ -2,6 +2,7 @@
 #include "MRUSettings.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
+#include "answering.h"
 #include "fakedeviceservices.h"
 #include "personaldetailsfile.h"
 #include "sxmessagebox.h"
@@ -27,20 +28,9 @@ class OptionsDialog : public ::testing::Test
 protected:
     QTemporaryDir dir;
     QString FileName() const { return dir.filePath("SERIX/SXutil.ini"); }
-    QStringList shown;
-    TMessageBoxPresenter previous;
-    void SetUp() override
-    {
-        previous = SetMessageBoxPresenter([this](const QString&, const QString& text, unsigned) {
-            shown << text;
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxPresenter(previous);
-        EPRSwitch() = true;
-    }
+    TAnsweringBoxes boxes;
+    QStringList& shown = boxes.texts;
+    void TearDown() override { EPRSwitch() = true; }
 };
 
 TEST_F(OptionsDialog, ShowsItsPagesAndFillsTheControls)
