@@ -1,4 +1,4 @@
-#include "../../base/ui/answering.h"
+#include "answering.h"
 #include "filecontrollertestsupport.h"
 
 #include "FileController.h"
