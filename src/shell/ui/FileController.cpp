@@ -201,7 +201,7 @@ void TFileController::BuildForm()
 
     // Two list panels of equal width, the move buttons between them, the labels above each list.
     auto* lists = new QHBoxLayout;
-    lists->setContentsMargins(4, 0, 4, 0);
+    lists->setContentsMargins(4, 0, 0, 0);
     auto* left = new QVBoxLayout;
     left->addWidget(NoLabel);
     left->addWidget(SrcList);
@@ -224,10 +224,11 @@ void TFileController::BuildForm()
     buttons->addWidget(btnCancel);
 
     auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(0, 4, 0, 4);
+    form->setContentsMargins(0, 4, 4, 4);
     form->addLayout(lists, 1);
     form->addLayout(buttons);
-    resize(200, 350);
+    // Wide enough for a record's title with dates.
+    resize(640, 400);
 
     connect(actnAllLeft, &QAction::triggered, this, [this] { MoveAll(DstList, SrcList); });
     connect(actnOneLeft, &QAction::triggered, this, [this] { MoveSelected(DstList, SrcList); });
