@@ -4,6 +4,7 @@
 #include "WindowsAPI.h"
 #include "answering.h"
 #include "fakedeviceservices.h"
+#include "personaldetailsfile.h"
 #include "sxmessagebox.h"
 #include "sxstringlist.h"
 
@@ -299,6 +300,30 @@ TEST_F(SettingsStore, AnalysisOptionsLoadAndSaveWithTheirPickLists)
     ASSERT_EQ(jobsAgain->GetValueCount(), 1);
     EXPECT_EQ(jobsAgain->GetValue(0), "a/b=c\\d");
     EXPECT_TRUE(jobsAgain->GetRestrict());
+}
+
+TEST_F(SettingsStore, TheProgramsSettingsLoadAtTheStartAndAreWrittenAtTheEnd)
+{
+    WriteFile("[SOFTWARE]\nSERIX\\Options\\UIMode=Advanced Mode\n"
+              "SERIX\\Options\\Internet\\personaldetailsfilename=/data/details.spd\n"
+              "SERIX\\Options\\Internet\\helpsiteaddress=https://help.invalid\n");
+    StartProgramSettings(FileName());
+    EXPECT_EQ(SerixOptions().GetUIMode(), uimAdvanced);
+    EXPECT_EQ(PersonalDetailsFileName(), "/data/details.spd");
+    EXPECT_EQ(HelpPageLink(4489), "https://help.invalid/occupational_asthma_pageview.aspx?id=4489");
+    ProgramOptions().SetUserName("Dr Who");
+    SerixOptions().SetSerialPlotDaysPerPage(21);
+    EXPECT_TRUE(EndProgramSettings());
+    EXPECT_EQ(ProgramInformation(), nullptr);
+
+    TProgramInformation store(FileName());
+    EXPECT_EQ(store.ReadString("Options", "UserName", ""), "Dr Who");
+    EXPECT_EQ(store.ReadString("Options\\Analysis", "SerialPlotDaysPerPage", ""), "21");
+    EXPECT_EQ(store.ReadString("Options", "UIMode", ""), "Advanced Mode");
+    EXPECT_EQ(store.ReadString("Options\\Internet", "helpsiteaddress", ""), "https://help.invalid");
+    SerixOptions().SetDefaults();
+    SetPersonalDetailsFileName(QString());
+    SetHelpSiteAddress(QString());
 }
 
 TEST(ProgramOptions, ExcelProgram)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -17,8 +18,9 @@ public:
     TServiceRegistry(const TServiceRegistry&) = delete;
     TServiceRegistry& operator=(const TServiceRegistry&) = delete;
 
-    // Puts the service in the slot of I, replacing what was there; null empties the slot.
-    template <class I> void Register(std::shared_ptr<I> service)
+    // Puts the service in the slot of I, replacing what was there; null empties the slot. I is always
+    // named (Register<IdmEPR>(module)): it is never deduced from the module's own class.
+    template <class I> void Register(std::type_identity_t<std::shared_ptr<I>> service)
     {
         std::lock_guard lock(FMutex);
         auto& slot = FSlots[typeid(I)];
@@ -27,7 +29,7 @@ public:
     }
 
     // The service is made on the first Get and kept from then on.
-    template <class I> void RegisterFactory(std::function<std::shared_ptr<I>()> make)
+    template <class I> void RegisterFactory(std::type_identity_t<std::function<std::shared_ptr<I>()>> make)
     {
         std::lock_guard lock(FMutex);
         auto& slot = FSlots[typeid(I)];
@@ -81,7 +83,8 @@ template <class I> I* GetService()
 template <class I> class TScopedService
 {
 public:
-    explicit TScopedService(std::shared_ptr<I> service) : FPrevious(Services().GetShared<I>())
+    explicit TScopedService(std::type_identity_t<std::shared_ptr<I>> service)
+        : FPrevious(Services().GetShared<I>())
     {
         Services().Register<I>(std::move(service));
     }
