@@ -4,9 +4,11 @@
 #include "FileController.h"
 #include "PatientChangeNotifier.h"
 #include "VornListBox.h"
+#include "sxexceptions.h"
 #include "uiusermessageprocessor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -277,7 +279,10 @@ TEST_F(FileControllerTest, TheChooser)
         QTest::mouseClick(controller.btnOK, Qt::LeftButton);
         stillOpenAfterOK = controller.isVisible();
         controller.SrcList->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
-        controller.actnOneRight->trigger();
+        QApplication::setActiveWindow(&controller);
+        QTest::keyClick(controller.SrcList, Qt::Key_K, Qt::ControlModifier); // ">"
+        if (controller.GetDestCount() == 0)
+            controller.reject(); // the shortcut did not work
         QTest::mouseClick(controller.btnOK, Qt::LeftButton);
     });
     EXPECT_EQ(controller.ChooseRecords("Choose", "Yes", "No"), mrOK);
@@ -421,6 +426,19 @@ TEST_F(FileControllerTest, ClosingGoesThroughTheRecordLoader)
     EXPECT_FALSE(log.isEmpty());
     EXPECT_EQ(log.last(), "listener.RecordsChanged");
     controller.RemoveListener(&listener);
+}
+
+TEST(FileController, AFailingCloseStillEndsTheHeldUpdate)
+{
+    struct TFailingCloser : TRecordingCloser {
+        void DropAll(QListWidget&) override { throw Exception("disk gone"); }
+    } closer;
+    TFileController fc;
+    fc.SetRecordCloser(&closer);
+    fc.AddRecord(MakeRecord({.fileName = "/r/A.SXF"}), true);
+    EXPECT_THROW(fc.CloseAll(), Exception);
+    EXPECT_EQ(fc.GetUpdateCount(), 0);
+    fc.SetRecordCloser(nullptr);
 }
 
 TEST(FileController, AtDestructionTheOpenRecordsCloseWithTheQuestion)
