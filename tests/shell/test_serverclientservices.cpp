@@ -60,6 +60,17 @@ TEST(ServerClientServices, ACallRunsThroughTheClientsSlots)
     EXPECT_EQ(server.calls, QStringList({"CheckServerOnline"}));
     EXPECT_EQ(Triples(*messages), std::vector<QString>({"Serix Server Online|hello|"}));
 
+    // A call this build does not have.
+    messages = std::make_shared<TProcessUserMessagesStoreInMemory>("calls");
+    struct TNoCalls : ISerixServerCalls {
+    };
+    {
+        TScopedService<ISerixServerCalls> noCalls(std::make_shared<TNoCalls>());
+        EXPECT_FALSE(RunSerixServerCall(messages, CheckOnline, nullptr).Succeeded);
+    }
+    EXPECT_EQ(Triples(*messages),
+              std::vector<QString>({"Records server|This build of Serix has no records-server client.|"}));
+
     // One slot empty is a build without the client.
     Services().Unregister<ISerixServerServiceLocator>();
     messages = std::make_shared<TProcessUserMessagesStoreInMemory>("calls");

@@ -37,7 +37,10 @@ private:
         ISerixServerProcessMessagePtr Made(const QString& name)
         {
             FOwner.calls << name;
-            return nullptr;
+            // The shell never looks inside a call object: a pointer that owns nothing stands for one.
+            static int token;
+            return ISerixServerProcessMessagePtr(std::shared_ptr<void>(),
+                                                 reinterpret_cast<ISerixServerProcessMessage*>(&token));
         }
         ISerixServerProcessMessagePtr CallBackupPersonalDetails(const QString&, const QString&,
                                                                 TXmlDocument&) override

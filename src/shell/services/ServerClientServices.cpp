@@ -23,12 +23,17 @@ RunSerixServerCall(const std::shared_ptr<IProcessUserMessage>& processor,
         processor->ProcessMessage(TNoServerClient::Title(), TNoServerClient::Text(), QString());
         return outcome;
     }
+    ISerixServerProcessMessagePtr call = make(*calls);
+    if (!call) {
+        processor->ProcessMessage(TNoServerClient::Title(), TNoServerClient::Text(), QString());
+        return outcome;
+    }
     const bool soap = format == TSerixServerFormat::SOAP;
     std::unique_ptr<ISerixServerAsyncCall> run =
         runs->Create(processor,
                      service == TSerixServerService::Serix ? proxies->CreateServiceSerixProxy()
                                                            : proxies->CreateServiceAuthenticationProxy(),
-                     make(*calls), soap ? locator->GetSOAPChannel() : locator->GetChannel(),
+                     std::move(call), soap ? locator->GetSOAPChannel() : locator->GetChannel(),
                      soap ? locator->GetSOAPMessage() : locator->GetMessage());
     run->Execute(owner);
     outcome.Succeeded = run->GetSucceeded();

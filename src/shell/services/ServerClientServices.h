@@ -126,90 +126,222 @@ public:
     virtual ITransferTSerixOpenFilesPtr CreateTransferTSerixOpenFilesDoNothing() = 0;
 };
 
-// The call objects. Objects passed by reference stay the caller's and must outlive the call's run.
+// The call objects. Objects passed by reference stay the caller's and must outlive the call's run. A call
+// this build does not have gives null, and running it reports NoServerClient.
 class ISerixServerCalls
 {
 public:
     virtual ~ISerixServerCalls() = default;
-    virtual ISerixServerProcessMessagePtr CallBackupPersonalDetails(const QString& description,
-                                                                    const QString& passPhrase,
-                                                                    TXmlDocument& document) = 0;
-    virtual ISerixServerProcessMessagePtr CallCheckServerOnline() = 0;
+    virtual ISerixServerProcessMessagePtr
+    CallBackupPersonalDetails(const QString& description, const QString& passPhrase, TXmlDocument& document)
+    {
+        return nullptr;
+    }
+    virtual ISerixServerProcessMessagePtr CallCheckServerOnline() { return nullptr; }
     virtual ISerixServerProcessMessagePtr CallGetAuditDetails(const QList<qint32>& recordIDs,
                                                               TXmlDocument& document,
-                                                              const QList<qint32>& patientIDs) = 0;
-    virtual ISerixServerProcessMessagePtr CallListPersonalDetailsBackups() = 0;
+                                                              const QList<qint32>& patientIDs)
+    {
+        return nullptr;
+    }
+    virtual ISerixServerProcessMessagePtr CallListPersonalDetailsBackups() { return nullptr; }
     virtual ISerixServerProcessMessagePtr CallListRecordsByAgent(ITransferTSerixOpenFilesPtr receiver,
-                                                                 const QString& agent) = 0;
+                                                                 const QString& agent)
+    {
+        return nullptr;
+    }
     virtual ISerixServerProcessMessagePtr
-    CallListRecordsByNegativeGoldStandard(ITransferTSerixOpenFilesPtr receiver, int restDaysRequired) = 0;
+    CallListRecordsByNegativeGoldStandard(ITransferTSerixOpenFilesPtr receiver, int restDaysRequired)
+    {
+        return nullptr;
+    }
     virtual ISerixServerProcessMessagePtr CallListRecordsByUser(ITransferTSerixOpenFilesPtr receiver,
-                                                                qint32 userID) = 0;
+                                                                qint32 userID)
+    {
+        return nullptr;
+    }
+    virtual ISerixServerProcessMessagePtr CallListRecordsByCurrentUser(ITransferTSerixOpenFilesPtr receiver)
+    {
+        return nullptr;
+    }
     virtual ISerixServerProcessMessagePtr
-    CallListRecordsByCurrentUser(ITransferTSerixOpenFilesPtr receiver) = 0;
-    virtual ISerixServerProcessMessagePtr
-    CallListRecordsByPositiveGoldStandard(ITransferTSerixOpenFilesPtr receiver) = 0;
+    CallListRecordsByPositiveGoldStandard(ITransferTSerixOpenFilesPtr receiver)
+    {
+        return nullptr;
+    }
     virtual ISerixServerProcessMessagePtr
     CallOpenPatientAnonymousDetails(TAnonymousPatientDetailsContainer& anonymous,
                                     TInternetPersonalDetailsList& personalList,
-                                    TInternetPersonalDetails& personal) = 0;
+                                    TInternetPersonalDetails& personal)
+    {
+        return nullptr;
+    }
     virtual ISerixServerProcessMessagePtr
     CallOpenPatientAnonymousDetailsAndCreatePersonalDetails(TAnonymousPatientDetailsContainer& anonymous,
-                                                            TInternetPersonalDetails& personal) = 0;
+                                                            TInternetPersonalDetails& personal)
+    {
+        return nullptr;
+    }
     virtual ISerixServerProcessMessagePtr
-    CallOpenPatientsLatestSpirometryRecord(qint32 patientID, TSpirometryRecordContainer& record) = 0;
+    CallOpenPatientsLatestSpirometryRecord(qint32 patientID, TSpirometryRecordContainer& record)
+    {
+        return nullptr;
+    }
     virtual ISerixServerProcessMessagePtr CallOpenSpirometryRecord(TInternetPersonalDetails& personal,
-                                                                   TSpirometryRecordContainer& record) = 0;
+                                                                   TSpirometryRecordContainer& record)
+    {
+        return nullptr;
+    }
     virtual ISerixServerProcessMessagePtr CallRestorePersonalDetails(qint32 backupID,
-                                                                     const QString& passPhrase) = 0;
+                                                                     const QString& passPhrase)
+    {
+        return nullptr;
+    }
     virtual ISerixServerProcessMessagePtr
     CallSavePatientAnonymousDetails(TAnonymousPatientDetailsContainer& anonymous,
-                                    TInternetPersonalDetails& personal) = 0;
-    virtual ISerixServerProcessMessagePtr CallSaveSpirometryRecord(TSpirometryRecordContainer& record) = 0;
+                                    TInternetPersonalDetails& personal)
+    {
+        return nullptr;
+    }
+    virtual ISerixServerProcessMessagePtr CallSaveSpirometryRecord(TSpirometryRecordContainer& record)
+    {
+        return nullptr;
+    }
 };
 
-// The windows and dialogs. Modal ones answer their modal result (1 OK, 2 Cancel); each is taken from the
-// form cache and given back.
-class ISerixServerWindows
+// The windows and dialogs, one slot each; a command whose window's slot is empty is disabled. Modal ones
+// are taken from the form cache, given back after, and answer their modal result (1 OK, 2 Cancel).
+class ISerixServerModalWindow
 {
 public:
-    virtual ~ISerixServerWindows() = default;
-    // "Serix Audit Scheme": 2 when the patient's details could not be loaded.
-    virtual int ShowAnonymousPatientDetails(QWidget* owner, qint32 patientID) = 0;
-    virtual int ChoosePatientAnonymousDetails(QWidget* owner, qint32 patientID) = 0;
-    // "Choose Patient": the chosen id is written back; 2 when the patient-details checks fail.
-    virtual int ChooseInternetPatient(QWidget* owner, qint32& patientID) = 0;
-    // "Encryption Details": the backup's description and pass phrase after OK.
-    virtual int EncryptDetails(QWidget* owner, const QString& userName, QString& description,
-                               QString& passPhrase) = 0;
-    // "Login": performs the log-on; 1 when logged on. The texts typed are given back.
-    virtual int Login(QWidget* owner, QString& email, QString& password) = 0;
-    // "Open file(s)" then "Opening Records": each chosen record is admitted (CheckNewRecord) and put among
-    // the records in use; answers the number opened and gives the chosen server record ids in order.
-    virtual int OpenInternetRecords(QWidget* owner, QList<qint32>& chosenRecordIDs) = 0;
-    virtual int RestorePersonalDetails(QWidget* owner) = 0;
-    virtual int ImportPatientDetails(QWidget* owner) = 0;
-    virtual int ExportPatientDetails(QWidget* owner) = 0;
-    virtual int ExportPatientDetailsOpenRecords(QWidget* owner) = 0;
-    virtual int DeleteInternetPatientsAndRecords(QWidget* owner) = 0;
-    virtual int ConnectionChecker(QWidget* owner) = 0;
-    // "Save All": every open record that needs saving.
-    virtual int SaveAll(QWidget* owner) = 0;
-    // "Save to different patient": 1 when the user chose another patient.
-    virtual int SaveAsDifferentInternetPatient(QWidget* owner, TSpirometryRecordSaveable& record,
-                                               qint32 currentPatientID) = 0;
-    // "Save Local Backups": uploads the ".seb" files of the backup folder.
-    virtual int SaveLocalBackups(QWidget* owner) = 0;
-    // "Save files from Serix 2 Beta version": the chosen folder after OK; then the upload window.
-    virtual int SaveSerix2FilesSetup(QWidget* owner, QString& folder) = 0;
-    virtual void SaveSerix2Files(QWidget* owner, const QString& folder) = 0;
-    // The audit report windows, owned by the caller (the main window's workspace).
-    virtual QWidget* CreateSentryReportPatient() = 0;
-    virtual QWidget* CreateSentryReportUser() = 0;
-    // The server test windows: two non-modal ones and the modal load test.
-    virtual void ShowTestOpenAndSaveMessages() = 0;
-    virtual void ShowTestGetAndSetAnonymousData() = 0;
-    virtual int ShowTestLoadTest(QWidget* owner) = 0;
+    virtual ~ISerixServerModalWindow() = default;
+    virtual int Execute(QWidget* owner) = 0;
+};
+
+// "Serix Audit Scheme" for a server patient: 2 when the patient's details could not be loaded.
+class Ifanonymouspatientdetails
+{
+public:
+    virtual ~Ifanonymouspatientdetails() = default;
+    virtual int Execute(QWidget* owner, qint32 patientID) = 0;
+};
+
+// The chooser of a server patient's audit details, after the patient-details check.
+class Ifchoosepatientanonymousdetails
+{
+public:
+    virtual ~Ifchoosepatientanonymousdetails() = default;
+    virtual int Execute(QWidget* owner, qint32 patientID) = 0;
+};
+
+// "Choose Patient": starts at the id and writes the chosen one back; 2 when the patient-details checks fail.
+class Ifchooseinternetpatient
+{
+public:
+    virtual ~Ifchooseinternetpatient() = default;
+    virtual int Execute(QWidget* owner, qint32& patientID) = 0;
+};
+
+// "Encryption Details": given the log-on user's name; after OK the backup's description and pass phrase.
+class Ifencryptdetails
+{
+public:
+    virtual ~Ifencryptdetails() = default;
+    virtual int Execute(QWidget* owner, const QString& userName, QString& description,
+                        QString& passPhrase) = 0;
+};
+
+// "Login": performs the log-on when confirmed; 1 when logged on; the texts typed are given back.
+class Ifinternetdatabaselogin
+{
+public:
+    virtual ~Ifinternetdatabaselogin() = default;
+    virtual int Execute(QWidget* owner, QString& email, QString& password) = 0;
+};
+
+// "Open file(s)", then "Opening Records": every chosen record is admitted (CheckNewRecord) and put among
+// the records in use. Answers the number opened; the chosen server record ids in the dialog's order.
+class Ifopeninternet
+{
+public:
+    virtual ~Ifopeninternet() = default;
+    virtual int Execute(QWidget* owner, QList<qint32>& chosenRecordIDs) = 0;
+};
+
+// "Restore Personal Details file", "Import Patient Details", "Export Patient Details", "Export Patient
+// Details for open records", "Remove patients / records from the patient details file", "Connection
+// Checker", "Save All" (every open record that needs saving) and "Save Local Backups" (the ".seb" files of
+// the backup folder, after the patient-details check).
+class Ifrestorepersonaldetails : public ISerixServerModalWindow
+{
+};
+class Ifimportpatientdetails : public ISerixServerModalWindow
+{
+};
+class Ifexportpatientdetails : public ISerixServerModalWindow
+{
+};
+class IfExportPatientDetailsOpenRecords : public ISerixServerModalWindow
+{
+};
+class Ifdeleteinternetpatientsandrecords : public ISerixServerModalWindow
+{
+};
+class IfSerixServerConnectionChecker : public ISerixServerModalWindow
+{
+};
+class Ifsaveall : public ISerixServerModalWindow
+{
+};
+class Ifsavelocalbackups : public ISerixServerModalWindow
+{
+};
+// The server load test.
+class Iftestloadtest : public ISerixServerModalWindow
+{
+};
+
+// "Save to different patient" for the record's saveable view: 1 when the user chose another patient.
+class IfSaveAsDifferentInternetPatient
+{
+public:
+    virtual ~IfSaveAsDifferentInternetPatient() = default;
+    virtual int Execute(QWidget* owner, TSpirometryRecordSaveable& record, qint32 currentPatientID) = 0;
+};
+
+// "Save files from Serix 2 Beta version": the chosen folder after OK; then the upload window for it.
+class Ifsaveserix2filessetup
+{
+public:
+    virtual ~Ifsaveserix2filessetup() = default;
+    virtual int Execute(QWidget* owner, QString& folder) = 0;
+};
+class Ifsaveserix2files
+{
+public:
+    virtual ~Ifsaveserix2files() = default;
+    virtual void Execute(QWidget* owner, const QString& folder) = 0;
+};
+
+// Windows that are not modal: the audit reports (the caller's workspace takes them) and the open-and-save
+// tests (owned by the application).
+class ISerixServerWindow
+{
+public:
+    virtual ~ISerixServerWindow() = default;
+    virtual QWidget* Create() = 0;
+};
+class IfSentryReportPatient : public ISerixServerWindow
+{
+};
+class IfSentryReportUser : public ISerixServerWindow
+{
+};
+class Iftestopenandsavemessages : public ISerixServerWindow
+{
+};
+class Iftestgetandsetanonymousdata : public ISerixServerWindow
+{
 };
 
 // The child windows that show one server patient (TfCurrentSerialSpirometryInternetPatientMDI) implement
