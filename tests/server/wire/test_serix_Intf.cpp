@@ -27,8 +27,9 @@ TEST(SerixContract, ServicesAndOperationsInDeclaredOrder)
             EXPECT_STREQ(service.Operations[i].ServiceName, service.Name);
             // Result first among the outs; ins before outs.
             const auto outs = service.Operations[i].Outs();
-            if (!outs.empty())
+            if (!outs.empty()) {
                 EXPECT_STREQ(outs.front()->Name, "Result");
+            }
             bool out = false;
             for (const TSerixParameter& p : service.Operations[i].Parameters) {
                 out = out || p.Direction == TSerixDirection::Out;

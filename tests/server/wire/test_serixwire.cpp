@@ -30,8 +30,9 @@ void ExpectFixturesDecode()
         EXPECT_EQ(request.Operation, &c.Op());
         EXPECT_EQ(request.ClientId, ClientId);
         EXPECT_TRUE(request.Values == c.Ins);
-        if (!c.Op().OneWay())
+        if (!c.Op().OneWay()) {
             EXPECT_TRUE(DecodeSerixReply(c.Op(), Read(ReplyFile(c))) == c.Outs);
+        }
     }
 }
 
@@ -195,8 +196,9 @@ TEST(SerixWire, ReplyOrderAbsenceAndRangeTable)
         try {
             const TSerixValues values = Edited(row.Operation, row.From, row.To);
             EXPECT_STREQ(row.Error, "") << "read";
-            if (QByteArray(row.Why) == "no messageforuser")
+            if (QByteArray(row.Why) == "no messageforuser") {
                 EXPECT_EQ(values.at(2).AsObject(), nullptr);
+            }
         } catch (const ESerixWireError& e) {
             EXPECT_TRUE(*row.Error && e.Message().contains(QLatin1String(row.Error))) << e.what();
             EXPECT_TRUE(e.Message().startsWith(QLatin1String("Invalid serix message: "))) << e.what();
