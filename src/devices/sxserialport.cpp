@@ -115,13 +115,19 @@ void TSerialMeterPort::ReadAvailable()
     if (bytes.isEmpty())
         return;
     Notify(TSerialPortEvent::RxChar);
+    DeliverReceived(bytes);
+}
+
+void TSerialMeterPort::DeliverReceived(const QByteArray& bytes)
+{
+    const bool wasOpen = FPort.isOpen();
     if (OnReceived)
         OnReceived(bytes);
     for (char byte : bytes) {
         for (size_t i = 0; i < FPackets.size(); ++i) {
             FPackets[i]->Feed(byte);
-            // A packet's handler closed the port: the rest of the chunk is dropped with it.
-            if (!FPort.isOpen())
+            // A packet's handler closed the port: the rest of the chunk goes with it.
+            if (wasOpen && !FPort.isOpen())
                 return;
         }
     }
@@ -224,7 +230,7 @@ void TReplyPacket::Feed(char byte)
             FEnabled = false;
         if (OnPacket)
             OnPacket(packet);
-    } else if (FData.size() > MaxLength) {
+    } else if (FData.size() >= MaxLength) {
         Reset();
     }
 }

@@ -45,6 +45,9 @@ public:
     // A failed write (closed port, device gone) is swallowed; returns whether the bytes went out.
     bool Write(const QByteArray& bytes);
 
+    // Hands bytes to OnReceived and the packets as if the port had read them.
+    void DeliverReceived(const QByteArray& bytes);
+
     // Trace events; the text is the error's, empty for the others.
     std::function<void(TSerialPortEvent event, const QString& text)> OnEvent;
     // Every chunk received, before the packets see it.
@@ -71,7 +74,7 @@ private:
 class TReplyPacket
 {
 public:
-    // A started packet that grows past this without its end is dropped.
+    // A started packet that reaches this length without its end is dropped.
     static constexpr int MaxLength = 256;
     // The start string of a packet that watches for nothing.
     static inline const QByteArray DisarmedStartString = QByteArrayLiteral("donotmatch");

@@ -146,8 +146,8 @@ TEST(ReplyPacket, OverlongPacketIsDroppedAndTheNextReplyCollected)
 {
     // The first reply starts and then runs on for 300 bytes without an ETX.
     const QByteArray runaway = QByteArray("\x02VCDI") + QByteArray(295, 'A');
-    TBrevo1MeterSimulator meter(R"({"faults": [{"command": "DI", "reply": 1, "raw": ")" + runaway.toHex()
-                                + R"("}]})");
+    TBrevo1MeterSimulator meter(R"({"faults": [{"command": "DI", "reply": 1, "raw": ")" + runaway.toHex() +
+                                R"("}]})");
     ASSERT_TRUE(meter.IsStarted());
     TIdentifyWatch watch(meter.AppPort());
     qsizetype received = 0;
@@ -231,8 +231,8 @@ TEST(Brevo1MemoryRead, OverThePair)
          "Invalid data returned by Brevo-1. First 2 records read successfully"},
         {"long record in pieces", R"([{"command": "VM", "reply": 1, "lengthdelta": 1, "split": [30, 30]}])",
          reject, 0, "Invalid data returned by Brevo-1. First 0 records read successfully"},
-        {"noise and pieces", R"([{"command": "VM", "noise": "00 02 03", "split": [1, 40]}])", ack.repeated(4), 3,
-         "3 readings loaded from the Brevo-1"},
+        {"noise and pieces", R"([{"command": "VM", "noise": "00 02 03", "split": [1, 40]}])", ack.repeated(4),
+         3, "3 readings loaded from the Brevo-1"},
     };
     for (const TRow& row : rows) {
         TBrevo1MeterSimulator meter("{" + memory + R"(, "faults": )" + row.Faults + "}");
@@ -248,8 +248,8 @@ TEST(Brevo1MemoryRead, OverThePair)
         records.OnPacket = [&](const QByteArray& reply) {
             if (!ReplyIsValid(reply)) {
                 port.Write(QByteArray(1, Brevo1Reject));
-                outcome = "Invalid data returned by Brevo-1. First " + QString::number(state.RecordsRead)
-                        + " records read successfully";
+                outcome = "Invalid data returned by Brevo-1. First " + QString::number(state.RecordsRead) +
+                          " records read successfully";
             } else if (IsEndOfMemory(reply)) {
                 port.Write(QByteArray(1, Brevo1ACK));
                 outcome = QString::number(state.RecordsRead) + " readings loaded from the Brevo-1";
