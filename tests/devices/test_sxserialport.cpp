@@ -70,6 +70,55 @@ TEST(Brevo1MeterPair, SurvivesTheProductOpeningAndClosingItsEnd)
         EXPECT_EQ(p, DIReply);
 }
 
+// What the windows' tests rely on: each command answered as a meter answers it, or not at all.
+TEST(Brevo1MeterPair, AnswersEachCommandAsAMeter)
+{
+    TBrevo1MeterSimulator meter(R"({"clockreset": "1005012", "clock": "240131235959",
+                                    "faults": [{"command": "ST", "noack": true},
+                                               {"command": "VM", "reply": 1, "silent": true}]})");
+    ASSERT_TRUE(meter.IsStarted());
+    auto reply = [](const QByteArray& body) {
+        QByteArray data = '\x02' + body + '\x03';
+        char x = 0;
+        for (char b : data)
+            x ^= b;
+        return data + x;
+    };
+    const QByteArray ack(1, '\x06');
+    struct TRow {
+        QByteArray Command;
+        QByteArray Answer;
+    };
+    const TRow rows[] = {
+        {Hex("02 43 56 52 4F 03 09"), reply("VCRO1005012")},
+        {Hex("02 43 56 47 54 03 07"), reply("VCGT240131235959")},
+        {Hex("02 43 56 55 54 30 30 31 30 30 30 30 30 30 30 30 30 30 30 30 03 24"), ack},
+        {CM, ack},
+        {Hex("02 43 56 53 54 32 34 30 31 33 31 32 33 35 39 35 39 03 17"), {}},
+        {Hex("02 43 56 58 52 03 1E"), {}},
+        {VM, {}},
+        // A frame with a wrong checksum is not a command.
+        {Hex("02 43 56 44 49 03 18"), {}},
+        {DI, DIReply},
+    };
+    TSerialMeterPort port;
+    port.SetPortName(meter.AppPort());
+    QByteArray received, expected, sent;
+    port.OnReceived = [&](const QByteArray& bytes) { received += bytes; };
+    port.Open();
+    for (const TRow& row : rows) {
+        port.Write(row.Command);
+        sent += row.Command;
+        expected += row.Answer;
+        ASSERT_TRUE(meter.WaitForReceived(sent.size()));
+        if (!row.Answer.isEmpty())
+            ASSERT_TRUE(WaitFor([&] { return received.size() >= expected.size(); }))
+                << row.Command.toHex(' ').data();
+    }
+    EXPECT_EQ(received.toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(meter.Received(), sent);
+}
+
 TEST(SerialMeterPort, LineSettingsTraceAndRefusedModemLines)
 {
     TBrevo1MeterSimulator meter;
