@@ -19,16 +19,6 @@ using namespace SxFuzz;
 namespace
 {
 
-class TCheckMessages : public TProcessUserMessage
-{
-public:
-    void ProcessMessage(const QString&, const QString& text, const QString&) override
-    {
-        Trace(text);
-        Check(!text.isEmpty(), "a message without a text");
-    }
-};
-
 QString TempFile(const char* name)
 {
     static QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "Demographic.h"
 #include "SerixConstants.h"
 #include "brevo1protocol.h"
+#include "brevo1testing.h"
 #include "sxexceptions.h"
 #include "uspirometryrecord.h"
 #include "uspirometrytimeline.h"
@@ -10,38 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
-#include <cstdlib>
-#include <ctime>
 
 namespace
 {
 
-// The meter's times are UTC; the readings are checked in London time.
-const bool LondonTime = [] {
-    setenv("TZ", "Europe/London", 1);
-    tzset();
-    return true;
-}();
-
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-char Xor(const QByteArray& bytes)
-{
-    char x = 0;
-    for (char b : bytes)
-        x ^= b;
-    return x;
-}
-
-// STX, the body, ETX and a correct checksum.
-QByteArray Reply(const QByteArray& body)
-{
-    const QByteArray data = '\x02' + body + '\x03';
-    return data + Xor(data);
-}
+using namespace Brevo1Testing;
 
 struct TFields {
     QByteArray Serial = "BRV0001234";

@@ -2,6 +2,7 @@
 
 #include "brevo1meter/brevo1meterfixture.h"
 #include "brevo1protocol.h"
+#include "brevo1testing.h"
 #include "sxserialport.h"
 #include "uspirometryrecord.h"
 #include "uspirometrytimeline.h"
@@ -9,22 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <cstdlib>
-#include <ctime>
 
 namespace
 {
 
-const bool LondonTime = [] {
-    setenv("TZ", "Europe/London", 1);
-    tzset();
-    return true;
-}();
-
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
+using namespace Brevo1Testing;
 
 const QByteArray DI = Hex("02 43 56 44 49 03 19");
 const QByteArray CM = Hex("02 43 56 43 4D 03 1A");
@@ -77,21 +67,14 @@ TEST(Brevo1MeterPair, AnswersEachCommandAsAMeter)
                                     "faults": [{"command": "ST", "noack": true},
                                                {"command": "VM", "reply": 1, "silent": true}]})");
     ASSERT_TRUE(meter.IsStarted());
-    auto reply = [](const QByteArray& body) {
-        QByteArray data = '\x02' + body + '\x03';
-        char x = 0;
-        for (char b : data)
-            x ^= b;
-        return data + x;
-    };
     const QByteArray ack(1, '\x06');
     struct TRow {
         QByteArray Command;
         QByteArray Answer;
     };
     const TRow rows[] = {
-        {Hex("02 43 56 52 4F 03 09"), reply("VCRO1005012")},
-        {Hex("02 43 56 47 54 03 07"), reply("VCGT240131235959")},
+        {Hex("02 43 56 52 4F 03 09"), Reply("VCRO1005012")},
+        {Hex("02 43 56 47 54 03 07"), Reply("VCGT240131235959")},
         {Hex("02 43 56 55 54 30 30 31 30 30 30 30 30 30 30 30 30 30 30 30 03 24"), ack},
         {CM, ack},
         {Hex("02 43 56 53 54 32 34 30 31 33 31 32 33 35 39 35 39 03 17"), {}},
