@@ -152,7 +152,7 @@ TEST(ReplyPacket, SplitReplyAfterNoiseIsCollectedOnce)
 {
     // Noise with a stray STX and ETX first, then the reply in chunks.
     TBrevo1MeterSimulator meter(R"({"faults": [{"command": "DI", "noise": "55 02 56 43 03 aa 02 56",
-                                                "split": [2, 3, 6, 1], "splitdelay": 0.04}]})");
+                                                "split": [2, 3, 6, 1], "splitdelay": 0.08}]})");
     ASSERT_TRUE(meter.IsStarted());
     TIdentifyWatch watch(meter.AppPort());
     TReplyPacket memory(watch.Port);
