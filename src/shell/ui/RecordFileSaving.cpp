@@ -91,7 +91,12 @@ bool SaveRecord(TSpirometryRecordContainer& record, IProcessUserMessage& process
         return false;
     }
     try {
-        return InRecordBracket(*record.GetRecordReadOnly(), [&] { return SaveRecordFile(record); });
+        // The bracket's end tells the record's listeners of the save, which would mark it changed.
+        const bool saved =
+            InRecordBracket(*record.GetRecordReadOnly(), [&] { return SaveRecordFile(record); });
+        if (saved)
+            record.GetEditable()->SetNeedsSaving(false);
+        return saved;
     } catch (const Exception& e) {
         processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(), e.Message(), QString());
         return false;
