@@ -42,20 +42,30 @@ void TVornForm::actnHelpUpdate()
     actnHelp->setEnabled(!FHelpUrl.isEmpty());
 }
 
-void TVornForm::BeginBusy()
+void BeginBusyBracket(QWidget& window, bool& busy)
 {
-    setEnabled(false);
-    if (!FBusy)
+    window.setEnabled(false);
+    if (!busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::changeOverrideCursor(Qt::WaitCursor);
-    FBusy = true;
+    busy = true;
+}
+
+void EndBusyBracket(QWidget& window, bool& busy)
+{
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    busy = false;
+    window.setEnabled(true);
+}
+
+void TVornForm::BeginBusy()
+{
+    BeginBusyBracket(*this, FBusy);
 }
 
 void TVornForm::EndBusy()
 {
-    if (FBusy)
-        QApplication::restoreOverrideCursor();
-    FBusy = false;
-    setEnabled(true);
+    EndBusyBracket(*this, FBusy);
 }

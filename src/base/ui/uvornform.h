@@ -8,6 +8,11 @@
 #include <QAction>
 #include <QString>
 
+// The busy bracket of a window: disabled with the hourglass. Not nested: a second begin only keeps the
+// hourglass, and one end ends it.
+void BeginBusyBracket(QWidget& window, bool& busy);
+void EndBusyBracket(QWidget& window, bool& busy);
+
 class TVornForm : public TCachedForm, public TIKnowsObject
 {
     Q_OBJECT

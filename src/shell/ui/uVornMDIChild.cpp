@@ -153,14 +153,23 @@ void TVornMDIChild::PrintSetup()
     }
 }
 
-void TVornMDIChild::PrintReport(IVornReportPrinterDrawer* drawer, TVornReportDocument* document,
-                                TVornReportStyle* style, bool reverseOrder, bool highCompatibility)
+TPrintDialog* TVornMDIChild::PrepareReport(IVornReportPrinterDrawer* drawer, TVornReportDocument* document,
+                                           TVornReportStyle* style)
 {
     TPrintDialog* dialog = GetPrintDialog();
     if (!dialog || !drawer || !document || !style)
-        return;
+        return nullptr;
     ApplyPageOrientation();
     drawer->PrepareForPrinter(*document, *style, dPageSetup, *dialog);
+    return dialog;
+}
+
+void TVornMDIChild::PrintReport(IVornReportPrinterDrawer* drawer, TVornReportDocument* document,
+                                TVornReportStyle* style, bool reverseOrder, bool highCompatibility)
+{
+    TPrintDialog* dialog = PrepareReport(drawer, document, style);
+    if (!dialog)
+        return;
     const int pageCount = drawer->GetPageCount();
     TPrintChoices& choices = dialog->Choices;
     choices.MinPage = 1;
@@ -191,11 +200,9 @@ void TVornMDIChild::PrintReport(IVornReportPrinterDrawer* drawer, TVornReportDoc
 void TVornMDIChild::PreviewReport(IVornReportPrinterDrawer* drawer, TVornReportDocument* document,
                                   TVornReportStyle* style, bool reverseOrder, bool highCompatibility)
 {
-    TPrintDialog* dialog = GetPrintDialog();
-    if (!dialog || !drawer || !document || !style)
+    TPrintDialog* dialog = PrepareReport(drawer, document, style);
+    if (!dialog)
         return;
-    ApplyPageOrientation();
-    drawer->PrepareForPrinter(*document, *style, dPageSetup, *dialog);
     IfCRPreview* preview = GetService<IfCRPreview>();
     if (!preview)
         return;

@@ -103,6 +103,10 @@ protected:
     QAction* actnHelp = nullptr;
 
 private:
+    // Applies the orientation and lays the report out for the printer; the print dialog, or none when
+    // there is nothing to print with or nothing to print.
+    TPrintDialog* PrepareReport(IVornReportPrinterDrawer* drawer, TVornReportDocument* document,
+                                TVornReportStyle* style);
     void QueueActivated();
 
     QPointer<TVornMDIFrame> FFrame;

@@ -2,6 +2,7 @@
 
 #include "sxurl.h"
 #include "uVornMDIChild.h"
+#include "uvornform.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -116,20 +117,12 @@ void TVornMDIFrame::PreviousWindow()
 
 void TVornMDIFrame::BeginBusy()
 {
-    setEnabled(false);
-    if (!FBusy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::changeOverrideCursor(Qt::WaitCursor);
-    FBusy = true;
+    BeginBusyBracket(*this, FBusy);
 }
 
 void TVornMDIFrame::EndBusy()
 {
-    if (FBusy)
-        QApplication::restoreOverrideCursor();
-    FBusy = false;
-    setEnabled(true);
+    EndBusyBracket(*this, FBusy);
 }
 
 void TVornMDIFrame::HelpClick()
