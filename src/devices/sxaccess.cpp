@@ -6,7 +6,7 @@
 
 #include <mdbtools.h>
 
-#include <cstring>
+#include <cmath>
 
 namespace
 {
@@ -89,11 +89,18 @@ public:
             return QVariant(double(qFromLittleEndian<qint64>(data)) / 10000.0);
         case MDB_FLOAT:
             Need(len, 4, name);
-            return QVariant(double(qFromLittleEndian<float>(data)));
+            return Finite(double(qFromLittleEndian<float>(data)), name);
         case MDB_DOUBLE:
-        case MDB_DATETIME:
             Need(len, 8, name);
-            return QVariant(qFromLittleEndian<double>(data));
+            return Finite(qFromLittleEndian<double>(data), name);
+        case MDB_DATETIME: {
+            Need(len, 8, name);
+            const double value = qFromLittleEndian<double>(data);
+            // Access keeps dates from the year 100 to 9999.
+            if (!(value >= -657434.0 && value < 2958466.0))
+                Damaged(FTable, name);
+            return QVariant(value);
+        }
         case MDB_TEXT:
             return QVariant(Text(reinterpret_cast<const char*>(data), len));
         case MDB_BINARY:
@@ -109,13 +116,22 @@ public:
             return QVariant(std::move(raw));
         }
         default:
-            throw EAccessError(QStringLiteral("Column '%1' in table '%2' is of a type that cannot be read (%3)")
-                                   .arg(name, FTable)
-                                   .arg(col->col_type));
+            throw EAccessError(
+                QStringLiteral("Column '%1' in table '%2' is of a type that cannot be read (%3)")
+                    .arg(name, FTable)
+                    .arg(col->col_type));
         }
     }
 
 private:
+    // Access stores no infinities or not-a-numbers; one in a file is damage.
+    QVariant Finite(double value, const QString& name) const
+    {
+        if (!std::isfinite(value))
+            Damaged(FTable, name);
+        return QVariant(value);
+    }
+
     void Need(int len, int size, const QString& name) const
     {
         if (len < size)
@@ -215,7 +231,8 @@ std::unique_ptr<TAccessDatabase> TAccessDatabase::FromBytes(const QByteArray& by
 {
     QByteArray copy = bytes;
     copy.detach();
-    MdbHandle* handle = copy.isEmpty() ? nullptr : mdb_open_buffer(copy.data(), size_t(copy.size()), MDB_NOFLAGS);
+    MdbHandle* handle =
+        copy.isEmpty() ? nullptr : mdb_open_buffer(copy.data(), size_t(copy.size()), MDB_NOFLAGS);
     if (!handle)
         throw EAccessError(QStringLiteral("The data cannot be opened as an Access database"));
     // The constructor closes the handle when the catalog cannot be read.
@@ -234,9 +251,10 @@ void TAccessDatabase::ReadCatalog()
     if (!catalog) {
         mdb_close(Mdb(FHandle));
         FHandle = nullptr;
-        throw EAccessError(FName.isEmpty()
-                               ? QStringLiteral("The catalog of the Access database cannot be read")
-                               : QStringLiteral("The catalog of the Access database '%1' cannot be read").arg(FName));
+        throw EAccessError(
+            FName.isEmpty()
+                ? QStringLiteral("The catalog of the Access database cannot be read")
+                : QStringLiteral("The catalog of the Access database '%1' cannot be read").arg(FName));
     }
     for (guint i = 0; i < catalog->len; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));

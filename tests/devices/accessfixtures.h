@@ -22,7 +22,8 @@ inline QJsonObject AccessColumn(const QString& name, const QString& type, int si
 
 inline QJsonObject AccessTable(const QString& name, const QJsonArray& columns, const QJsonArray& rows)
 {
-    return {{QStringLiteral("name"), name}, {QStringLiteral("columns"), columns}, {QStringLiteral("rows"), rows}};
+    return {
+        {QStringLiteral("name"), name}, {QStringLiteral("columns"), columns}, {QStringLiteral("rows"), rows}};
 }
 
 // Runs a program and gives its standard output; a failure fails the test.
@@ -32,19 +33,27 @@ inline QByteArray RunProgram(const QString& program, const QStringList& argument
     process.start(program, arguments);
     const bool finished = process.waitForFinished(60000);
     EXPECT_TRUE(finished) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput();
 }
 
-// Writes the tables as dir/name and gives the file's path.
-inline QString WriteAccessFile(const QTemporaryDir& dir, const QString& name, const QJsonArray& tables)
+// Writes the description (JSON text; the writer also takes NaN and Infinity) as dir/name and gives the
+// file's path.
+inline QString WriteAccessFile(const QTemporaryDir& dir, const QString& name, const QByteArray& description)
 {
     const QString json = dir.filePath(name + QStringLiteral(".json"));
     QFile file(json);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("tables"), tables}}).toJson());
+    file.write(description);
     file.close();
     const QString path = dir.filePath(name);
     RunProgram(QStringLiteral(SX_PYTHON3), {QStringLiteral(SX_JET4WRITER), json, path});
     return path;
+}
+
+inline QString WriteAccessFile(const QTemporaryDir& dir, const QString& name, const QJsonArray& tables)
+{
+    return WriteAccessFile(dir, name,
+                           QJsonDocument(QJsonObject{{QStringLiteral("tables"), tables}}).toJson());
 }

@@ -36,17 +36,16 @@ const TDateTime FirstMillisecond = EncodeDateTime(2000, 1, 1, 0, 0, 0, 1);
 
 QJsonArray AllTypes()
 {
-    const QJsonArray columns{AccessColumn("Id", "long"),       AccessColumn("Name", "text", 50),
-                             AccessColumn("Flag", "boolean"),  AccessColumn("B", "byte"),
-                             AccessColumn("I", "integer"),     AccessColumn("L", "long"),
-                             AccessColumn("S", "single"),      AccessColumn("D", "double"),
-                             AccessColumn("When", "datetime"), AccessColumn("Notes", "memo"),
-                             AccessColumn("Curve", "ole")};
+    const QJsonArray columns{
+        AccessColumn("Id", "long"),    AccessColumn("Name", "text", 50), AccessColumn("Flag", "boolean"),
+        AccessColumn("B", "byte"),     AccessColumn("I", "integer"),     AccessColumn("L", "long"),
+        AccessColumn("S", "single"),   AccessColumn("D", "double"),      AccessColumn("When", "datetime"),
+        AccessColumn("Notes", "memo"), AccessColumn("Curve", "ole")};
     const QJsonArray rows{
         QJsonArray{1, "Smith, Jo", true, 255, -32768, -2147483647, 1.5, -8.5, Morning, Letters(5000),
                    Hex(Bytes(9000))},
-        QJsonArray{2, QJsonValue(), false, QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue(),
-                   QJsonValue(), QJsonValue(), QJsonValue()},
+        QJsonArray{2, QJsonValue(), false, QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue(),
+                   QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue()},
         QJsonArray{3, QStringLiteral("Ünïcödé €"), true, 0, 32767, 2147483647, -0.25, 1e-300, BeforeEpoch,
                    "short memo", Hex(QByteArray("\x00\x01\xfe\xff", 4))},
         QJsonArray{4, "Doe", false, 7, 0, 0, 0, 0, FirstMillisecond, Letters(1500), Hex(Bytes(1000))},
@@ -180,6 +179,9 @@ TEST(AccessDatabase, RefusesWhatItCannotRead)
     QTemporaryDir dir;
     const QString path = WriteAccessFile(dir, "easyone.mdb", EasyOneTables(300));
     const QString types = WriteAccessFile(dir, "types.mdb", AllTypes());
+    const QString odd = WriteAccessFile(dir, "odd.mdb", R"({"tables": [{"name": "Odd",
+        "columns": [{"name": "D", "type": "double"}, {"name": "When", "type": "datetime"}],
+        "rows": [[1, 2], [NaN, 3000000]]}]})");
     QFile whole(path);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
@@ -190,10 +192,12 @@ TEST(AccessDatabase, RefusesWhatItCannotRead)
         const char* message;
     };
     const TCase cases[] = {
-        {"a table of the other importer",
-         [&] { TAccessDatabase(path).ReadTable("PATIENT_DETAILS", {"id"}); },
+        {"a table of the other importer", [&] { TAccessDatabase(path).ReadTable("PATIENT_DETAILS", {"id"}); },
          "Table 'PATIENT_DETAILS' not found"},
-        {"a missing column", [&] { TAccessDatabase(path).ReadTable("Trial", {"SerNr", "CurveFV"}); },
+        {"a missing column",
+         [&] {
+             TAccessDatabase(path).ReadTable("Trial", {"SerNr", "CurveFV"});
+         },
          "Column 'CurveFV' not found in table 'Trial'"},
         {"a truncated file",
          [&] { TAccessDatabase::FromBytes(bytes.left(6 * 4096 + 100))->ReadTable("Trial", {"SerNr"}); },
@@ -210,6 +214,10 @@ TEST(AccessDatabase, RefusesWhatItCannotRead)
          },
          "cannot be opened as an Access database"},
         {"a missing file", [&] { TAccessDatabase(dir.filePath("none.mdb")); }, "cannot be opened"},
+        {"a double that is no number", [&] { TAccessDatabase(odd).ReadTable("Odd", {"D"}); },
+         "column 'D' in table 'Odd' is damaged"},
+        {"a date-time after the year 9999", [&] { TAccessDatabase(odd).ReadTable("Odd", {"When"}); },
+         "column 'When' in table 'Odd' is damaged"},
         {"a value over its cap",
          [&] {
              TAccessDatabase db(types);
@@ -231,6 +239,36 @@ TEST(AccessDatabase, RefusesWhatItCannotRead)
             ADD_FAILURE() << c.what << ": nothing raised";
         } catch (const EAccessError& e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.what();
+        }
+    }
+}
+
+// Inputs on which the fuzz target once found a fault: a value that the dataset could not show.
+TEST(AccessDatabase, FuzzFindingsAreRefusedAsDamaged)
+{
+    struct TCase {
+        const char* file;
+        const char* table;
+        QStringList columns;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"double-not-a-number.mdb",
+         "TestDescr",
+         {"Name", "height"},
+         "The value of column 'height' in table 'TestDescr' is damaged"},
+        {"date-out-of-range.mdb",
+         "TestDescr",
+         {"Name", "Date"},
+         "The value of column 'Date' in table 'TestDescr' is damaged"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            TAccessDatabase(QStringLiteral(SX_FIXTURES_DIR "/fuzz/fuzz_access/") + QLatin1String(c.file))
+                .ReadTable(c.table, c.columns);
+            ADD_FAILURE() << c.file << ": read without an error";
+        } catch (const EAccessError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message)) << c.file;
         }
     }
 }

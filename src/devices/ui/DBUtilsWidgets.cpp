@@ -65,7 +65,8 @@ void FillListViewKeepingOrder(QTreeWidget* listView, TDataSet& dataSet, bool cle
         listView->setUpdatesEnabled(updates);
     };
     try {
-        FillListView(listView, dataSet, clear, maximum, imageField, imageBase, keyAsData, keyFirst, key, images);
+        FillListView(listView, dataSet, clear, maximum, imageField, imageBase, keyAsData, keyFirst, key,
+                     images);
     } catch (...) {
         restore();
         throw;
