@@ -295,6 +295,9 @@ std::unique_ptr<TMemoryDataSet> TAccessDatabase::ReadTable(const QString& tableN
     std::unique_ptr<MdbTableDef, TTableFree> table(mdb_read_table(entry));
     if (!table)
         throw EAccessError(QStringLiteral("Table '%1' cannot be read").arg(tableName));
+    // libmdb walks the usage map of a table's pages without looking at its size first.
+    if (!table->usage_map || table->map_sz < 5 || table->usage_map[0] > 1)
+        throw EAccessError(QStringLiteral("The definition of table '%1' is damaged").arg(tableName));
     if (table->num_cols > MDB_MAX_COLS || !mdb_read_columns(table.get()) ||
         table->columns->len != table->num_cols)
         throw EAccessError(QStringLiteral("The definition of table '%1' is damaged").arg(tableName));

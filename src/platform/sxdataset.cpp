@@ -92,12 +92,15 @@ bool TField::AsBoolean() const
     switch (GetDataType()) {
     case TFieldType::ftString:
     case TFieldType::ftMemo: {
-        const QString text = value.toString().trimmed();
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        // As the class library's text fields: the first letter decides.
+        const QString text = value.toString();
+        if (text.isEmpty())
             return false;
-        return StrToInt(text) != 0;
+        if (QStringLiteral("TtYy").contains(text[0]))
+            return true;
+        if (QStringLiteral("FfNn").contains(text[0]))
+            return false;
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
     }
     case TFieldType::ftFloat:
     case TFieldType::ftDateTime:

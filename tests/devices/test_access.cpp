@@ -243,7 +243,8 @@ TEST(AccessDatabase, RefusesWhatItCannotRead)
     }
 }
 
-// Inputs on which the fuzz target once found a fault: a value that the dataset could not show.
+// Inputs on which the fuzz target once found a fault: values the dataset could not show, and a table
+// whose page map libmdb would have read from nowhere.
 TEST(AccessDatabase, FuzzFindingsAreRefusedAsDamaged)
 {
     struct TCase {
@@ -261,6 +262,10 @@ TEST(AccessDatabase, FuzzFindingsAreRefusedAsDamaged)
          "TestDescr",
          {"Name", "Date"},
          "The value of column 'Date' in table 'TestDescr' is damaged"},
+        {"empty-usage-map.mdb",
+         "TEST_RESULTS",
+         {"INDEX"},
+         "The definition of table 'TEST_RESULTS' is damaged"},
     };
     for (const TCase& c : cases) {
         try {

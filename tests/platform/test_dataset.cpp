@@ -41,6 +41,7 @@ TEST(DataSet, WalksRowsWithTypedValuesAndNull)
     EXPECT_EQ(data.FieldByName("name").AsString(), "b");
     EXPECT_THROW(data.FieldByName("nothing"), EDatabaseError);
     EXPECT_THROW(data.FieldByName("name").AsInteger(), EConvertError);
+    EXPECT_THROW(data.FieldByName("name").AsBoolean(), EConvertError); // "b" is neither yes nor no
     data.Close();
     EXPECT_THROW(data.First(), EDatabaseError);
 }
