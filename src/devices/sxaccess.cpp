@@ -7,6 +7,7 @@
 #include <mdbtools.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -206,6 +207,12 @@ private:
     qint64 FMaxValueBytes;
 };
 
+// libmdb walks the map of a table's pages without looking at its size first.
+bool PageMapIsSound(const MdbTableDef* table)
+{
+    return table->usage_map && table->map_sz >= 5 && table->usage_map[0] <= 1;
+}
+
 MdbHandle* Mdb(void* handle)
 {
     return static_cast<MdbHandle*>(handle);
@@ -247,7 +254,18 @@ TAccessDatabase::~TAccessDatabase()
 
 void TAccessDatabase::ReadCatalog()
 {
-    GPtrArray* catalog = mdb_read_catalog(Mdb(FHandle), MDB_TABLE);
+    // The catalog is itself a table (MSysObjects, always on page 2); its page map is looked at here
+    // because libmdb reads it without doing so.
+    MdbCatalogEntry catalogEntry{};
+    catalogEntry.mdb = Mdb(FHandle);
+    catalogEntry.object_type = MDB_TABLE;
+    catalogEntry.table_pg = 2;
+    std::strcpy(catalogEntry.object_name, "MSysObjects");
+    MdbTableDef* catalogTable = mdb_read_table(&catalogEntry);
+    const bool sound = catalogTable && PageMapIsSound(catalogTable);
+    if (catalogTable)
+        mdb_free_tabledef(catalogTable);
+    GPtrArray* catalog = sound ? mdb_read_catalog(Mdb(FHandle), MDB_TABLE) : nullptr;
     if (!catalog) {
         mdb_close(Mdb(FHandle));
         FHandle = nullptr;
@@ -295,8 +313,7 @@ std::unique_ptr<TMemoryDataSet> TAccessDatabase::ReadTable(const QString& tableN
     std::unique_ptr<MdbTableDef, TTableFree> table(mdb_read_table(entry));
     if (!table)
         throw EAccessError(QStringLiteral("Table '%1' cannot be read").arg(tableName));
-    // libmdb walks the usage map of a table's pages without looking at its size first.
-    if (!table->usage_map || table->map_sz < 5 || table->usage_map[0] > 1)
+    if (!PageMapIsSound(table.get()))
         throw EAccessError(QStringLiteral("The definition of table '%1' is damaged").arg(tableName));
     if (table->num_cols > MDB_MAX_COLS || !mdb_read_columns(table.get()) ||
         table->columns->len != table->num_cols)

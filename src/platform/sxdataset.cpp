@@ -7,6 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+bool IsText(TFieldType type)
+{
+    return type == TFieldType::ftString || type == TFieldType::ftMemo;
+}
+} // namespace
+
 QString TField::GetFieldName() const
 {
     return FDataSet->FieldName(FIndex);
@@ -48,66 +56,52 @@ QString TField::AsString() const
 qint32 TField::AsInteger() const
 {
     const QVariant value = GetValue();
+    const TFieldType type = GetDataType();
     if (!value.isValid())
         return 0;
-    switch (GetDataType()) {
-    case TFieldType::ftString:
-    case TFieldType::ftMemo:
+    if (IsText(type))
         return StrToInt(value.toString());
-    case TFieldType::ftFloat:
-    case TFieldType::ftDateTime: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) > 2147483647.0)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStr(d)));
-        return qint32(Round(d));
-    }
-    case TFieldType::ftBoolean:
+    if (type == TFieldType::ftBoolean)
         return value.toBool() ? 1 : 0;
-    default:
+    if (type != TFieldType::ftFloat && type != TFieldType::ftDateTime)
         return value.toInt();
-    }
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > 2147483647.0)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStr(d)));
+    return qint32(Round(d));
 }
 
 double TField::AsFloat() const
 {
     const QVariant value = GetValue();
+    const TFieldType type = GetDataType();
     if (!value.isValid())
         return 0;
-    switch (GetDataType()) {
-    case TFieldType::ftString:
-    case TFieldType::ftMemo:
+    if (IsText(type))
         return double(StrToFloat(value.toString()));
-    case TFieldType::ftBoolean:
+    if (type == TFieldType::ftBoolean)
         return value.toBool() ? 1 : 0;
-    default:
-        return value.toDouble();
-    }
+    return value.toDouble();
 }
 
 bool TField::AsBoolean() const
 {
     const QVariant value = GetValue();
+    const TFieldType type = GetDataType();
     if (!value.isValid())
         return false;
-    switch (GetDataType()) {
-    case TFieldType::ftString:
-    case TFieldType::ftMemo: {
-        // As the class library's text fields: the first letter decides.
-        const QString text = value.toString();
-        if (text.isEmpty())
-            return false;
-        if (QStringLiteral("TtYy").contains(text[0]))
-            return true;
-        if (QStringLiteral("FfNn").contains(text[0]))
-            return false;
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
-    }
-    case TFieldType::ftFloat:
-    case TFieldType::ftDateTime:
-        return value.toDouble() != 0;
-    default:
-        return value.toBool();
-    }
+    if (!IsText(type))
+        return type == TFieldType::ftFloat || type == TFieldType::ftDateTime ? value.toDouble() != 0
+                                                                             : value.toBool();
+    // As the class library's text fields: the first letter decides.
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return false;
+    if (QStringLiteral("TtYy").contains(text[0]))
+        return true;
+    if (QStringLiteral("FfNn").contains(text[0]))
+        return false;
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
 }
 
 TDateTime TField::AsDateTime() const
@@ -115,13 +109,9 @@ TDateTime TField::AsDateTime() const
     const QVariant value = GetValue();
     if (!value.isValid())
         return 0;
-    switch (GetDataType()) {
-    case TFieldType::ftString:
-    case TFieldType::ftMemo:
+    if (IsText(GetDataType()))
         throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value.toString()));
-    default:
-        return value.toDouble();
-    }
+    return value.toDouble();
 }
 
 QByteArray TField::AsBytes() const
@@ -273,7 +263,7 @@ QVariant TMemoryDataSet::Value(int row, int field) const
 void TMemoryDataSet::DoSort(int field)
 {
     const TFieldType type = FFields[size_t(field)].Type;
-    const bool textual = type == TFieldType::ftString || type == TFieldType::ftMemo;
+    const bool textual = IsText(type);
     std::stable_sort(FRows.begin(), FRows.end(), [&](const auto& a, const auto& b) {
         const QVariant& x = a[size_t(field)];
         const QVariant& y = b[size_t(field)];

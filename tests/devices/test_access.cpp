@@ -243,8 +243,8 @@ TEST(AccessDatabase, RefusesWhatItCannotRead)
     }
 }
 
-// Inputs on which the fuzz target once found a fault: values the dataset could not show, and a table
-// whose page map libmdb would have read from nowhere.
+// Inputs on which the fuzz target once found a fault: values the dataset could not show, and tables
+// (one of them the catalog) whose page map libmdb would have read from nowhere.
 TEST(AccessDatabase, FuzzFindingsAreRefusedAsDamaged)
 {
     struct TCase {
@@ -266,11 +266,15 @@ TEST(AccessDatabase, FuzzFindingsAreRefusedAsDamaged)
          "TEST_RESULTS",
          {"INDEX"},
          "The definition of table 'TEST_RESULTS' is damaged"},
+        {"catalog-empty-usage-map.mdb", nullptr, {}, "The catalog of the Access database cannot be read"},
     };
     for (const TCase& c : cases) {
+        QFile file(QStringLiteral(SX_FIXTURES_DIR "/fuzz/fuzz_access/") + QLatin1String(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
         try {
-            TAccessDatabase(QStringLiteral(SX_FIXTURES_DIR "/fuzz/fuzz_access/") + QLatin1String(c.file))
-                .ReadTable(c.table, c.columns);
+            const auto db = TAccessDatabase::FromBytes(file.readAll());
+            if (c.table)
+                db->ReadTable(c.table, c.columns);
             ADD_FAILURE() << c.file << ": read without an error";
         } catch (const EAccessError& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.message)) << c.file;
