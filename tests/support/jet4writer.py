@@ -77,16 +77,16 @@ def days(value):
 
 
 class Column:
-    def __init__(self, spec, number):
-        self.name = spec["name"]
-        self.kind = spec["type"]
+    def __init__(self, definition, number):
+        self.name = definition["name"]
+        self.kind = definition["type"]
         if self.kind not in TYPES:
             raise ValueError("unknown column type %r" % self.kind)
         self.code, size = TYPES[self.kind]
         self.number = number
         self.fixed = self.kind in FIXED
         if self.kind == "text":
-            size = 2 * int(spec.get("size", 50))
+            size = 2 * int(definition.get("size", 50))
             if not 0 < size <= 510:
                 raise ValueError("text size of %s out of range" % self.name)
         elif size is None:
@@ -249,8 +249,8 @@ class Database:
             raise ValueError("rows do not fit on a page")
         struct.pack_into("<H", page, 2, free)
 
-    def write_table(self, tdef, specs, rows, system):
-        columns = [Column(spec, number) for number, spec in enumerate(specs)]
+    def write_table(self, tdef, definitions, rows, system):
+        columns = [Column(definition, number) for number, definition in enumerate(definitions)]
         offset = 0
         var_number = 0
         for column in columns:
