@@ -248,10 +248,10 @@ void TVornMDIChild::QueueActivated()
 
 void TVornMDIChild::setVisible(bool visible)
 {
-    // Showing the window shows its sub window, which shows the window in turn.
-    if (visible && FSubWindow && !FSubWindow->isVisible() && !FShowing) {
+    // Showing or hiding the window shows or hides its sub window, which shows the window in turn.
+    if (FSubWindow && !FShowing && visible != FSubWindow->isVisible()) {
         FShowing = true;
-        FSubWindow->show();
+        FSubWindow->setVisible(visible);
         FShowing = false;
     }
     TfIKnowsForm::setVisible(visible);

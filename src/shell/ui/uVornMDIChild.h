@@ -22,7 +22,7 @@ class TVornMDIChild : public TfIKnowsForm
 public:
     // Goes into the frame (the application's frame when none is given) as a sub window that frees it
     // when it closes; without any frame it is a window of its own that frees itself when it closes.
-    // It is shown by its maker.
+    // It is shown by its maker, and freed by closing it or by deleting its sub window.
     explicit TVornMDIChild(TVornMDIFrame* frame = nullptr);
     ~TVornMDIChild() override;
 

@@ -365,6 +365,14 @@ TEST_F(RecordWindows, ChildWindowsStartWithTheirDefaultsAndAnswerNoActions)
     EXPECT_FALSE(child->UpdateAction(&cut));
     EXPECT_FALSE(child->ExecuteAction(&cut));
     EXPECT_EQ(child->GetHelpAction()->text(), "Help");
+    // Shown and hidden with its sub window.
+    child->show();
+    EXPECT_TRUE(child->GetSubWindow()->isVisible());
+    child->hide();
+    EXPECT_FALSE(child->GetSubWindow()->isVisible());
+    child->show();
+    EXPECT_TRUE(child->GetSubWindow()->isVisible());
+    EXPECT_TRUE(child->isVisible());
     delete child->GetSubWindow();
 }
 
