@@ -305,28 +305,28 @@ void TVornReportScreenPage::HitTest(int x, int y)
         found->GetMouseEvents()->OnMouseEnter(found);
 }
 
-void TVornReportScreenPage::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
+template <class Handler, class... Arguments>
+void TVornReportScreenPage::Dispatch(int x, int y, Handler TMouseEvents::*handler, Arguments... arguments)
 {
     HitTest(x, y);
-    if (FCurrentCell && FCurrentCell->GetMouseEvents() && FCurrentCell->GetMouseEvents()->OnMouseMove)
-        FCurrentCell->GetMouseEvents()->OnMouseMove(FCurrentCell, shift, x - FCurrentCell->GetX(),
-                                                    y - FCurrentCell->GetY());
+    if (FCurrentCell && FCurrentCell->GetMouseEvents() && (FCurrentCell->GetMouseEvents()->*handler))
+        (FCurrentCell->GetMouseEvents()->*handler)(FCurrentCell, arguments..., x - FCurrentCell->GetX(),
+                                                   y - FCurrentCell->GetY());
+}
+
+void TVornReportScreenPage::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
+{
+    Dispatch(x, y, &TMouseEvents::OnMouseMove, shift);
 }
 
 void TVornReportScreenPage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    HitTest(x, y);
-    if (FCurrentCell && FCurrentCell->GetMouseEvents() && FCurrentCell->GetMouseEvents()->OnMouseDown)
-        FCurrentCell->GetMouseEvents()->OnMouseDown(FCurrentCell, button, shift, x - FCurrentCell->GetX(),
-                                                    y - FCurrentCell->GetY());
+    Dispatch(x, y, &TMouseEvents::OnMouseDown, button, shift);
 }
 
 void TVornReportScreenPage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    HitTest(x, y);
-    if (FCurrentCell && FCurrentCell->GetMouseEvents() && FCurrentCell->GetMouseEvents()->OnMouseUp)
-        FCurrentCell->GetMouseEvents()->OnMouseUp(FCurrentCell, button, shift, x - FCurrentCell->GetX(),
-                                                  y - FCurrentCell->GetY());
+    Dispatch(x, y, &TMouseEvents::OnMouseUp, button, shift);
 }
 
 void TVornReportScreenPage::Click()

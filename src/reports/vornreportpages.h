@@ -170,6 +170,9 @@ public:
 
 private:
     void HitTest(int x, int y);
+    // Hit test, then the current cell's handler with the point made relative to the cell.
+    template <class Handler, class... Arguments>
+    void Dispatch(int x, int y, Handler TMouseEvents::*handler, Arguments... arguments);
 
     int FWidth;
     int FHeight;
