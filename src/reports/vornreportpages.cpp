@@ -73,6 +73,11 @@ TVornReportPage::TVornReportPage(const TVornReportWatermarks& watermarks, bool d
                                  TReferenceDevice device)
     : FDevice(std::move(device)), FWatermarks(watermarks), FDrawing(drawing)
 {
+    // Known before the first opening, so a page can be measured against as soon as it is made.
+    FDpiX = FDevice.DpiX;
+    FDpiY = FDevice.DpiY;
+    FPixelsPerCmX = FDpiX / 2.54;
+    FPixelsPerCmY = FDpiY / 2.54;
 }
 
 TVornReportPage::~TVornReportPage() = default;

@@ -1,6 +1,7 @@
 #include "vornreportengine.h"
 #include "vornreportpages.h"
 
+#include "reporttestcells.h"
 #include "sxrendertools.h"
 
 #include <QPainter>
@@ -293,7 +294,7 @@ TEST(ReportPages, ScreenPagesHitTestTheirCellsAndPlaceTheirControls)
         events << QStringLiteral("down %1 %2,%3").arg(int(b)).arg(x).arg(y);
     };
     handlers.OnClick = [&](TVornReportCell* c) { events << QStringLiteral("click %1").arg(c->GetX()); };
-    TVornReportCell a, b, silent;
+    TTestCell a(0, 0), b(0, 0), silent(0, 0);
     a.SetDrawn(10, 10, 100, 20);
     a.SetMouseEvents(&handlers);
     b.SetDrawn(110, 10, 50, 20);
