@@ -239,31 +239,28 @@ QRect FromCorners(int x1, int y1, int x2, int y2)
 }
 } // namespace
 
-void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
+void TCanvas::EmitRect(TMetafileOp op, const QRect& rect)
 {
     BeforeDrawing();
     TMetafileRecord r;
-    r.Op = TMetafileOp::moRectangle;
-    r.Rect = FromCorners(x1, y1, x2, y2);
+    r.Op = op;
+    r.Rect = rect;
     Emit(r);
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    EmitRect(TMetafileOp::moRectangle, FromCorners(x1, y1, x2, y2));
 }
 
 void TCanvas::FillRect(const QRect& rect)
 {
-    BeforeDrawing();
-    TMetafileRecord r;
-    r.Op = TMetafileOp::moFillRect;
-    r.Rect = rect.normalized();
-    Emit(r);
+    EmitRect(TMetafileOp::moFillRect, rect.normalized());
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
 {
-    BeforeDrawing();
-    TMetafileRecord r;
-    r.Op = TMetafileOp::moEllipse;
-    r.Rect = FromCorners(x1, y1, x2, y2);
-    Emit(r);
+    EmitRect(TMetafileOp::moEllipse, FromCorners(x1, y1, x2, y2));
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text)

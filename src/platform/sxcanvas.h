@@ -170,6 +170,7 @@ private:
     void BeforeDrawing();
     void EmitState();
     void EmitPoints(TMetafileOp op, const QPolygon& points);
+    void EmitRect(TMetafileOp op, const QRect& rect);
 
     TReferenceDevice FDevice;
     QPen FPen;

@@ -101,16 +101,8 @@ std::unique_ptr<TVornReportCommandObject> MakeSpacingsCommand(qint32 left, qint3
                                                               bool keepTopAtEdge, bool overflowAcross,
                                                               bool overflowDown)
 {
-    TVornReportSpacings spacings;
-    spacings.Left = left;
-    spacings.Right = right;
-    spacings.Top = top;
-    spacings.Bottom = bottom;
-    spacings.KeepLeftAtEdge = keepLeftAtEdge;
-    spacings.KeepTopAtEdge = keepTopAtEdge;
-    spacings.OverflowAcross = overflowAcross;
-    spacings.OverflowDown = overflowDown;
-    return std::make_unique<TVornReportSetSpacings>(spacings);
+    return std::make_unique<TVornReportSetSpacings>(TVornReportSpacings{
+        left, right, top, bottom, keepLeftAtEdge, keepTopAtEdge, overflowAcross, overflowDown});
 }
 
 std::unique_ptr<TVornReportCommandObject> MakeBrushCommand(TColor colour, Qt::BrushStyle style,

@@ -57,15 +57,8 @@ void TVornReportStyle::SetStyleSpacings(int number, qint32 top, qint32 bottom, q
                                         bool keepLeftAtEdge, bool keepTopAtEdge, bool overflowAcross,
                                         bool overflowDown)
 {
-    TVornReportSpacings& s = GetDrawerStyle(number)->Spacings;
-    s.Top = top;
-    s.Bottom = bottom;
-    s.Left = left;
-    s.Right = right;
-    s.KeepLeftAtEdge = keepLeftAtEdge;
-    s.KeepTopAtEdge = keepTopAtEdge;
-    s.OverflowAcross = overflowAcross;
-    s.OverflowDown = overflowDown;
+    GetDrawerStyle(number)->Spacings = {left,          right,          top,         bottom, keepLeftAtEdge,
+                                        keepTopAtEdge, overflowAcross, overflowDown};
 }
 
 void TVornReportStyle::SetStyleIndentations(int number, qint32 left, qint32 top, bool applyWhenDown,
