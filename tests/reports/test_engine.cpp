@@ -415,3 +415,50 @@ TEST(ReportDrawer, APageTheMeasuringPassDidNotReachTakesTheDefaultSize)
     // Centred on a page of 500 (210 + 80), not on one of 0.
     EXPECT_EQ(QSize(right->GetWidth(), right->GetHeight()), QSize(290, 50));
 }
+
+namespace
+{
+class TButtonStandIn : public IVornReportLiveControl
+{
+public:
+    QSize GetSize() const override { return QSize(75, 25); }
+    void SetParent(QWidget*) override {}
+    void SetPosition(int x, int y) override { Position = QPoint(x, y); }
+    void SetVisible(bool) override {}
+    void SetEnabled(bool enabled) override { Enabled = enabled; }
+    QPoint Position;
+    bool Enabled = true;
+};
+} // namespace
+
+TEST(ReportDrawer, LiveControlsArePlacedWhereTheirCellsWereDrawnOnScreenOnly)
+{
+    auto makeDocument = [](TButtonStandIn*& control, TVornReportWinControlScreenCell*& cell) {
+        auto document = std::make_unique<TVornReportDocument>();
+        AddCell(*document, 100, 40);
+        auto owned = std::make_unique<TButtonStandIn>();
+        control = owned.get();
+        auto button = std::make_unique<TVornReportWinControlScreenCell>(std::move(owned));
+        cell = button.get();
+        document->Add(MakeDisplayObject(std::move(button), 1, 0));
+        return document;
+    };
+    TButtonStandIn* control = nullptr;
+    TVornReportWinControlScreenCell* cell = nullptr;
+    auto document = makeDocument(control, cell);
+    TScreen screen;
+    screen.Lay(*document);
+    auto* page = static_cast<TVornReportScreenPage*>(screen.Drawer.GetPage(0));
+    EXPECT_EQ(QSize(page->GetWidth(), page->GetHeight()), QSize(175, 40));
+    ASSERT_EQ(page->GetControls().size(), 1u);
+    page->PlaceControls(20, 20, nullptr);
+    EXPECT_EQ(control->Position, QPoint(120, 20));
+    screen.Drawer.SetLiveControlsEnabled(false);
+    EXPECT_FALSE(control->Enabled);
+
+    auto printed = makeDocument(control, cell);
+    TTestPrinterDrawer printer;
+    TVornReportStyle style;
+    printer.DrawFinal(*printed, style);
+    EXPECT_EQ(MeasureCell(*cell, printer.StartPosition()).ContentWidth, 0); // nothing on paper
+}
