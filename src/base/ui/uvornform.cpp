@@ -3,6 +3,7 @@
 #include "sxurl.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QStyle>
 
 TVornForm::TVornForm(QWidget* parent)
@@ -16,6 +17,16 @@ TVornForm::TVornForm(QWidget* parent)
     addAction(actnHelp);
     connect(actnHelp, &QAction::triggered, this, [this] { HelpClick(); });
     actnHelpUpdate();
+}
+
+QPushButton* TVornForm::CreateHelpButton(QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("Help"), parent);
+    connect(button, &QPushButton::clicked, actnHelp, &QAction::trigger);
+    connect(actnHelp, &QAction::changed, button,
+            [this, button] { button->setVisible(actnHelp->isVisible()); });
+    button->setVisible(actnHelp->isVisible());
+    return button;
 }
 
 void TVornForm::HideAndRelease()

@@ -10,7 +10,7 @@
 
 TFrmTreeView::TFrmTreeView()
     : TreeView(new QTreeWidget(this)), BtnOK(new QPushButton(QStringLiteral("&Ok"), this)),
-      BtnHelp(new QPushButton(QStringLiteral("Help"), this))
+      BtnHelp(CreateHelpButton(this))
 {
     setWindowTitle(QStringLiteral("Results of Operation ..."));
     TreeView->setHeaderHidden(true);
@@ -19,9 +19,6 @@ TFrmTreeView::TFrmTreeView()
     TreeView->header()->setStretchLastSection(false);
     BtnOK->setDefault(true);
     connect(BtnOK, &QPushButton::clicked, this, &TFrmTreeView::accept);
-    connect(BtnHelp, &QPushButton::clicked, actnHelp, &QAction::trigger);
-    connect(actnHelp, &QAction::changed, this, [this] { BtnHelp->setVisible(actnHelp->isVisible()); });
-    BtnHelp->setVisible(actnHelp->isVisible());
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 0, 8, 8);

@@ -172,6 +172,10 @@ TEST(ResultsWindow, ShowsTheTreeAndIsEmptyAfterHidingAndShowingAgain)
     EXPECT_EQ(form->windowTitle(), "Results of Operation ...");
     EXPECT_EQ(form->BtnOK->text(), "&Ok");
     EXPECT_TRUE(form->BtnOK->isDefault());
+    EXPECT_FALSE(form->BtnHelp->isVisibleTo(form));
+    form->SetHelpUrl(QStringLiteral("https://example.org/help/1"));
+    EXPECT_TRUE(form->BtnHelp->isVisibleTo(form));
+    form->SetHelpUrl(QString());
     auto store = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Open files"));
     store->ProcessMessage(QString(), QStringLiteral("done"), QString());
     ShowStoredMessagesInTree(form->GetNodes(), nullptr, store);
