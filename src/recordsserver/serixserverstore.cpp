@@ -57,9 +57,15 @@ public:
         if (!FQuery.prepare(QString::fromLatin1(sql)))
             Fail();
     }
+    // Texts and bytes are never bound as NULL, even when they are null.
     TQuery& Bind(const QVariant& value)
     {
-        FQuery.addBindValue(value);
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            FQuery.addBindValue(QString(QLatin1String("")));
+        else if (value.typeId() == QMetaType::QByteArray && value.toByteArray().isNull())
+            FQuery.addBindValue(QByteArray(""));
+        else
+            FQuery.addBindValue(value);
         return *this;
     }
     TQuery& Run()
