@@ -86,6 +86,8 @@ void TSerixTcpServer::Received(QTcpSocket* socket)
         socket->disconnectFromHost();
         socket->readAll();
         socket->abort();
+        if (FRefused)
+            FRefused();
     }
 }
 
@@ -99,7 +101,8 @@ TSerixHttpServer::TSerixHttpServer(TSerixServerService& service, QString base,
 
 quint16 TSerixHttpServer::Listen(const QHostAddress& address, quint16 port)
 {
-    auto* server = new TSerixTcpServer(this);
+    auto* server = new TSerixTcpServer([this] { Log(QStringLiteral("HTTP"), QStringLiteral("413 refused unread")); },
+                                       this);
     if (!server->listen(address, port)) {
         delete server;
         return 0;

@@ -39,7 +39,11 @@ class TSerixTcpServer : public QTcpServer
 {
     Q_OBJECT
 public:
-    using QTcpServer::QTcpServer;
+    // refused is told of every connection refused so.
+    TSerixTcpServer(std::function<void()> refused, QObject* parent)
+        : QTcpServer(parent), FRefused(std::move(refused))
+    {
+    }
     // Counts anew for the next request on the connection.
     static void RequestDone(QTcpSocket* socket);
 
@@ -48,4 +52,6 @@ protected:
 
 private:
     void Received(QTcpSocket* socket);
+
+    std::function<void()> FRefused;
 };

@@ -225,6 +225,7 @@ TEST_F(SerixServer, ABodyBeyondTheLargestMessageIsRefusedUnread)
                             QByteArray::number(SerixWire::MaxMessageSize + 1) + "\r\n\r\n<?xml";
     const TRawHttpReply reply = RawHttpExchange(Server->Port(), head, 5000);
     EXPECT_EQ(reply.Status, 413);
+    EXPECT_TRUE(Server->Log().contains("HTTP 413 refused unread"));
     EXPECT_EQ(Client().Call("servicelogin", "responding").at(0).AsAnsiString(), "The Serix Server is responding.");
 }
 
