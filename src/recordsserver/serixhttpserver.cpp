@@ -31,8 +31,9 @@ QByteArray MediaType(const QByteArray& contentType)
 
 QByteArray Page(const QString& title, const QString& text)
 {
-    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                          "<body><h1>%1</h1><p>%2</p></body></html>\n")
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>%1</title></head>"
+               "<body><h1>%1</h1><p>%2</p></body></html>\n")
         .arg(title.toHtmlEscaped(), text.toHtmlEscaped())
         .toUtf8();
 }
@@ -101,8 +102,8 @@ TSerixHttpServer::TSerixHttpServer(TSerixServerService& service, QString base,
 
 quint16 TSerixHttpServer::Listen(const QHostAddress& address, quint16 port)
 {
-    auto* server = new TSerixTcpServer([this] { Log(QStringLiteral("HTTP"), QStringLiteral("413 refused unread")); },
-                                       this);
+    auto* server = new TSerixTcpServer(
+        [this] { Log(QStringLiteral("HTTP"), QStringLiteral("413 refused unread")); }, this);
     if (!server->listen(address, port)) {
         delete server;
         return 0;
@@ -131,8 +132,9 @@ bool TSerixHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSock
     const auto method = request.method();
     if (method == QHttpServerRequest::Method::Post && format) {
         if (MediaType(Header(request, "Content-Type")) != MediaType(SerixWire::ContentType(*format))) {
-            responder.write(EncodeSerixFault(QString(), QStringLiteral("The content type is not that of this target.")),
-                            SerixWire::SoapContentType, QHttpServerResponder::StatusCode::InternalServerError);
+            responder.write(
+                EncodeSerixFault(QString(), QStringLiteral("The content type is not that of this target.")),
+                SerixWire::SoapContentType, QHttpServerResponder::StatusCode::InternalServerError);
             Log(QStringLiteral("POST"), QStringLiteral("refused: content type"));
             return true;
         }
@@ -142,22 +144,24 @@ bool TSerixHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSock
             responder.write(status);
         else
             responder.write(answer.Body, SerixWire::ContentType(*format), status);
-        Log(answer.Operation + (answer.Account ? QStringLiteral(" account %1").arg(answer.Account) : QString()),
+        Log(answer.Operation +
+                (answer.Account ? QStringLiteral(" account %1").arg(answer.Account) : QString()),
             answer.Outcome);
         return true;
     }
     if (method == QHttpServerRequest::Method::Get || method == QHttpServerRequest::Method::Head) {
         if (format || path == QLatin1String("/") || path.isEmpty()) {
-            responder.write(Page(QStringLiteral("Serix Server"), QStringLiteral("The Serix Server is running.")),
-                            html);
+            responder.write(
+                Page(QStringLiteral("Serix Server"), QStringLiteral("The Serix Server is running.")), html);
             Log(QStringLiteral("GET"), QStringLiteral("200"));
             return true;
         }
         if (path.compare(QLatin1String("/signin.aspx"), Qt::CaseInsensitive) == 0) {
-            responder.write(Page(QStringLiteral("Accounts of the Serix Server"),
-                                 QStringLiteral("Accounts are made by the administrator of this server with the "
-                                                "command: serixserver user add EMAIL")),
-                            html);
+            responder.write(
+                Page(QStringLiteral("Accounts of the Serix Server"),
+                     QStringLiteral("Accounts are made by the administrator of this server with the "
+                                    "command: serixserver user add EMAIL")),
+                html);
             Log(QStringLiteral("GET"), QStringLiteral("200"));
             return true;
         }

@@ -65,7 +65,8 @@ std::optional<QString> ReadNewPassword(bool fromStandardInput)
     QString password;
     if (!fromStandardInput && isatty(STDIN_FILENO)) {
         const std::optional<QString> first = ReadHidden(QStringLiteral("Password: "));
-        const std::optional<QString> second = first ? ReadHidden(QStringLiteral("The password again: ")) : std::nullopt;
+        const std::optional<QString> second =
+            first ? ReadHidden(QStringLiteral("The password again: ")) : std::nullopt;
         if (!first || !second)
             return std::nullopt;
         if (*first != *second) {
@@ -120,7 +121,8 @@ QString DatabaseFile(const TSerixServerSettings& settings)
     return file;
 }
 
-int UserCommand(const QCommandLineParser& parser, const QStringList& words, const TSerixServerSettings& settings)
+int UserCommand(const QCommandLineParser& parser, const QStringList& words,
+                const TSerixServerSettings& settings)
 {
     if (words.size() != 3 || (words[1] != "add" && words[1] != "passwd" && words[1] != "remove")) {
         Say(QStringLiteral("usage: serixserver user add|passwd|remove EMAIL"));
@@ -166,12 +168,13 @@ int UserCommand(const QCommandLineParser& parser, const QStringList& words, cons
     TSerixAccount account;
     account.Email = email;
     account.Name = parser.value(QStringLiteral("name"));
-    account.Roles = parser.isSet(QStringLiteral("roles")) ? parser.value(QStringLiteral("roles")) : QStringLiteral("user");
+    account.Roles = parser.isSet(QStringLiteral("roles")) ? parser.value(QStringLiteral("roles"))
+                                                          : QStringLiteral("user");
     account.Salt = salt;
     account.Iterations = iterations;
     account.Hash = hash;
-    const QString centre =
-        parser.isSet(QStringLiteral("centre")) ? parser.value(QStringLiteral("centre")) : QStringLiteral("Default");
+    const QString centre = parser.isSet(QStringLiteral("centre")) ? parser.value(QStringLiteral("centre"))
+                                                                  : QStringLiteral("Default");
     const qint32 id = store.AddAccount(account, centre);
     Say(QStringLiteral("serixserver: account %1 was made.").arg(id));
     return 0;
@@ -187,7 +190,8 @@ int Serve(TSerixServerSettings settings)
         return 2;
     }
     if (!address.isLoopback()) {
-        Say(QStringLiteral("serixserver: refusing to listen on %1 without TLS (give --tls-cert and --tls-key).")
+        Say(QStringLiteral(
+                "serixserver: refusing to listen on %1 without TLS (give --tls-cert and --tls-key).")
                 .arg(settings.Listen));
         return 1;
     }
@@ -203,11 +207,13 @@ int Serve(TSerixServerSettings settings)
     TSerixHttpServer server(service, settings.Base, [](const QString& line) { Say(line); });
     const quint16 port = server.Listen(address, quint16(settings.Port));
     if (port == 0) {
-        Say(QStringLiteral("serixserver: cannot listen on %1 port %2.").arg(settings.Listen).arg(settings.Port));
+        Say(QStringLiteral("serixserver: cannot listen on %1 port %2.")
+                .arg(settings.Listen)
+                .arg(settings.Port));
         return 1;
     }
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + address.toString() + ']'
-                                                                              : address.toString();
+                                                                             : address.toString();
     QString base = settings.Base;
     while (base.endsWith('/'))
         base.chop(1);
@@ -246,10 +252,12 @@ int RunSerixServerCommand()
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The Serix records server."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve, or user add|passwd|remove EMAIL"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("serve, or user add|passwd|remove EMAIL"));
     const QList<QCommandLineOption> options = {
         {QStringLiteral("settings"), QStringLiteral("The settings file."), QStringLiteral("file")},
-        {QStringLiteral("listen"), QStringLiteral("The address to listen on (loopback)."), QStringLiteral("address")},
+        {QStringLiteral("listen"), QStringLiteral("The address to listen on (loopback)."),
+         QStringLiteral("address")},
         {QStringLiteral("port"), QStringLiteral("The port; 0 picks one."), QStringLiteral("port")},
         {QStringLiteral("base"), QStringLiteral("The base path of the service."), QStringLiteral("path")},
         {QStringLiteral("database"), QStringLiteral("The SQLite database file."), QStringLiteral("file")},
@@ -260,7 +268,8 @@ int RunSerixServerCommand()
         {QStringLiteral("name"), QStringLiteral("The account's name."), QStringLiteral("name")},
         {QStringLiteral("centre"), QStringLiteral("The account's centre."), QStringLiteral("centre")},
         {QStringLiteral("roles"), QStringLiteral("The account's roles."), QStringLiteral("roles")},
-        {QStringLiteral("password-stdin"), QStringLiteral("Read the password from a line of standard input.")},
+        {QStringLiteral("password-stdin"),
+         QStringLiteral("Read the password from a line of standard input.")},
         {QStringLiteral("iterations"), QStringLiteral("PBKDF2 iterations of the password hash."),
          QStringLiteral("count")},
     };
@@ -275,13 +284,15 @@ int RunSerixServerCommand()
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty() || (words[0] != "serve" && words[0] != "user")) {
-        Say(QStringLiteral("usage: serixserver serve | user add|passwd|remove EMAIL (--help for the options)"));
+        Say(QStringLiteral(
+            "usage: serixserver serve | user add|passwd|remove EMAIL (--help for the options)"));
         return 2;
     }
 
     try {
-        const QString settingsFile = parser.isSet(QStringLiteral("settings")) ? parser.value(QStringLiteral("settings"))
-                                                                             : DefaultSerixServerSettingsFile();
+        const QString settingsFile = parser.isSet(QStringLiteral("settings"))
+                                         ? parser.value(QStringLiteral("settings"))
+                                         : DefaultSerixServerSettingsFile();
         TSerixServerSettings settings = LoadSerixServerSettings(settingsFile);
         if (parser.isSet(QStringLiteral("listen")))
             settings.Listen = parser.value(QStringLiteral("listen"));

@@ -25,7 +25,8 @@ QByteArray HashLoginDigest(const QByteArray& digest, const QByteArray& salt, int
     QByteArray hash(HashLength, '\0');
     if (PKCS5_PBKDF2_HMAC(digest.constData(), int(digest.size()),
                           reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                          iterations, EVP_sha256(), HashLength, reinterpret_cast<unsigned char*>(hash.data())) != 1)
+                          iterations, EVP_sha256(), HashLength,
+                          reinterpret_cast<unsigned char*>(hash.data())) != 1)
         throw Exception(QStringLiteral("The password could not be hashed."));
     return hash;
 }

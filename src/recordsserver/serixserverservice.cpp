@@ -23,7 +23,8 @@
 namespace
 {
 // The elements of a record's header that name the patient; uploads must come without them.
-const char* const IdentifyingElements[] = {"patientid", "height", "firstname", "familyname", "middlenames", "dob"};
+const char* const IdentifyingElements[] = {"patientid",  "height",      "firstname",
+                                           "familyname", "middlenames", "dob"};
 
 QString OperationName(const TSerixOperation& operation)
 {
@@ -146,7 +147,8 @@ TSerixAnswer TSerixServerService::Handle(const QByteArray& body)
     try {
         Dispatch(context);
     } catch (const ESerixStoreError& error) {
-        context.Fault(QString(), SerixServerTexts::DatabaseFailed, QStringLiteral("database error: ") + error.Message());
+        context.Fault(QString(), SerixServerTexts::DatabaseFailed,
+                      QStringLiteral("database error: ") + error.Message());
     } catch (const Exception& error) {
         context.Fault(QString(), error.Message(), QStringLiteral("error"));
     }
@@ -167,10 +169,12 @@ void TSerixServerService::Dispatch(TContext& context)
             return;
         }
         if (name == QLatin1String("responding"))
-            return context.Reply({TSerixValue::AnsiString(SerixServerTexts::Responding)}, QStringLiteral("ok"));
+            return context.Reply({TSerixValue::AnsiString(SerixServerTexts::Responding)},
+                                 QStringLiteral("ok"));
         if (name == QLatin1String("checkdatabase")) {
             const bool ok = FStore.Check();
-            return context.Reply({TSerixValue::Boolean(ok)}, ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+            return context.Reply({TSerixValue::Boolean(ok)},
+                                 ok ? QStringLiteral("ok") : QStringLiteral("failed"));
         }
     } else {
         if (name == QLatin1String("quit")) {
@@ -198,13 +202,14 @@ void TSerixServerService::Login(TContext& context)
     if (version != SupportedSerixVersion)
         return refuse(SerixServerTexts::WrongVersion, QStringLiteral("refused: version"));
     if (context.Request.ClientId.isNull())
-        return refuse(SerixServerTexts::WrongLogin, QStringLiteral("refused: no client id"));
+        return refuse(SerixServerTexts::NoClientId, QStringLiteral("refused: no client id"));
 
     const std::optional<QByteArray> digest = Decipher(password, LoginPassPhrase());
     const std::optional<TSerixAccount> account = FStore.FindAccount(email);
     bool right = false;
     if (account) {
-        right = digest && SameHash(HashLoginDigest(*digest, account->Salt, account->Iterations), account->Hash);
+        right =
+            digest && SameHash(HashLoginDigest(*digest, account->Salt, account->Iterations), account->Hash);
         context.Answer.Account = account->Id;
     } else {
         // The same work as for a known address, so that the time taken does not tell which are known.
@@ -245,7 +250,8 @@ void TSerixServerService::Serix(TContext& context)
     };
     auto document = [&](const std::optional<QByteArray>& sxf, const QString& refusal) {
         if (sxf)
-            context.Reply({TSerixValue::Boolean(true), TSerixValue::Binary(*sxf), Says()}, QStringLiteral("ok"));
+            context.Reply({TSerixValue::Boolean(true), TSerixValue::Binary(*sxf), Says()},
+                          QStringLiteral("ok"));
         else
             context.Reply({TSerixValue::Boolean(false), TSerixValue::Binary(std::nullopt), Says(refusal)},
                           QStringLiteral("refused"));
@@ -257,11 +263,13 @@ void TSerixServerService::Serix(TContext& context)
         return found(FStore.RecordsByCreator(context.Centre, account->Id));
     if (name == QLatin1String("searchbyuser")) {
         const std::optional<TSerixAccount> other = FStore.AccountById(context.In(0).AsInteger());
-        return found(other && other->Centre == context.Centre ? FStore.RecordsByCreator(context.Centre, other->Id)
-                                                              : std::vector<TSerixFoundRecord>());
+        return found(other && other->Centre == context.Centre
+                         ? FStore.RecordsByCreator(context.Centre, other->Id)
+                         : std::vector<TSerixFoundRecord>());
     }
     if (name == QLatin1String("searchbypositivegoldstandard"))
-        return found(FStore.RecordsWithPositiveReason(context.Centre, pgsBronchialChallenge, pgsReasonUnknown));
+        return found(
+            FStore.RecordsWithPositiveReason(context.Centre, pgsBronchialChallenge, pgsReasonUnknown));
     if (name == QLatin1String("searchbynegativegoldstandard"))
         return found(FStore.RecordsWithNegativeReason(context.Centre, ngsRelocated, ngsReasonUnknown,
                                                       context.In(0).AsInteger()));
@@ -279,8 +287,9 @@ void TSerixServerService::Serix(TContext& context)
 void TSerixServerService::SaveRecord(TContext& context)
 {
     auto refuse = [&](const QString& text, const QString& outcome) {
-        context.Reply({TSerixValue::Boolean(false), Says(text), TSerixValue::Integer(0), TSerixValue::Integer(0)},
-                      outcome);
+        context.Reply(
+            {TSerixValue::Boolean(false), Says(text), TSerixValue::Integer(0), TSerixValue::Integer(0)},
+            outcome);
     };
     const std::optional<QByteArray> plain = Decipher(context.In(0).AsBinary(), RecordsPassPhrase());
     if (!plain)
@@ -335,8 +344,8 @@ void TSerixServerService::SaveRecord(TContext& context)
         SetHeaderValue(*header, QStringLiteral("internetpatientid"), QString::number(patient));
         return document.WriteToBytes(TXmlLayout::Readable);
     };
-    const std::pair<qint32, qint32> ids = recordId >= 0 ? FStore.ReplaceRecord(recordId, stored, withIds)
-                                                        : FStore.AddRecord(stored, withIds);
+    const std::pair<qint32, qint32> ids =
+        recordId >= 0 ? FStore.ReplaceRecord(recordId, stored, withIds) : FStore.AddRecord(stored, withIds);
     context.Reply({TSerixValue::Boolean(true), Says(), TSerixValue::Integer(ids.first),
                    TSerixValue::Integer(ids.second)},
                   recordId >= 0 ? QStringLiteral("ok, replaced") : QStringLiteral("ok, new"));

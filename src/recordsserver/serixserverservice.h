@@ -28,12 +28,14 @@ inline const QString Responding = QStringLiteral("The Serix Server is responding
 inline const QString WrongLogin = QStringLiteral("The e-mail address or the password is not right.");
 inline const QString WrongVersion = QStringLiteral("This version of Serix is not supported by this server.");
 inline const QString UnreadableRecord = QStringLiteral("The Serix Server could not read this record.");
-inline const QString IdentifyingRecord = QStringLiteral("This record holds details that identify the patient.");
+inline const QString IdentifyingRecord =
+    QStringLiteral("This record holds details that identify the patient.");
 inline const QString UnknownRecord = QStringLiteral("This record is not on the Serix Server.");
 inline const QString UnknownPatient = QStringLiteral("This patient is not on the Serix Server.");
 inline const QString NoRecords = QStringLiteral("This patient has no records.");
 inline const QString NotLoggedIn = QStringLiteral("Not logged in.");
 inline const QString SessionNotFound = QStringLiteral("Session not found.");
+inline const QString NoClientId = QStringLiteral("The request carries no client id.");
 inline const QString NotAvailable = QStringLiteral("This operation is not available on this server yet.");
 inline const QString DatabaseFailed = QStringLiteral("The Serix Server could not use its database.");
 } // namespace SerixServerTexts

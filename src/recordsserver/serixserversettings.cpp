@@ -105,9 +105,9 @@ TSerixServerSettings LoadSerixServerSettings(const QString& fileName)
     result.ReadyFile = ReadText(settings, KReadyFile, result.ReadyFile);
     result.LoginMessage = ReadText(settings, KLoginMessage, result.LoginMessage);
     result.LoginUrl = ReadText(settings, KLoginUrl, result.LoginUrl);
-    result.Secrets.LoginKey = qint32(ReadNumber(settings, fileName, KLoginKey, result.Secrets.LoginKey,
-                                                std::numeric_limits<qint32>::min(),
-                                                std::numeric_limits<qint32>::max()));
+    result.Secrets.LoginKey =
+        qint32(ReadNumber(settings, fileName, KLoginKey, result.Secrets.LoginKey,
+                          std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     result.Secrets.RecordsKey =
         ReadNumber(settings, fileName, KRecordsKey, result.Secrets.RecordsKey,
                    std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());

@@ -28,7 +28,8 @@ const std::vector<std::vector<const char*>>& Migrations()
             "CREATE TABLE patients (id INTEGER PRIMARY KEY AUTOINCREMENT,"
             " centre INTEGER NOT NULL REFERENCES centres(id))",
             "CREATE TABLE records (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " patient INTEGER NOT NULL REFERENCES patients(id), centre INTEGER NOT NULL REFERENCES centres(id),"
+            " patient INTEGER NOT NULL REFERENCES patients(id), centre INTEGER NOT NULL REFERENCES "
+            "centres(id),"
             " creator INTEGER REFERENCES accounts(id) ON DELETE SET NULL, firstday REAL NOT NULL,"
             " lastday REAL NOT NULL, positivereason INTEGER NOT NULL, negativereason INTEGER NOT NULL,"
             " restdays INTEGER NOT NULL, document BLOB NOT NULL)",
@@ -142,7 +143,8 @@ TSerixServerStore::TSerixServerStore(const QString& fileName)
         const QString text = database.lastError().text();
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(FConnection);
-        throw ESerixStoreError(QStringLiteral("serixserver: cannot open the database %1: %2").arg(fileName, text));
+        throw ESerixStoreError(
+            QStringLiteral("serixserver: cannot open the database %1: %2").arg(fileName, text));
     }
     try {
         TQuery(FConnection, "PRAGMA foreign_keys = ON").Run();
@@ -222,8 +224,9 @@ TSerixAccount AccountOf(const std::function<QVariant(int)>& value)
 
 std::optional<TSerixAccount> TSerixServerStore::FindAccount(const QString& email)
 {
-    TQuery query(FConnection,
-                 "SELECT id, email, name, centre, roles, salt, iterations, hash FROM accounts WHERE email = ?");
+    TQuery query(
+        FConnection,
+        "SELECT id, email, name, centre, roles, salt, iterations, hash FROM accounts WHERE email = ?");
     query.Bind(Lower(email)).Run();
     if (!query.Next())
         return std::nullopt;
@@ -264,7 +267,8 @@ qint32 TSerixServerStore::AddAccount(const TSerixAccount& account, const QString
 {
     TTransaction transaction(FConnection);
     if (FindAccount(account.Email))
-        throw ESerixStoreError(QStringLiteral("serixserver: an account of that e-mail address exists already."));
+        throw ESerixStoreError(
+            QStringLiteral("serixserver: an account of that e-mail address exists already."));
     const qint32 centre = CentreId(centreName);
     TQuery insert(FConnection, "INSERT INTO accounts (email, name, centre, roles, salt, iterations, hash)"
                                " VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -328,7 +332,10 @@ std::optional<qint32> TSerixServerStore::LiveSession(const QString& clientId, qi
         EndSession(clientId);
         return std::nullopt;
     }
-    TQuery(FConnection, "UPDATE sessions SET lastseen = ? WHERE clientid = ?").Bind(nowMs).Bind(clientId).Run();
+    TQuery(FConnection, "UPDATE sessions SET lastseen = ? WHERE clientid = ?")
+        .Bind(nowMs)
+        .Bind(clientId)
+        .Run();
     return account;
 }
 
@@ -351,20 +358,23 @@ bool TSerixServerStore::RecordOfCentre(qint32 record, qint32 centre)
     return query.Next();
 }
 
-std::pair<qint32, qint32> TSerixServerStore::AddRecord(TSerixStoredRecord record,
-                                                       const std::function<QByteArray(qint32, qint32)>& document)
+std::pair<qint32, qint32>
+TSerixServerStore::AddRecord(TSerixStoredRecord record,
+                             const std::function<QByteArray(qint32, qint32)>& document)
 {
     return WriteRecord(std::nullopt, std::move(record), document);
 }
 
-std::pair<qint32, qint32> TSerixServerStore::ReplaceRecord(
-    qint32 id, TSerixStoredRecord record, const std::function<QByteArray(qint32, qint32)>& document)
+std::pair<qint32, qint32>
+TSerixServerStore::ReplaceRecord(qint32 id, TSerixStoredRecord record,
+                                 const std::function<QByteArray(qint32, qint32)>& document)
 {
     return WriteRecord(id, std::move(record), document);
 }
 
-std::pair<qint32, qint32> TSerixServerStore::WriteRecord(std::optional<qint32> id, TSerixStoredRecord record,
-                                                         const std::function<QByteArray(qint32, qint32)>& document)
+std::pair<qint32, qint32>
+TSerixServerStore::WriteRecord(std::optional<qint32> id, TSerixStoredRecord record,
+                               const std::function<QByteArray(qint32, qint32)>& document)
 {
     TTransaction transaction(FConnection);
     if (record.Patient < 0) {
@@ -404,7 +414,10 @@ std::pair<qint32, qint32> TSerixServerStore::WriteRecord(std::optional<qint32> i
         recordId = insert.LastId();
     }
     for (const QString& agent : record.Agents)
-        TQuery(FConnection, "INSERT INTO recordagents (record, name) VALUES (?, ?)").Bind(recordId).Bind(agent).Run();
+        TQuery(FConnection, "INSERT INTO recordagents (record, name) VALUES (?, ?)")
+            .Bind(recordId)
+            .Bind(agent)
+            .Run();
     TQuery(FConnection, "UPDATE records SET document = ? WHERE id = ?")
         .Bind(document(recordId, record.Patient))
         .Bind(recordId)
@@ -449,7 +462,8 @@ std::vector<TSerixFoundRecord> TSerixServerStore::RecordsByCreator(qint32 centre
     return Found(query);
 }
 
-std::vector<TSerixFoundRecord> TSerixServerStore::RecordsWithPositiveReason(qint32 centre, int lowest, int highest)
+std::vector<TSerixFoundRecord> TSerixServerStore::RecordsWithPositiveReason(qint32 centre, int lowest,
+                                                                            int highest)
 {
     TQuery query(FConnection, "SELECT id, firstday, lastday FROM records WHERE centre = ?"
                               " AND positivereason BETWEEN ? AND ? ORDER BY id");

@@ -84,7 +84,8 @@ public:
     bool RecordOfCentre(qint32 record, qint32 centre);
     // Adds a record, and first a patient for it when patient is below 0; returns the record's and the
     // patient's ids. One transaction.
-    std::pair<qint32, qint32> AddRecord(TSerixStoredRecord record, const std::function<QByteArray(qint32, qint32)>& document);
+    std::pair<qint32, qint32> AddRecord(TSerixStoredRecord record,
+                                        const std::function<QByteArray(qint32, qint32)>& document);
     // Replaces a record kept; its creator stays.
     std::pair<qint32, qint32> ReplaceRecord(qint32 id, TSerixStoredRecord record,
                                             const std::function<QByteArray(qint32, qint32)>& document);

@@ -24,7 +24,8 @@ struct TServerRecordSpec {
 
 inline QString ServerRecordTime(TDateTime day, int hour, int minute = 0)
 {
-    return FormatDateTime(QStringLiteral("yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\""), day + EncodeTime(hour, minute, 0, 0));
+    return FormatDateTime(QStringLiteral("yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\""),
+                          day + EncodeTime(hour, minute, 0, 0));
 }
 
 inline QByteArray ServerRecordDocument(const TServerRecordSpec& spec)
@@ -32,7 +33,8 @@ inline QByteArray ServerRecordDocument(const TServerRecordSpec& spec)
     QString header = QStringLiteral("<metertype>Mini-Wright Linear</metertype><workplace>") + spec.Workplace +
                      QStringLiteral("</workplace>");
     if (spec.RecordId != 0)
-        header += QStringLiteral("<ininternetdatabase>true</ininternetdatabase><internetrecordid>%1</internetrecordid>")
+        header += QStringLiteral(
+                      "<ininternetdatabase>true</ininternetdatabase><internetrecordid>%1</internetrecordid>")
                       .arg(spec.RecordId);
     if (spec.PatientId != 0)
         header += QStringLiteral("<internetpatientid>%1</internetpatientid>").arg(spec.PatientId);
@@ -47,7 +49,8 @@ inline QByteArray ServerRecordDocument(const TServerRecordSpec& spec)
         header += "</agents>";
     }
     header += spec.ExtraHeader;
-    header += "<predicteds><pef>500</pef></predicteds><interpretation><workexposures><workexposure><name>Bakery</name>"
+    header += "<predicteds><pef>500</pef></"
+              "predicteds><interpretation><workexposures><workexposure><name>Bakery</name>"
               "<included>true</included><colour>255</colour></workexposure></workexposures></interpretation>";
 
     auto reading = [](TDateTime day, int hour, int value) {
@@ -72,7 +75,8 @@ inline QByteArray ServerRecordDocument(const TServerRecordSpec& spec)
     }
     return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<serialspirometryrecords><serialspirometryrecord>"
             "<version>2</version><demographic>" +
-            header + "</demographic><timeline>" + timeline + "</timeline></serialspirometryrecord></serialspirometryrecords>\n")
+            header + "</demographic><timeline>" + timeline +
+            "</timeline></serialspirometryrecord></serialspirometryrecords>\n")
         .toUtf8();
 }
 

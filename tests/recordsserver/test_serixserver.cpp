@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -60,7 +61,8 @@ TEST_F(SerixServer, LogOnRightWrongUnknownAndOtherVersion)
     const QString wrong = QStringLiteral("The e-mail address or the password is not right.");
     const Case cases[] = {
         {Options().Email, Options().Password, 2, true, QStringLiteral("Welcome to the test server.")},
-        {Options().Email.toUpper(), Options().Password, 2, true, QStringLiteral("Welcome to the test server.")},
+        {Options().Email.toUpper(), Options().Password, 2, true,
+         QStringLiteral("Welcome to the test server.")},
         {Options().Email, Options().Password + "x", 2, false, wrong},
         {Options().Email, QString(), 2, false, wrong},
         {QStringLiteral("nobody@centre-a.example"), Options().Password, 2, false, wrong},
@@ -100,8 +102,13 @@ TEST_F(SerixServer, ClientIdsAndTheEndsOfASession)
     EXPECT_EQ(SessionCall(anonymous), "enotauthenticated: Not logged in.");
     EXPECT_EQ(SessionCall(Client()), "ESessionNotFound: Session not found.");
     // The service of log-on needs none.
-    EXPECT_EQ(anonymous.Call("servicelogin", "responding").at(0).AsAnsiString(), "The Serix Server is responding.");
+    EXPECT_EQ(anonymous.Call("servicelogin", "responding").at(0).AsAnsiString(),
+              "The Serix Server is responding.");
     EXPECT_TRUE(anonymous.Call("servicelogin", "checkdatabase").at(0).AsBoolean());
+    // A log-on without a client id has nothing to bind.
+    const auto [bound, info] = anonymous.Login(Options().Email, Options().Password);
+    EXPECT_FALSE(bound);
+    EXPECT_EQ(info.messageforuser, "The request carries no client id.");
 
     for (const char* end : {"logout", "quit"}) {
         SCOPED_TRACE(end);
@@ -109,14 +116,15 @@ TEST_F(SerixServer, ClientIdsAndTheEndsOfASession)
         ASSERT_TRUE(client.Login(Options().Email, Options().Password).first);
         EXPECT_EQ(SessionCall(client), "ok");
         // The one-way operations are answered 200 with an empty body.
-        const TRawHttpReply reply =
-            client.Post(QLatin1String(end) == QLatin1String("quit") ? "serviceserix" : "servicelogin", end, {});
+        const TRawHttpReply reply = client.Post(
+            QLatin1String(end) == QLatin1String("quit") ? "serviceserix" : "servicelogin", end, {});
         EXPECT_EQ(reply.Status, 200);
         EXPECT_TRUE(reply.Body.isEmpty());
         EXPECT_EQ(SessionCall(client), "ESessionNotFound: Session not found.");
     }
     // quit never stops the server.
-    EXPECT_EQ(Client().Call("servicelogin", "responding").at(0).AsAnsiString(), "The Serix Server is responding.");
+    EXPECT_EQ(Client().Call("servicelogin", "responding").at(0).AsAnsiString(),
+              "The Serix Server is responding.");
 
     // A client id logged on over BIN reaches its session over SOAP too.
     const TSerixRawClient client = Client();
@@ -144,8 +152,8 @@ TEST_F(SerixServer, GoldenRequestBytesGetTheGoldenReplies)
         QFile reply(QStringLiteral(SX_FIXTURES_DIR "/wire/%1.reply.xml").arg(name));
         ASSERT_TRUE(request.open(QIODevice::ReadOnly));
         ASSERT_TRUE(reply.open(QIODevice::ReadOnly));
-        const TRawHttpReply answer = RawHttpPost(Server->Port(), Server->BasePath() + "/BIN", "application/binary",
-                                                 request.readAll());
+        const TRawHttpReply answer =
+            RawHttpPost(Server->Port(), Server->BasePath() + "/BIN", "application/binary", request.readAll());
         EXPECT_EQ(answer.Status, 200);
         EXPECT_EQ(answer.Header("Content-Type"), "application/binary");
         EXPECT_EQ(answer.Body, reply.readAll());
@@ -176,16 +184,17 @@ TEST_F(SerixServer, PagesTargetsAndWhatIsNotThere)
         EXPECT_TRUE(reply.Body.contains(c.holds));
     }
     // The last segment in any case reaches the service.
-    const TRawHttpReply reply = RawHttpPost(Server->Port(), Server->BasePath() + "/sOaP", "text/xml; charset=utf-8",
-                                            EncodeSerixRequest(SerixOperation("servicelogin", "responding"),
-                                                               QUuid(), {}));
+    const TRawHttpReply reply =
+        RawHttpPost(Server->Port(), Server->BasePath() + "/sOaP", "text/xml; charset=utf-8",
+                    EncodeSerixRequest(SerixOperation("servicelogin", "responding"), QUuid(), {}));
     EXPECT_EQ(reply.Status, 200);
     EXPECT_TRUE(reply.Body.contains("The Serix Server is responding."));
 }
 
 TEST_F(SerixServer, WhatDoesNotDecodeIsAFaultAndTheNextRequestIsServed)
 {
-    const QByteArray responding = EncodeSerixRequest(SerixOperation("servicelogin", "responding"), QUuid(), {});
+    const QByteArray responding =
+        EncodeSerixRequest(SerixOperation("servicelogin", "responding"), QUuid(), {});
     struct Case {
         const char* name;
         QByteArray target;
@@ -194,13 +203,16 @@ TEST_F(SerixServer, WhatDoesNotDecodeIsAFaultAndTheNextRequestIsServed)
         QByteArray fault;
     };
     const Case cases[] = {
-        {"garbage", "/BIN", "application/binary", QByteArray("\x00\xff garbage <<", 13), "Invalid serix message: "},
+        {"garbage", "/BIN", "application/binary", QByteArray("\x00\xff garbage <<", 13),
+         "Invalid serix message: "},
         {"empty", "/BIN", "application/binary", QByteArray(), "Invalid serix message: "},
-        {"html", "/SOAP", "text/xml", "<HTML lang=\"en\"><body>hello</body></html>", "Invalid serix message: "},
+        {"html", "/SOAP", "text/xml", "<HTML lang=\"en\"><body>hello</body></html>",
+         "Invalid serix message: "},
         {"unknown operation", "/BIN", "application/binary",
          QByteArray(responding).replace("responding", "shutdown"), "Invalid serix message: "},
         {"doctype", "/BIN", "application/binary",
-         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"b\">]>" + responding.mid(responding.indexOf("<soap")),
+         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"b\">]>" +
+             responding.mid(responding.indexOf("<soap")),
          "Invalid serix message: "},
         {"SOAP type on BIN", "/BIN", "text/xml; charset=utf-8", responding, "content type"},
         {"BIN type on SOAP", "/SOAP", "application/binary", responding, "content type"},
@@ -208,11 +220,13 @@ TEST_F(SerixServer, WhatDoesNotDecodeIsAFaultAndTheNextRequestIsServed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TRawHttpReply reply = RawHttpPost(Server->Port(), Server->BasePath() + c.target, c.contentType, c.body);
+        const TRawHttpReply reply =
+            RawHttpPost(Server->Port(), Server->BasePath() + c.target, c.contentType, c.body);
         EXPECT_EQ(reply.Status, 500);
         EXPECT_TRUE(reply.Body.contains("<soap:Fault>"));
         EXPECT_TRUE(reply.Body.contains(c.fault)) << reply.Body.toStdString();
-        EXPECT_EQ(Client().Call("servicelogin", "responding").at(0).AsAnsiString(), "The Serix Server is responding.");
+        EXPECT_EQ(Client().Call("servicelogin", "responding").at(0).AsAnsiString(),
+                  "The Serix Server is responding.");
     }
 }
 
@@ -226,7 +240,8 @@ TEST_F(SerixServer, ABodyBeyondTheLargestMessageIsRefusedUnread)
     const TRawHttpReply reply = RawHttpExchange(Server->Port(), head, 5000);
     EXPECT_EQ(reply.Status, 413);
     EXPECT_TRUE(Server->Log().contains("HTTP 413 refused unread"));
-    EXPECT_EQ(Client().Call("servicelogin", "responding").at(0).AsAnsiString(), "The Serix Server is responding.");
+    EXPECT_EQ(Client().Call("servicelogin", "responding").at(0).AsAnsiString(),
+              "The Serix Server is responding.");
 }
 
 TEST(SerixServerSessions, AnIdleSessionEnds)
@@ -254,7 +269,8 @@ TEST(SerixServerAccounts, PasswdAndRemove)
     const TSerixRawClient client(server.Port(), server.BasePath());
     ASSERT_TRUE(client.Login(email, server.Options().Password).first);
 
-    EXPECT_EQ(server.Run({"user", "passwd", email, "--password-stdin", "--iterations", "1000"}, "New one 8\n"), 0);
+    EXPECT_EQ(
+        server.Run({"user", "passwd", email, "--password-stdin", "--iterations", "1000"}, "New one 8\n"), 0);
     EXPECT_FALSE(client.Login(email, server.Options().Password).first);
     EXPECT_TRUE(client.Login(email, "New one 8").first);
     EXPECT_EQ(SessionCall(client), "ok");
@@ -315,7 +331,38 @@ TEST(SerixServerFiles, SettingsAndDatabaseAreTheOwnersAloneAndANewerSchemaIsRefu
     }
     QSqlDatabase::removeDatabase("newer");
     EXPECT_FALSE(server.Start());
-    EXPECT_TRUE(server.Error().contains("schema version 99, made by a newer serixserver")) << server.Error().toStdString();
+    EXPECT_TRUE(server.Error().contains("schema version 99, made by a newer serixserver"))
+        << server.Error().toStdString();
+}
+
+TEST(SerixServerFiles, TheDefaultsLiveInTheUsersFolders)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(TSerixServerProcess::Program(),
+                  {"user", "add", "anne@clinic.example", "--password-stdin", "--iterations", "1000"});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.write("Secret 1\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileInfo settings(home.filePath("config/SERIX/serixserver.ini"));
+    const QFileInfo database(home.filePath("data/SERIX/serixserver/serixserver.sqlite"));
+    const QFileInfo folder(database.absolutePath());
+    ASSERT_TRUE(settings.exists());
+    ASSERT_TRUE(database.exists());
+    EXPECT_EQ(settings.permissions() & ~user, ownerOnly);
+    EXPECT_EQ(database.permissions() & ~user, ownerOnly);
+    EXPECT_EQ(folder.permissions() & ~user, ownerOnly | QFileDevice::ExeOwner);
 }
 
 TEST(SerixServerListen, AnAddressOutsideLoopbackIsRefused)

@@ -69,7 +69,8 @@ struct TDownload {
 TDownload Download(const TSerixRawClient& client, const char* operation, qint32 id)
 {
     const TSerixValues outs = client.Serix(operation, {TSerixValue::Integer(id)});
-    return {outs.at(0).AsBoolean(), outs.at(1).AsBinary(), static_cast<const tserixsays*>(outs.at(2).AsObject())->text};
+    return {outs.at(0).AsBoolean(), outs.at(1).AsBinary(),
+            static_cast<const tserixsays*>(outs.at(2).AsObject())->text};
 }
 
 // The header element's text in a downloaded document; "(none)" when it has none.
@@ -77,8 +78,7 @@ QString HeaderValue(const QByteArray& document, const char* name)
 {
     TXmlDocument xml;
     xml.LoadFromBytes(document);
-    const TXmlNode* header =
-        xml.GetRoot()->FindNode("serialspirometryrecord")->FindNode("demographic");
+    const TXmlNode* header = xml.GetRoot()->FindNode("serialspirometryrecord")->FindNode("demographic");
     const TXmlNode* node = header->FindNode(QString::fromLatin1(name));
     return node ? node->GetValue() : QStringLiteral("(none)");
 }
@@ -121,7 +121,8 @@ TEST_F(ServerRecords, UploadDownloadAndUpdate)
     EXPECT_TRUE(down.Sxf->contains("<name>Flour</name>"));
 
     // An update keeps its id; a second record of the patient gets the next one.
-    const TSaved update = Save(A1->Client, TServerRecordSpec{.RecordId = 1, .PatientId = 1, .Agents = {"Wheat"}});
+    const TSaved update =
+        Save(A1->Client, TServerRecordSpec{.RecordId = 1, .PatientId = 1, .Agents = {"Wheat"}});
     EXPECT_TRUE(update.Result);
     EXPECT_EQ(update.RecordId, 1);
     EXPECT_EQ(update.PatientId, 1);
@@ -144,9 +145,12 @@ TEST_F(ServerRecords, RefusedUploadsStoreNothing)
         std::optional<QByteArray> sxf;
         QString text;
     };
-    auto with = [](const QString& header) { return ServerRecordUpload(TServerRecordSpec{.ExtraHeader = header}); };
+    auto with = [](const QString& header) {
+        return ServerRecordUpload(TServerRecordSpec{.ExtraHeader = header});
+    };
     const Case cases[] = {
-        {"unknown record", ServerRecordUpload(TServerRecordSpec{.RecordId = 99}), "This record is not on the Serix Server."},
+        {"unknown record", ServerRecordUpload(TServerRecordSpec{.RecordId = 99}),
+         "This record is not on the Serix Server."},
         {"unknown patient", ServerRecordUpload(TServerRecordSpec{.PatientId = 99}),
          "This patient is not on the Serix Server."},
         {"family name", with("<familyname>Smith</familyname>"), identifying},
@@ -159,7 +163,8 @@ TEST_F(ServerRecords, RefusedUploadsStoreNothing)
         {"garbage", QByteArray(200, 'x'), unreadable},
         {"too short", QByteArray(10, 'x'), unreadable},
         {"other pass phrase", TSerixRawClient::Encipher(ServerRecordDocument({}), "12345"), unreadable},
-        {"not a record", TSerixRawClient::Encipher("<?xml version=\"1.0\"?><other/>", RecordsPassPhrase()), unreadable},
+        {"not a record", TSerixRawClient::Encipher("<?xml version=\"1.0\"?><other/>", RecordsPassPhrase()),
+         unreadable},
         {"plain text", ServerRecordDocument({}), unreadable},
     };
     for (const Case& c : cases) {
@@ -175,8 +180,10 @@ TEST_F(ServerRecords, RefusedUploadsStoreNothing)
 
 TEST_F(ServerRecords, TwoCentresSeeNothingOfEachOther)
 {
-    ASSERT_TRUE(Save(A1->Client, TServerRecordSpec{.Positive = pgsBronchialChallenge, .Agents = {"Flour"}}).Result);
-    const TSaved other = Save(B1->Client, TServerRecordSpec{.Positive = pgsBronchialChallenge, .Agents = {"Flour"}});
+    ASSERT_TRUE(
+        Save(A1->Client, TServerRecordSpec{.Positive = pgsBronchialChallenge, .Agents = {"Flour"}}).Result);
+    const TSaved other =
+        Save(B1->Client, TServerRecordSpec{.Positive = pgsBronchialChallenge, .Agents = {"Flour"}});
     EXPECT_EQ(other.RecordId, 2);
     EXPECT_EQ(other.PatientId, 2);
 
@@ -184,7 +191,8 @@ TEST_F(ServerRecords, TwoCentresSeeNothingOfEachOther)
     EXPECT_EQ(Search(B1->Client, "searchbyuser", {TSerixValue::Integer(A1->Id)}), std::vector<qint32>{});
     EXPECT_EQ(Search(A1->Client, "searchbyuser", {TSerixValue::Integer(B1->Id)}), std::vector<qint32>{});
     EXPECT_EQ(Search(B1->Client, "searchbypositivegoldstandard"), std::vector<qint32>{2});
-    EXPECT_EQ(Search(A1->Client, "searchbyagent", {TSerixValue::AnsiString("flour")}), std::vector<qint32>{1});
+    EXPECT_EQ(Search(A1->Client, "searchbyagent", {TSerixValue::AnsiString("flour")}),
+              std::vector<qint32>{1});
 
     TDownload down = Download(B1->Client, "getspirometryrecord", 1);
     EXPECT_FALSE(down.Result);
@@ -195,7 +203,8 @@ TEST_F(ServerRecords, TwoCentresSeeNothingOfEachOther)
     EXPECT_EQ(down.Text, "This patient has no records.");
     EXPECT_EQ(Save(B1->Client, TServerRecordSpec{.RecordId = 1, .PatientId = 2}).Text,
               "This record is not on the Serix Server.");
-    EXPECT_EQ(Save(B1->Client, TServerRecordSpec{.PatientId = 1}).Text, "This patient is not on the Serix Server.");
+    EXPECT_EQ(Save(B1->Client, TServerRecordSpec{.PatientId = 1}).Text,
+              "This patient is not on the Serix Server.");
     // Nothing of centre A changed.
     down = Download(A1->Client, "getspirometryrecord", 1);
     ASSERT_TRUE(down.Result);
@@ -205,12 +214,19 @@ TEST_F(ServerRecords, TwoCentresSeeNothingOfEachOther)
 TEST_F(ServerRecords, EachSearchOnAFixtureSet)
 {
     // Centre A: 1-3 by the first account, 4-5 by the second; 6 in centre B.
-    ASSERT_TRUE(Save(A1->Client, {.Positive = pgsBronchialChallenge, .Agents = {"Flour dust"}, .Days = "WWRRW"}).Result);
-    ASSERT_TRUE(Save(A1->Client, {.Negative = ngsRelocated, .Agents = {"Isocyanate (HDI)"}, .Days = "WRRRW"}).Result);
+    ASSERT_TRUE(
+        Save(A1->Client, {.Positive = pgsBronchialChallenge, .Agents = {"Flour dust"}, .Days = "WWRRW"})
+            .Result);
+    ASSERT_TRUE(
+        Save(A1->Client, {.Negative = ngsRelocated, .Agents = {"Isocyanate (HDI)"}, .Days = "WRRRW"}).Result);
     ASSERT_TRUE(Save(A1->Client, {.Positive = pgsVarious, .Negative = ngsVarious, .Days = "RRRRR"}).Result);
-    ASSERT_TRUE(Save(A2->Client, {.Negative = ngsReasonUnknown, .Agents = {"Latex", "wheat FLOUR"}, .Days = "WRWWW"}).Result);
+    ASSERT_TRUE(
+        Save(A2->Client, {.Negative = ngsReasonUnknown, .Agents = {"Latex", "wheat FLOUR"}, .Days = "WRWWW"})
+            .Result);
     ASSERT_TRUE(Save(A2->Client, {.Positive = pgsReasonUnknown, .Agents = {"O'Brien \"glue\""}}).Result);
-    ASSERT_TRUE(Save(B1->Client, {.Positive = pgsBronchialChallenge, .Negative = ngsRelocated, .Agents = {"Flour"}}).Result);
+    ASSERT_TRUE(
+        Save(B1->Client, {.Positive = pgsBronchialChallenge, .Negative = ngsRelocated, .Agents = {"Flour"}})
+            .Result);
 
     using Ids = std::vector<qint32>;
     struct Case {
@@ -281,7 +297,8 @@ TEST_F(ServerRecords, ARestartKeepsTheData)
     const TAccount again = LogOn(Server, Server.Options().Email, Server.Options().Password);
     EXPECT_EQ(*Download(again.Client, "getspirometryrecord", 1).Sxf, before);
     EXPECT_EQ(Save(again.Client, TServerRecordSpec{}).RecordId, 2);
-    EXPECT_EQ(Search(again.Client, "searchbyagent", {TSerixValue::AnsiString("FLOUR")}), std::vector<qint32>{1});
+    EXPECT_EQ(Search(again.Client, "searchbyagent", {TSerixValue::AnsiString("FLOUR")}),
+              std::vector<qint32>{1});
 }
 
 } // namespace

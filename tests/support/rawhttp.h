@@ -35,7 +35,8 @@ inline TRawHttpReply RawHttpExchange(quint16 port, const QByteArray& request, in
     qint64 written = 0;
     while (written < request.size() && socket.state() == QAbstractSocket::ConnectedState &&
            timer.elapsed() < timeoutMs) {
-        const qint64 n = socket.write(request.constData() + written, qMin<qint64>(request.size() - written, 1 << 20));
+        const qint64 n =
+            socket.write(request.constData() + written, qMin<qint64>(request.size() - written, 1 << 20));
         if (n < 0)
             break;
         written += n;
@@ -58,7 +59,8 @@ inline TRawHttpReply RawHttpExchange(quint16 port, const QByteArray& request, in
                 for (qsizetype i = 1; i < lines.size(); ++i) {
                     const int colon = lines[i].indexOf(':');
                     if (colon > 0)
-                        reply.Headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+                        reply.Headers.append(
+                            {lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
                 }
                 bool ok = false;
                 length = reply.Header("Content-Length").toLongLong(&ok);
@@ -79,8 +81,8 @@ inline TRawHttpReply RawHttpExchange(quint16 port, const QByteArray& request, in
     return reply;
 }
 
-inline QByteArray RawHttpRequestBytes(const QByteArray& method, const QByteArray& path, const QByteArray& contentType,
-                                      const QByteArray& body)
+inline QByteArray RawHttpRequestBytes(const QByteArray& method, const QByteArray& path,
+                                      const QByteArray& contentType, const QByteArray& body)
 {
     QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (!contentType.isEmpty())

@@ -61,11 +61,13 @@ public:
     }
 
     // Result and logininfo of a login.
-    std::pair<bool, tserixlogininfo> Login(const QString& email, const QString& password, qint32 version = 2) const
+    std::pair<bool, tserixlogininfo> Login(const QString& email, const QString& password,
+                                           qint32 version = 2) const
     {
-        TSerixValues outs = Call("servicelogin", "login",
-                                 {TSerixValue::AnsiString(email), TSerixValue::Binary(LoginPassword(password)),
-                                  TSerixValue::Integer(version)});
+        TSerixValues outs =
+            Call("servicelogin", "login",
+                 {TSerixValue::AnsiString(email), TSerixValue::Binary(LoginPassword(password)),
+                  TSerixValue::Integer(version)});
         const bool result = outs.at(0).AsBoolean();
         const std::unique_ptr<tserixlogininfo> info = outs.at(1).TakeObject<tserixlogininfo>();
         return {result, info ? *info : tserixlogininfo()};

@@ -113,14 +113,13 @@ public:
         Stop();
         FError.clear();
         FProcess = std::make_unique<QProcess>();
-        FProcess->start(Program(), QStringList{QStringLiteral("--settings"), SettingsFile(),
-                                               QStringLiteral("--database"), DatabaseFile(),
-                                               QStringLiteral("serve"), QStringLiteral("--listen"),
-                                               QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                                               QStringLiteral("0"), QStringLiteral("--idle"),
-                                               QString::number(FOptions.IdleSeconds), QStringLiteral("--ready-file"),
-                                               FDir.filePath(QStringLiteral("ready"))} +
-                                       extraArgs);
+        FProcess->start(
+            Program(), QStringList{QStringLiteral("--settings"), SettingsFile(), QStringLiteral("--database"),
+                                   DatabaseFile(), QStringLiteral("serve"), QStringLiteral("--listen"),
+                                   QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                                   QStringLiteral("--idle"), QString::number(FOptions.IdleSeconds),
+                                   QStringLiteral("--ready-file"), FDir.filePath(QStringLiteral("ready"))} +
+                           extraArgs);
         if (!FProcess->waitForStarted(10000)) {
             FError = QStringLiteral("serixserver did not start");
             return false;
@@ -133,7 +132,8 @@ public:
             out += FProcess->readAllStandardOutput();
         }
         const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("^serixserver listening on (http://127\\.0\\.0\\.1:(\\d+)\\S*)\n"))
+            QRegularExpression(
+                QStringLiteral("^serixserver listening on (http://127\\.0\\.0\\.1:(\\d+)\\S*)\n"))
                 .match(QString::fromUtf8(out));
         if (!match.hasMatch()) {
             FError = QStringLiteral("serixserver said: ") + QString::fromUtf8(out) + Log();
