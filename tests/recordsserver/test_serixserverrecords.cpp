@@ -1,8 +1,14 @@
 // Records on the real server: upload, download, update, refusals, the searches, two centres, restarts.
+#include "Demographic.h"
 #include "serixrawclient.h"
 #include "serixserverprocess.h"
 #include "serverrecords.h"
+#include "uspirometryrecord.h"
+#include "uspirometrytimeline.h"
+#include "uusermessagestoreinmemory.h"
 #include "xmldocument.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +125,18 @@ TEST_F(ServerRecords, UploadDownloadAndUpdate)
     for (const char* name : {"patientid", "height", "firstname", "familyname", "middlenames", "dob"})
         EXPECT_EQ(HeaderValue(*down.Sxf, name), "(none)") << name;
     EXPECT_TRUE(down.Sxf->contains("<name>Flour</name>"));
+    // The client's reader takes it whole.
+    TSpirometryRecordContainer record;
+    QBuffer stream(&*down.Sxf);
+    ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+    TProcessUserMessagesStoreInMemory messages{QString()};
+    record.GetRecord()->LoadFromStream(stream, messages, false);
+    EXPECT_FALSE(messages.HasMessages());
+    const TDemographicReadOnly* header = record.GetRecordReadOnly()->GetDemographic();
+    EXPECT_EQ(header->GetInternetRecordID(), 1);
+    EXPECT_EQ(header->GetInternetPatientID(), 1);
+    EXPECT_TRUE(header->GetInInternetDatabase());
+    EXPECT_EQ(record.GetRecordReadOnly()->GetTimeline()->GetFirstDate(), EncodeDate(2024, 1, 10));
 
     // An update keeps its id; a second record of the patient gets the next one.
     const TSaved update =
