@@ -151,6 +151,9 @@ TSerixAnswer TSerixServerService::Handle(const QByteArray& body)
                       QStringLiteral("database error: ") + error.Message());
     } catch (const Exception& error) {
         context.Fault(QString(), error.Message(), QStringLiteral("error"));
+    } catch (const std::exception& error) {
+        context.Fault(QString(), QStringLiteral("The Serix Server could not answer this request."),
+                      QStringLiteral("error: ") + QString::fromLocal8Bit(error.what()));
     }
     return context.Answer;
 }
