@@ -61,18 +61,14 @@ public:
     QString SettingsFile() const { return FDir.filePath(QStringLiteral("serixserver.ini")); }
     QString Folder() const { return FDir.path(); }
     const TSerixServerOptions& Options() const { return FOptions; }
-    // What the server wrote to standard error so far (its request log); waits up to 200 ms for more.
-    QString Log()
+    // What the server wrote to standard error so far (its request log, kept in a file so that a busy
+    // server never waits on a full pipe).
+    QString Log() const
     {
-        if (FProcess) {
-            QElapsedTimer timer;
-            timer.start();
-            while (FProcess->waitForReadyRead(200) && timer.elapsed() < 2000) {
-            }
-            FLog += QString::fromUtf8(FProcess->readAllStandardError());
-        }
-        return FLog;
+        QFile file(LogFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+    QString LogFile() const { return FDir.filePath(QStringLiteral("serixserver.log")); }
 
     // Runs `serixserver --settings ... --database ... ARGS` with the input; returns its exit status
     // (-1 when it did not end within 30 s). Its output is in LastOutput().
@@ -113,6 +109,7 @@ public:
         Stop();
         FError.clear();
         FProcess = std::make_unique<QProcess>();
+        FProcess->setStandardErrorFile(LogFile(), QIODevice::Append);
         FProcess->start(
             Program(), QStringList{QStringLiteral("--settings"), SettingsFile(), QStringLiteral("--database"),
                                    DatabaseFile(), QStringLiteral("serve"), QStringLiteral("--listen"),
@@ -136,11 +133,11 @@ public:
                 QStringLiteral("^serixserver listening on (http://127\\.0\\.0\\.1:(\\d+)\\S*)\n"))
                 .match(QString::fromUtf8(out));
         if (!match.hasMatch()) {
+            FProcess->waitForFinished(1000);
             FError = QStringLiteral("serixserver said: ") + QString::fromUtf8(out) + Log();
             Stop();
             return false;
         }
-        FProcess->setReadChannel(QProcess::StandardError);
         FBaseUrl = match.captured(1);
         FPort = quint16(match.captured(2).toUInt());
         return true;
@@ -158,7 +155,6 @@ public:
                 FProcess->waitForFinished(5000);
             }
         }
-        FLog += QString::fromUtf8(FProcess->readAllStandardError());
         FProcess.reset();
         FPort = 0;
     }
@@ -170,6 +166,5 @@ private:
     QString FError;
     QString FBaseUrl;
     quint16 FPort = 0;
-    QString FLog;
     QString FLastOutput;
 };
