@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 
 struct TSerixServerOptions {
     int IdleSeconds = 1800;
@@ -110,6 +112,8 @@ public:
         FError.clear();
         FProcess = std::make_unique<QProcess>();
         FProcess->setStandardErrorFile(LogFile(), QIODevice::Append);
+        // A test that dies takes its server with it.
+        FProcess->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         FProcess->start(
             Program(), QStringList{QStringLiteral("--settings"), SettingsFile(), QStringLiteral("--database"),
                                    DatabaseFile(), QStringLiteral("serve"), QStringLiteral("--listen"),
