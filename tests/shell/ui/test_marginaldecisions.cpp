@@ -225,6 +225,18 @@ TEST_F(MarginalDecisions, TheListIsTheSameWhateverSettingsTheRecordHolds)
     EXPECT_FALSE(header.GetInterpretation()->GetDayInterpretation());
 }
 
+TEST_F(MarginalDecisions, ACalculationThatFailsIsShownAtOnceAndLeavesNoList)
+{
+    // More than a hundred years between the first and the last day.
+    TSpirometryRecordContainer record;
+    AddDiary(*record.GetRecord(),
+             {"0 07:00 W", "0 07:10 R 400", "0 23:00 B", "40000 07:00 W", "40000 23:00 B"});
+    TfMarginalInterpretationDecisions* window = Open(record);
+    EXPECT_EQ(window->GetPageIndex(), 2);
+    EXPECT_EQ(window->lvMarginals->count(), 0);
+    ASSERT_EQ(shown.captions, QStringList({"Unexpected Calculation Error"}));
+}
+
 TEST_F(MarginalDecisions, WithoutARecordTheListIsEmpty)
 {
     auto* window = new TfMarginalInterpretationDecisions(&frame);
