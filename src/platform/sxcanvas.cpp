@@ -165,34 +165,21 @@ void TCanvas::EmitState()
     if (FEmitted && FEmittedBrush != FBrush)
         FExplicitBkMode.reset(); // a newly selected brush sets the mode again
     const TBkMode mode = GetBkMode();
-    if (!FEmitted || FEmittedPen != FPen) {
+    // Emits one state record when the value differs from the one last emitted.
+    auto emitChanged = [this](TMetafileOp op, auto& emitted, const auto& current,
+                              auto TMetafileRecord::*field) {
+        if (FEmitted && emitted == current)
+            return;
         TMetafileRecord r;
-        r.Op = TMetafileOp::moPen;
-        r.Pen = FPen;
+        r.Op = op;
+        r.*field = current;
         Emit(r);
-        FEmittedPen = FPen;
-    }
-    if (!FEmitted || FEmittedBrush != FBrush) {
-        TMetafileRecord r;
-        r.Op = TMetafileOp::moBrush;
-        r.Brush = FBrush;
-        Emit(r);
-        FEmittedBrush = FBrush;
-    }
-    if (!FEmitted || !(FEmittedFont == FFont)) {
-        TMetafileRecord r;
-        r.Op = TMetafileOp::moFont;
-        r.Font = FFont;
-        Emit(r);
-        FEmittedFont = FFont;
-    }
-    if (!FEmitted || FEmittedBkMode != mode) {
-        TMetafileRecord r;
-        r.Op = TMetafileOp::moBkMode;
-        r.BkMode = mode;
-        Emit(r);
-        FEmittedBkMode = mode;
-    }
+        emitted = current;
+    };
+    emitChanged(TMetafileOp::moPen, FEmittedPen, FPen, &TMetafileRecord::Pen);
+    emitChanged(TMetafileOp::moBrush, FEmittedBrush, FBrush, &TMetafileRecord::Brush);
+    emitChanged(TMetafileOp::moFont, FEmittedFont, FFont, &TMetafileRecord::Font);
+    emitChanged(TMetafileOp::moBkMode, FEmittedBkMode, mode, &TMetafileRecord::BkMode);
     if (!FEmitted && FClip) {
         TMetafileRecord r;
         r.Op = TMetafileOp::moClip;
@@ -223,26 +210,25 @@ void TCanvas::LineTo(int x, int y)
     FPenPos = QPoint(x, y);
 }
 
-void TCanvas::Polyline(const QPolygon& points)
+void TCanvas::EmitPoints(TMetafileOp op, const QPolygon& points)
 {
     if (points.size() < 2)
         return;
     BeforeDrawing();
     TMetafileRecord r;
-    r.Op = TMetafileOp::moPolyline;
+    r.Op = op;
     r.Points = points;
     Emit(r);
 }
 
+void TCanvas::Polyline(const QPolygon& points)
+{
+    EmitPoints(TMetafileOp::moPolyline, points);
+}
+
 void TCanvas::Polygon(const QPolygon& points)
 {
-    if (points.size() < 2)
-        return;
-    BeforeDrawing();
-    TMetafileRecord r;
-    r.Op = TMetafileOp::moPolygon;
-    r.Points = points;
-    Emit(r);
+    EmitPoints(TMetafileOp::moPolygon, points);
 }
 
 namespace
@@ -253,31 +239,28 @@ QRect FromCorners(int x1, int y1, int x2, int y2)
 }
 } // namespace
 
-void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
+void TCanvas::EmitRect(TMetafileOp op, const QRect& rect)
 {
     BeforeDrawing();
     TMetafileRecord r;
-    r.Op = TMetafileOp::moRectangle;
-    r.Rect = FromCorners(x1, y1, x2, y2);
+    r.Op = op;
+    r.Rect = rect;
     Emit(r);
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    EmitRect(TMetafileOp::moRectangle, FromCorners(x1, y1, x2, y2));
 }
 
 void TCanvas::FillRect(const QRect& rect)
 {
-    BeforeDrawing();
-    TMetafileRecord r;
-    r.Op = TMetafileOp::moFillRect;
-    r.Rect = rect.normalized();
-    Emit(r);
+    EmitRect(TMetafileOp::moFillRect, rect.normalized());
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
 {
-    BeforeDrawing();
-    TMetafileRecord r;
-    r.Op = TMetafileOp::moEllipse;
-    r.Rect = FromCorners(x1, y1, x2, y2);
-    Emit(r);
+    EmitRect(TMetafileOp::moEllipse, FromCorners(x1, y1, x2, y2));
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text)

@@ -22,6 +22,7 @@
 class QPainter;
 class TMetafile;
 struct TMetafileRecord;
+enum class TMetafileOp;
 
 // The raster operations of stretched bitmaps.
 enum TRasterOp { SRCCOPY, SRCAND, SRCPAINT, SRCINVERT };
@@ -168,6 +169,8 @@ protected:
 private:
     void BeforeDrawing();
     void EmitState();
+    void EmitPoints(TMetafileOp op, const QPolygon& points);
+    void EmitRect(TMetafileOp op, const QRect& rect);
 
     TReferenceDevice FDevice;
     QPen FPen;
