@@ -16,6 +16,7 @@
 #include "uYesNoCancelAll.h"
 #include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
+#include "uusermessageshowstoredintreeview.h"
 #include "uusermessagestoreinmemory.h"
 
 #include <QCoreApplication>
@@ -214,8 +215,7 @@ bool TPatients::Finish(const std::shared_ptr<IStoreUserMessages>& store, QTreeWi
     FLastResults = store;
     if (tree) {
         tree->clear();
-        if (FShowStoredMessages)
-            FShowStoredMessages(*store, *tree);
+        ShowStoredMessagesInTree(tree, nullptr, store);
     }
     return NothingReported(*store);
 }

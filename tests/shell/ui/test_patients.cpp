@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -485,7 +486,16 @@ TEST_F(PatientsTest, SeveralFilesWithTheProgressBar)
     const QString a = WriteRecord(QStringLiteral("a.SXF"), {.patientID = QStringLiteral("A")});
     const QString b = WriteRecord(QStringLiteral("b.SXF"), {.patientID = QStringLiteral("B")});
     const QString missing = Path(QStringLiteral("missing.SXF"));
-    EXPECT_FALSE(Load({a, missing, b}));
+    QTreeWidget tree;
+    tree.addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("an earlier load")}));
+    EXPECT_FALSE(Patients().LoadFiles({a, missing, b}, &tree, nullptr, 0, *controller.DstList));
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    EXPECT_EQ(top->text(0), TPatientsTexts::ResultsOfLoading());
+    ASSERT_EQ(top->childCount(), 4);
+    EXPECT_EQ(top->child(0)->text(0), QStringLiteral("error: 1"));
+    EXPECT_EQ(top->child(2)->text(0), missing);
+    EXPECT_EQ(top->child(2)->child(0)->text(0), TPatientsTexts::FileMissing());
     const IStoreUserMessages& store = *Patients().GetLastResults();
     EXPECT_EQ(store.GetTitle(), TPatientsTexts::ResultsOfLoading());
     ASSERT_EQ(store.GetChildCount(), 3);
