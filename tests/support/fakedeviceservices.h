@@ -6,6 +6,7 @@
 #include "services/ServiceRegistry.h"
 
 #include "sxstringlist.h"
+#include "uiusermessageprocessor.h"
 
 #include <QMap>
 #include <QStringList>
@@ -144,6 +145,7 @@ class TFakeCorvaneDB : public IdmCorvaneDBv2, public TFakeImport
 {
 public:
     bool CanOpen = true;
+    bool ChildPerRecord = false; // one child processor per record appended, titled with the record
     QString Folder = QStringLiteral("/corvane/records/");
     QString Prefix = QStringLiteral("C");
 
@@ -162,9 +164,12 @@ public:
     void FinishExport() override { Calls << QStringLiteral("FinishExport"); }
     bool ExportRecord(const TSpirometryRecordReadOnly&, TStringList&, TStringList&) override { return true; }
     void Import(const QString& fileName, TStringList& records,
-                const std::shared_ptr<IProcessUserMessageNestable>&) override
+                const std::shared_ptr<IProcessUserMessageNestable>& processor) override
     {
+        const int before = records.GetCount();
         Run("Import " + fileName, records);
+        for (int i = before; ChildPerRecord && i < records.GetCount(); ++i)
+            processor->CreateChild(records.GetString(i));
     }
 };
 

@@ -12,22 +12,19 @@
 
 #include <QFileDialog>
 
+#include <functional>
+
 namespace
 {
 const QString RecordExtension = QStringLiteral(".sxf");
 
-// Runs a step inside the record's update bracket; the bracket is closed also when the step raises.
-template <class F> auto InRecordBracket(const TSpirometryRecordReadOnly& record, F&& step)
+// Runs a step inside the record's update bracket, which is closed also when the step raises.
+bool InRecordBracket(const TSpirometryRecordReadOnly& record, const std::function<bool()>& step)
 {
+    bool result = false;
     record.BeginUpdate();
-    try {
-        auto result = step();
-        record.EndUpdate();
-        return result;
-    } catch (...) {
-        record.EndUpdate();
-        throw;
-    }
+    RunThenClose([&] { result = step(); }, [&] { record.EndUpdate(); });
+    return result;
 }
 } // namespace
 

@@ -203,8 +203,18 @@ TEST_F(PatientsTest, FilesTheLoaderCannotRead)
         EXPECT_FALSE(Load({Path(QString::fromLatin1(c.name))})) << c.name;
         EXPECT_EQ(Messages(), (QStringList{c.message, QStringLiteral("[error]")})) << c.name;
     }
+    // An older record file that cannot be read ends with what it raised.
+    QStringList early = OlderFileLines(QStringLiteral("H123456"));
+    early << QStringLiteral("03 03 1850 06 00 00  1");
+    EXPECT_FALSE(Load({Write(QStringLiteral("early.SDF"), early)}));
+    QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[0], OldFormat);
+    EXPECT_TRUE(messages[1].startsWith(TPatientsTexts::Unexpected())) << messages[1].toStdString();
+    EXPECT_EQ(messages[2], QStringLiteral("[error]"));
+
     EXPECT_FALSE(Load({Path(QStringLiteral("broken.SXF"))}));
-    const QStringList messages = Messages();
+    messages = Messages();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith(TPatientsTexts::SXFFailed())) << messages[0].toStdString();
     EXPECT_EQ(messages[1], QStringLiteral("[error]"));
@@ -365,6 +375,20 @@ TEST_F(PatientsTest, CorvaneDatabasesOfEitherVersion)
         controller.CloseAll();
     }
     EXPECT_TRUE(TPatientsTexts::CorvaneFileNames().contains(QStringLiteral("it is neccesary to assign")));
+
+    // A reader that gives each patient a processor of its own hears of that patient there.
+    v2->CanOpen = true;
+    v2->ChildPerRecord = true;
+    v2->Fill = Records({QStringLiteral("c1"), QStringLiteral("db2")});
+    WhenOpen<TAutoFilenames>([](TAutoFilenames* form) { form->accept(); });
+    EXPECT_FALSE(Load({name}));
+    const QString title =
+        MakeRecord({.patientID = QStringLiteral("db2"), .fullName = QStringLiteral("Patient db2")})
+            ->GetRecordReadOnly()
+            ->GetTitleWithDates();
+    EXPECT_EQ(Messages(),
+              (QStringList{title + ": " + InDatabase, title + ": " + TPatientsTexts::SomeOpened(1, 2)}));
+    EXPECT_EQ(Open(), 1);
 }
 
 TEST_F(PatientsTest, SpreadsheetExportsThroughTheSpreadsheetProgram)
