@@ -1,6 +1,9 @@
 #include "sxserialport.h"
 
+#include <QSerialPortInfo>
+
 #include <algorithm>
+#include <utility>
 
 QString SerialPortEventName(TSerialPortEvent event)
 {
@@ -21,6 +24,30 @@ QString SerialPortEventName(TSerialPortEvent event)
         return QStringLiteral("rxchar");
     }
     return {};
+}
+
+namespace
+{
+TSerialPortEnumerator& PortEnumerator()
+{
+    static TSerialPortEnumerator enumerator;
+    return enumerator;
+}
+} // namespace
+
+std::vector<TSerialPortDescription> AvailableSerialPorts()
+{
+    if (PortEnumerator())
+        return PortEnumerator()();
+    std::vector<TSerialPortDescription> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports.push_back({info.systemLocation(), info.description(), info.manufacturer()});
+    return ports;
+}
+
+TSerialPortEnumerator SetSerialPortEnumerator(TSerialPortEnumerator enumerator)
+{
+    return std::exchange(PortEnumerator(), std::move(enumerator));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -18,6 +18,19 @@ enum class TSerialPortEvent { BeforeOpen, AfterOpen, BeforeClose, AfterClose, Er
 // "before open", "after open", "before close", "after close", "error", "txempty", "rxchar".
 QString SerialPortEventName(TSerialPortEvent event);
 
+// A serial port as the system describes it.
+struct TSerialPortDescription {
+    QString Path; // "/dev/ttyUSB0"
+    QString Description;
+    QString Manufacturer;
+};
+using TSerialPortEnumerator = std::function<std::vector<TSerialPortDescription>()>;
+
+// The serial ports the system lists (QSerialPortInfo), or those of the enumerator set in their place.
+std::vector<TSerialPortDescription> AvailableSerialPorts();
+// Installs an enumerator (none: the system's again) and returns the previous one.
+TSerialPortEnumerator SetSerialPortEnumerator(TSerialPortEnumerator enumerator);
+
 class TReplyPacket;
 
 class TSerialMeterPort
