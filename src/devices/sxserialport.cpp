@@ -151,8 +151,9 @@ void TSerialMeterPort::DeliverReceived(const QByteArray& bytes)
     if (OnReceived)
         OnReceived(bytes);
     for (char byte : bytes) {
+        const quint64 number = ++FBytesDelivered;
         for (size_t i = 0; i < FPackets.size(); ++i) {
-            FPackets[i]->Feed(byte);
+            FPackets[i]->Feed(byte, number);
             // A packet's handler closed the port: the rest of the chunk goes with it.
             if (wasOpen && !FPort.isOpen())
                 return;
@@ -216,6 +217,8 @@ void TReplyPacket::SetEnabled(bool enabled)
 
 void TReplyPacket::Reset()
 {
+    if (!FPortGone)
+        FWatchFrom = FPort.FBytesDelivered + 1;
     FStarted = false;
     FWindow.clear();
     FData.clear();
@@ -234,9 +237,9 @@ bool TReplyPacket::EndReached() const
     return true;
 }
 
-void TReplyPacket::Feed(char byte)
+void TReplyPacket::Feed(char byte, quint64 number)
 {
-    if (!IsArmed())
+    if (!IsArmed() || number < FWatchFrom)
         return;
     if (!FStarted) {
         FWindow.append(byte);

@@ -241,6 +241,38 @@ TEST(ReplyPacket, AcknowledgementMatchesOnlyWhileArmed)
     EXPECT_EQ(acks, 4);
 }
 
+// A window arms the watch for the next ACK from the handler of the last one: the byte that ended the
+// last one is not the next ACK.
+TEST(ReplyPacket, AWatchArmedByAHandlerStartsAtTheNextByte)
+{
+    TSerialMeterPort port;
+    TReplyPacket first(port), second(port);
+    const QByteArray ack(1, Brevo1ACK);
+    int firsts = 0, seconds = 0;
+    for (TReplyPacket* p : {&first, &second}) {
+        p->SetStartString(ack);
+        p->SetAutoEnable(false);
+    }
+    second.SetEnabled(false);
+    first.OnPacket = [&](const QByteArray&) {
+        ++firsts;
+        second.SetEnabled(true);
+    };
+    second.OnPacket = [&](const QByteArray&) { ++seconds; };
+
+    port.DeliverReceived(ack);
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(seconds, 0);
+    port.DeliverReceived(ack);
+    EXPECT_EQ(seconds, 1);
+
+    // Both bytes in one chunk.
+    first.SetEnabled(true);
+    port.DeliverReceived(ack + ack);
+    EXPECT_EQ(firsts, 2);
+    EXPECT_EQ(seconds, 2);
+}
+
 // A read of the meter's memory as the windows run it: each memory record acknowledged, a corrupt one
 // rejected; the meter's log shows what the product sent.
 TEST(Brevo1MemoryRead, OverThePair)

@@ -1,5 +1,6 @@
 #include "ufbrevo1tcomport.h"
 
+#include "ComponentUtils.h"
 #include "HelpPages.h"
 #include "Strings.h"
 #include "WindowsAPI.h"
@@ -32,19 +33,6 @@ const QString Tfbrevo1tcomport::UnexpectedErrorMessage =
 
 namespace
 {
-// A push button that stands for an action: its caption, enabled state and click.
-QPushButton* ActionButton(QAction* action, QWidget* parent)
-{
-    auto* button = new QPushButton(action->text(), parent);
-    button->setEnabled(action->isEnabled());
-    QObject::connect(action, &QAction::changed, button, [button, action] {
-        button->setText(action->text());
-        button->setEnabled(action->isEnabled());
-    });
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    return button;
-}
-
 // The meter's USB serial adapter names it so.
 const QString MeterDeviceText = QStringLiteral("corvane model 6100");
 } // namespace
