@@ -220,6 +220,14 @@ TEST_F(Brevo1Import, ExchangesEndAsTheMeterAnswers)
          {timeout},
          {timeout},
          0},
+        // The identify reply's checksum is the ACK byte: it is no ACK to CM.
+        {"identify reply ending in ACK",
+         R"({"identity": "BRV000123Y", "faults": [{"command": "CM", "noack": true}]})",
+         true,
+         DI + CM,
+         {timeout},
+         {timeout},
+         0},
     };
     for (const TRow& row : rows) {
         TBrevo1MeterSimulator meter(row.Script);
