@@ -98,7 +98,9 @@ TEST_F(Brevo1Window, AutoDetectionStopsAtTheFirstPortThatAnswers)
 {
     TBrevo1MeterSimulator a("{}"), b("{}");
     ASSERT_TRUE(a.IsStarted() && b.IsStarted());
-    TBrevo1MeterSimulator* first = a.AppPort() < b.AppPort() ? &a : &b;
+    // The list is sorted ignoring case.
+    TBrevo1MeterSimulator* first =
+        QString::compare(a.AppPort(), b.AppPort(), Qt::CaseInsensitive) < 0 ? &a : &b;
     TBrevo1MeterSimulator* second = first == &a ? &b : &a;
     ASSERT_TRUE(first->Restart(R"({"faults": [{"command": "DI", "silent": true}]})"));
     Ports = {second->AppPort(), first->AppPort()};
