@@ -16,9 +16,6 @@ namespace
 
 using namespace Brevo1Testing;
 
-const QByteArray DI = Hex("02 43 56 44 49 03 19");
-const QByteArray CM = Hex("02 43 56 43 4D 03 1A");
-const QByteArray VM = Hex("02 43 56 56 4D 03 0F");
 // The simulator's identify reply: STX "VCDI" "BRV0001234" ETX and its checksum.
 const QByteArray DIReply = Hex("02 56 43 44 49 42 52 56 30 30 30 31 32 33 34 03 6B");
 

@@ -20,8 +20,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,13 +50,11 @@ QString Tfbrevo1::LogFileName()
 }
 
 Tfbrevo1::Tfbrevo1(QWidget* parent)
-    : TVornForm(parent), adpCheckComPort(comport), adpClockReset(comport), adpGetTime(comport),
+    : TBrevo1Form(parent), adpCheckComPort(comport), adpClockReset(comport), adpGetTime(comport),
       adpViewMemory(comport), adpupdaterecordtimeack(comport), adpclearmemoryack(comport),
       adpsettimeack(comport)
 {
     setWindowTitle(ShownText(QStringLiteral("Corvane Brevo-1")));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setSizeGripEnabled(false);
 
     actnAutoDetect = new QAction(ShownText(QStringLiteral("Auto Detect COM Port")), this);
     actnImport = new QAction(ShownText(QStringLiteral("Import Readings From Brevo-1")), this);
@@ -81,13 +77,8 @@ Tfbrevo1::Tfbrevo1(QWidget* parent)
     actionRow->addWidget(bimport);
     actionRow->addWidget(bclearmemory);
     layout->addLayout(actionRow);
-    mresults = new QPlainTextEdit(this);
-    mresults->setReadOnly(true);
-    mresults->setMinimumSize(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 70,
-                             fontMetrics().lineSpacing() * 14);
     layout->addWidget(mresults, 1);
 
-    FRead.AddResult = [this](const QString& line) { AddResult(line); };
     // This window's clock is set to UTC by the window itself: times go to local time as the import
     // window's do, and an impossible one stops the read.
     FRead.RaiseOnInvalidTime = true;
@@ -154,29 +145,13 @@ void Tfbrevo1::Guarded(const std::function<void()>& handler)
 
 TDateTime Tfbrevo1::Execute(QWidget* owner, TSpirometryRecord& record)
 {
-    auto* form = GetCachedInstance<Tfbrevo1>();
-    form->SetRecord(&record);
-    TDateTime result = 0;
-    record.BeginUpdate();
-    RunThenClose(
-        [&] {
-            form->adjustSize();
-            if (owner) {
-                QRect frame = form->frameGeometry();
-                frame.moveCenter(owner->window()->frameGeometry().center());
-                form->move(frame.topLeft());
-            }
-            form->exec();
-            result = form->GetEarliestTime();
-        },
-        [&] {
-            form->FOnClose = nullptr;
-            form->comport.Close();
-            record.EndUpdate();
-            form->SetRecord(nullptr);
-            form->HideAndRelease();
-        });
-    return result;
+    return GetCachedInstance<Tfbrevo1>()->ExecuteOn(owner, record);
+}
+
+void Tfbrevo1::ClosePort()
+{
+    FOnClose = nullptr;
+    comport.Close();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -185,13 +160,13 @@ TDateTime Tfbrevo1::Execute(QWidget* owner, TSpirometryRecord& record)
 void Tfbrevo1::showEvent(QShowEvent* event)
 {
     FormShow();
-    TVornForm::showEvent(event);
+    TBrevo1Form::showEvent(event);
 }
 
 void Tfbrevo1::hideEvent(QHideEvent* event)
 {
     FormHide();
-    TVornForm::hideEvent(event);
+    TBrevo1Form::hideEvent(event);
 }
 
 void Tfbrevo1::FormShow()
@@ -237,7 +212,7 @@ void Tfbrevo1::done(int result)
 {
     if (FBusy)
         return;
-    TVornForm::done(result);
+    TBrevo1Form::done(result);
 }
 
 void Tfbrevo1::SetBusy(bool busy)
@@ -245,12 +220,6 @@ void Tfbrevo1::SetBusy(bool busy)
     FBusy = busy;
     for (QAction* action : {actnAutoDetect, actnImport, actnClearMemory})
         action->setEnabled(!busy);
-}
-
-void Tfbrevo1::AddResult(const QString& line)
-{
-    mresults->appendPlainText(ShownText(line));
-    mresults->verticalScrollBar()->setValue(mresults->verticalScrollBar()->maximum());
 }
 
 void Tfbrevo1::Trace(const QString& line)
@@ -577,11 +546,4 @@ void Tfbrevo1::tcheckcommunicatingTimer()
         StopExchange();
         ListPorts();
     }
-}
-
-void Tfbrevo1::Wait(int ms)
-{
-    // The window is held: no user input and no reply is handled meanwhile.
-    if (ms > 0)
-        QThread::msleep(ulong(ms));
 }

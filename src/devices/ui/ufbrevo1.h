@@ -3,9 +3,9 @@
 // the meter's memory after asking for its clock, and clears the memory and then sets the meter's clock.
 // Each command arms a trigger of its own; a reply forgets it, so a trigger that fires later is ignored.
 
+#include "brevo1form.h"
 #include "brevo1protocol.h"
 #include "sxserialport.h"
-#include "uvornform.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -27,7 +27,7 @@ struct TBrevo1MeterTimings {
     int ClockWait = 5000;         // after the clock query and after the memory is cleared
 };
 
-class Tfbrevo1 : public TVornForm
+class Tfbrevo1 : public TBrevo1Form
 {
     Q_OBJECT
 public:
@@ -45,11 +45,8 @@ public:
     // As the import window's: modal on the record inside one update bracket; the port is closed after.
     static TDateTime Execute(QWidget* owner, TSpirometryRecord& record);
 
-    void SetRecord(TSpirometryRecord* record) { FRecord = record; }
     bool IsExchanging() const { return FBusy; }
     bool PortIsOpen() const { return comport.IsOpen(); }
-    TDateTime GetEarliestTime() const { return FRead.EarliestTime; }
-    int GetRecordsRead() const { return FRead.RecordsRead; }
     const TBrevo1ClockReset& GetClockReset() const { return FClockReset; }
     TDateTime GetMeterTime() const { return FMeterTime; }
     TDateTime GetComputerTime() const { return FComputerTime; }
@@ -70,7 +67,6 @@ public:
     QPushButton* bautodetect;
     QPushButton* bimport;
     QPushButton* bclearmemory;
-    QPlainTextEdit* mresults;
     QAction* actnAutoDetect;
     QAction* actnImport;
     QAction* actnClearMemory;
@@ -91,13 +87,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void ClosePort() override;
 
 private:
     using TOperation = void (Tfbrevo1::*)();
 
     static bool IsPortAvailable(const QString& port);
     void SetBusy(bool busy);
-    void AddResult(const QString& line);
     void Trace(const QString& line);
     void Log(const QString& line);
     void PortEvent(TSerialPortEvent event, const QString& text);
@@ -113,7 +109,6 @@ private:
     static void Disarm(TReplyPacket& ack);
     void StopExchange();
     void Defer(TOperation operation);
-    static void Wait(int ms);
 
     void adpCheckComPortPacket();
     void adpClockResetPacket(const QByteArray& reply);
@@ -127,7 +122,6 @@ private:
     // Runs an event handler; an exception leaving it stops the exchange and is shown.
     void Guarded(const std::function<void()>& handler);
 
-    TSpirometryRecord* FRecord = nullptr;
     bool FBusy = false;
     quint8 FState = stIdentify;
     int FTriggerHandle = -1;
@@ -140,7 +134,6 @@ private:
     TBrevo1ClockReset FClockReset;
     TDateTime FMeterTime = 0;
     TDateTime FComputerTime = 0;
-    TBrevo1ReadState FRead;
     QFile FTraceFile;
     QFile FLogFile;
 };

@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,13 +42,11 @@ TBrevo1ImportTimings& Tfbrevo1tcomport::Timings()
 }
 
 Tfbrevo1tcomport::Tfbrevo1tcomport(QWidget* parent)
-    : TVornForm(parent), cdpcheckcomport(comport), cdpviewmemory(comport), cdpgettime(comport),
+    : TBrevo1Form(parent), cdpcheckcomport(comport), cdpviewmemory(comport), cdpgettime(comport),
       cdpclockreset(comport), cdpclearmemoryack(comport), cdpsettimeack(comport),
       cdpupdaterecordtimeack(comport)
 {
     setWindowTitle(ShownText(QStringLiteral("Corvane Brevo-1 Import")));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setSizeGripEnabled(false);
 
     actnImport = new QAction(ShownText(QStringLiteral("Import Readings from Brevo-1")), this);
     actnImport->setObjectName(QStringLiteral("actnImport"));
@@ -79,10 +75,6 @@ Tfbrevo1tcomport::Tfbrevo1tcomport(QWidget* parent)
     actionRow->addWidget(bclearmemory);
     layout->addLayout(actionRow);
 
-    mresults = new QPlainTextEdit(this);
-    mresults->setReadOnly(true);
-    mresults->setMinimumSize(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 70,
-                             fontMetrics().lineSpacing() * 12);
     layout->addWidget(mresults, 1);
     mtrace = new QPlainTextEdit(this);
     mtrace->setReadOnly(true);
@@ -99,8 +91,6 @@ Tfbrevo1tcomport::Tfbrevo1tcomport(QWidget* parent)
     Button1->setDefault(true);
     bottomRow->addWidget(Button1);
     layout->addLayout(bottomRow);
-
-    FRead.AddResult = [this](const QString& line) { AddResult(line); };
 
     ttimeout.setSingleShot(true);
     connect(&ttimeout, &QTimer::timeout, this, [this] { Guarded([this] { ttimeoutTimer(); }); });
@@ -157,35 +147,19 @@ void Tfbrevo1tcomport::Guarded(const std::function<void()>& handler)
 
 TDateTime Tfbrevo1tcomport::Execute(QWidget* owner, TSpirometryRecord& record)
 {
-    auto* form = GetCachedInstance<Tfbrevo1tcomport>();
-    form->SetRecord(&record);
-    TDateTime result = 0;
-    record.BeginUpdate();
-    RunThenClose(
-        [&] {
-            form->adjustSize();
-            if (owner) {
-                QRect frame = form->frameGeometry();
-                frame.moveCenter(owner->window()->frameGeometry().center());
-                form->move(frame.topLeft());
-            }
-            form->exec();
-            result = form->GetEarliestTime();
-        },
-        [&] {
-            form->ttimeout.stop();
-            form->comport.Close();
-            record.EndUpdate();
-            form->SetRecord(nullptr);
-            form->HideAndRelease();
-        });
-    return result;
+    return GetCachedInstance<Tfbrevo1tcomport>()->ExecuteOn(owner, record);
+}
+
+void Tfbrevo1tcomport::ClosePort()
+{
+    ttimeout.stop();
+    comport.Close();
 }
 
 void Tfbrevo1tcomport::showEvent(QShowEvent* event)
 {
     FormShow();
-    TVornForm::showEvent(event);
+    TBrevo1Form::showEvent(event);
 }
 
 void Tfbrevo1tcomport::FormShow()
@@ -208,7 +182,7 @@ void Tfbrevo1tcomport::done(int result)
     // The window stays while it speaks to a meter.
     if (comport.IsOpen())
         return;
-    TVornForm::done(result);
+    TBrevo1Form::done(result);
 }
 
 void Tfbrevo1tcomport::UpdateActions()
@@ -223,12 +197,6 @@ void Tfbrevo1tcomport::actndebugExecute()
     cbcomport->setVisible(shown);
     lcomport->setVisible(shown);
     mtrace->setVisible(shown);
-}
-
-void Tfbrevo1tcomport::AddResult(const QString& line)
-{
-    mresults->appendPlainText(ShownText(line));
-    mresults->verticalScrollBar()->setValue(mresults->verticalScrollBar()->maximum());
 }
 
 void Tfbrevo1tcomport::AddTrace(const QString& line)
@@ -460,11 +428,4 @@ void Tfbrevo1tcomport::Write(const QByteArray& bytes)
 {
     AddTrace(QStringLiteral("To Brevo-1: ") + ToPrintableText(bytes));
     comport.Write(bytes);
-}
-
-void Tfbrevo1tcomport::Wait(int ms)
-{
-    // The waits hold the window: nothing the user does and no reply is handled meanwhile.
-    if (ms > 0)
-        QThread::msleep(ulong(ms));
 }

@@ -4,9 +4,9 @@
 // state the last command was sent with.
 
 #include "DeviceServices.h"
+#include "brevo1form.h"
 #include "brevo1protocol.h"
 #include "sxserialport.h"
-#include "uvornform.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -33,7 +33,7 @@ struct TBrevo1ImportTimings {
     int CloseWait = 100;
 };
 
-class Tfbrevo1tcomport : public TVornForm
+class Tfbrevo1tcomport : public TBrevo1Form
 {
     Q_OBJECT
 public:
@@ -53,9 +53,6 @@ public:
     // readings read, 0 when none.
     static TDateTime Execute(QWidget* owner, TSpirometryRecord& record);
 
-    void SetRecord(TSpirometryRecord* record) { FRecord = record; }
-    TDateTime GetEarliestTime() const { return FRead.EarliestTime; }
-    int GetRecordsRead() const { return FRead.RecordsRead; }
     bool PortIsOpen() const { return comport.IsOpen(); }
 
     void FormShow();
@@ -72,7 +69,6 @@ public:
     QComboBox* cbcomport;
     QPushButton* bimport;
     QPushButton* bclearmemory;
-    QPlainTextEdit* mresults;
     QPlainTextEdit* mtrace;
     QPushButton* Button1;
     QToolButton* bhelp;
@@ -94,10 +90,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void ClosePort() override;
 
 private:
     void UpdateActions();
-    void AddResult(const QString& line);
     void AddTrace(const QString& line);
     void StartSearch(void (Tfbrevo1tcomport::*operation)());
     void TryPort();
@@ -109,7 +105,6 @@ private:
     void SendCommand(const QByteArray& commandText, quint8 state, int interval);
     void SendByte(char byte);
     void Write(const QByteArray& bytes);
-    static void Wait(int ms);
 
     void cdpcheckcomportPacket(const QByteArray& reply);
     void cdpviewmemoryPacket(const QByteArray& reply);
@@ -118,12 +113,10 @@ private:
     // Runs an event handler; an exception leaving it is shown, as the application shows it.
     void Guarded(const std::function<void()>& handler);
 
-    TSpirometryRecord* FRecord = nullptr;
     void (Tfbrevo1tcomport::*FPendingOperation)() = nullptr;
     quint8 FState = stIdentify;
     int FPortIndex = 0;
     int FTries = 0;
-    TBrevo1ReadState FRead;
 };
 
 // The data sheet's meter import, as src/app registers it.

@@ -3,6 +3,7 @@
 #include "../brevo1testing.h"
 #include "answering.h"
 #include "brevo1meter/brevo1meterfixture.h"
+#include "meterwindowtesting.h"
 #include "sxformat.h"
 #include "ufbrevo1.h"
 #include "ufbrevo1tcomport.h"
@@ -30,28 +31,9 @@ namespace
 
 using namespace Brevo1Testing;
 
-const QByteArray DI = Hex("02 43 56 44 49 03 19");
-const QByteArray RO = Hex("02 43 56 52 4F 03 09");
-const QByteArray GT = Hex("02 43 56 47 54 03 07");
-const QByteArray VM = Hex("02 43 56 56 4D 03 0F");
-const QByteArray UT = Hex("02 43 56 55 54 30 30 31 30 30 30 30 30 30 30 30 30 30 30 30 03 24");
-const QByteArray CM = Hex("02 43 56 43 4D 03 1A");
 const QByteArray STStart = Hex("02 43 56 53 54");
-const QByteArray ACK(1, '\x06');
-const QByteArray Reject(1, '\x0F');
 
 const QByteArray TwoRecords = R"("memory": [{"time": "240715083000"}, {"time": "240716120000"}])";
-
-bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    return TBrevo1MeterSimulator::WaitFor(condition, ms);
-}
-
-QStringList Lines(const QPlainTextEdit* memo)
-{
-    const QString text = memo->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
 
 class Brevo1Window : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 #include "WindowsAPI.h"
 #include "answering.h"
 #include "brevo1meter/brevo1meterfixture.h"
+#include "meterwindowtesting.h"
 #include "personaldetailsfile.h"
 #include "sxformat.h"
 #include "ufbrevo1tcomport.h"
@@ -27,28 +28,10 @@ namespace
 
 using namespace Brevo1Testing;
 
-const QByteArray DI = Hex("02 43 56 44 49 03 19");
-const QByteArray VM = Hex("02 43 56 56 4D 03 0F");
-const QByteArray CM = Hex("02 43 56 43 4D 03 1A");
-const QByteArray XR = Hex("02 43 56 58 52 03 1E");
-const QByteArray ACK(1, '\x06');
-const QByteArray Reject(1, '\x0F');
-
 // Three readings in memory; the third is the earliest: 20:00 UTC is 21:00 in London's summer.
 const QByteArray ThreeRecords = R"("memory": [{"time": "240715083000"},
                                               {"time": "240716120000", "pef": "480"},
                                               {"time": "240714200000"}])";
-
-bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    return TBrevo1MeterSimulator::WaitFor(condition, ms);
-}
-
-QStringList Lines(const QPlainTextEdit* memo)
-{
-    const QString text = memo->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
 
 class Brevo1Import : public ::testing::Test
 {
