@@ -20,6 +20,9 @@
 class IProcessUserMessage;
 class TSpirometryRecordReadOnly;
 
+// Reports a failure of an analysis to the sink (none: nothing) as "Unexpected Calculation Error".
+void ReportCalculationError(IProcessUserMessage* sink, const Exception& error);
+
 inline constexpr TDateTime AfterWakingWindow = 0.0625; // readings later than this reach the second set
 
 class TCalculateSerix2bScore : public TVornSimpleContainerListObjectReadOnly

@@ -66,6 +66,13 @@ void CopyStreamFromClipboard(const QString& format, QBuffer& stream)
     stream.seek(0);
 }
 
+bool IsClipboardFormatAvailable(const QString& format)
+{
+    QClipboard* clipboard = Clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+    return mime && mime->hasFormat(format);
+}
+
 QString GetMyDocumentsFolder()
 {
     return SpecialFolderDocuments();

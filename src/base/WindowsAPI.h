@@ -14,6 +14,8 @@ void CopyStreamToClipboard(const QString& format, QBuffer& stream);
 // Appends the clipboard's data of the format to the stream and rewinds it; nothing happens when the
 // clipboard holds no such data.
 void CopyStreamFromClipboard(const QString& format, QBuffer& stream);
+// Whether the clipboard holds data of the format (false without a clipboard).
+bool IsClipboardFormatAvailable(const QString& format);
 
 // Both without a trailing separator.
 QString GetMyDocumentsFolder();

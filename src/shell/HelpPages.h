@@ -22,6 +22,7 @@ constexpr int EnterComment = 4498;
 constexpr int EnterOpinion = 4499;
 constexpr int CombinedReport = 4506;
 constexpr int EditAgent = 4512;
+constexpr int RecordWindowWarnings = 4518;
 constexpr int SaveToServer = 4566;
 constexpr int ExportPatientDetails = 4569;
 constexpr int CombinedScreenReportLink = 4597;
