@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 // ---------------------------------------------------------------------------------------------
 // Replacements
@@ -153,6 +156,22 @@ TXmlNode* TXmlNode::FindNode(const QString& name) const
     for (const auto& child : FNodes)
         if (SameText(child->FName, name))
             return child.get();
+    return nullptr;
+}
+
+TXmlNode* TXmlNode::FindNode(QLatin1StringView name) const
+{
+    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    for (const auto& child : FNodes) {
+        const QString& n = child->FName;
+        if (n.size() != name.size())
+            continue;
+        qsizetype i = 0;
+        while (i < n.size() && fold(n.at(i).unicode()) == fold(name.at(i).unicode()))
+            ++i;
+        if (i == n.size())
+            return child.get();
+    }
     return nullptr;
 }
 
@@ -503,6 +522,304 @@ std::unique_ptr<TXmlNode> Parse(QXmlStreamReader& reader)
     return root;
 }
 
+// Documents as this program writes them: UTF-8 with the writer's declaration, elements, attributes
+// and text with the predefined entities and character references. Anything else, and anything that
+// is not well-formed, makes it give up, and the stream reader reads the document and gives its own
+// message; what it accepts it reads into the tree the stream reader would give.
+class TPlainReader
+{
+public:
+    TPlainReader(const char* begin, const char* end) : P(begin), End(end) {}
+
+    // nullptr when it gives up.
+    std::unique_ptr<TXmlNode> Read()
+    {
+        try {
+            static constexpr std::string_view Bom = "\xEF\xBB\xBF";
+            static constexpr std::string_view Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+            if (Rest().starts_with(Bom))
+                P += Bom.size();
+            if (!Rest().starts_with(Declaration))
+                return nullptr;
+            P += Declaration.size();
+            SkipWhite();
+            if (P == End || *P != '<')
+                return nullptr;
+            FTexts.resize(TXmlDocument::MaxDepth + 1);
+            std::unique_ptr<TXmlNode> root = Element(1);
+            SkipWhite();
+            if (P != End)
+                return nullptr;
+            return root;
+        } catch (const TGiveUp&) {
+            return nullptr;
+        }
+    }
+
+private:
+    struct TGiveUp {
+    };
+    [[noreturn]] static void GiveUp() { throw TGiveUp(); }
+
+    std::string_view Rest() const { return std::string_view(P, size_t(End - P)); }
+
+    static bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+    // True when there was white space. A carriage return is left to the stream reader.
+    bool SkipWhite()
+    {
+        const char* start = P;
+        while (P != End && IsWhite(*P))
+            ++P;
+        return P != start;
+    }
+
+    void Expect(char c)
+    {
+        if (P == End || *P != c)
+            GiveUp();
+        ++P;
+    }
+
+    // ASCII names without a colon, and none beginning with "xml".
+    std::string_view Name()
+    {
+        auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+        auto rest = [&](char c) { return start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+        const char* begin = P;
+        if (P == End || !start(*P))
+            GiveUp();
+        ++P;
+        while (P != End && rest(*P))
+            ++P;
+        if (P != End && (*P == ':' || static_cast<unsigned char>(*P) >= 0x80))
+            GiveUp();
+        const std::string_view name(begin, size_t(P - begin));
+        if (name.size() >= 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l')
+            GiveUp();
+        return name;
+    }
+
+    // Element and attribute names repeat throughout a file; they share one string each.
+    const QString& Intern(std::string_view name)
+    {
+        auto found = FNames.find(name);
+        if (found == FNames.end())
+            found = FNames.emplace(name, QString::fromLatin1(name.data(), qsizetype(name.size()))).first;
+        return found->second;
+    }
+
+    static void AppendUtf8(std::string& out, char32_t c)
+    {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+
+    static bool IsXmlChar(char32_t c)
+    {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+               (c >= 0x10000 && c <= 0x10FFFF);
+    }
+
+    // At "&": the predefined entities and character references.
+    void Reference(std::string& out)
+    {
+        ++P;
+        const std::string_view rest = Rest();
+        static constexpr std::pair<std::string_view, char> Entities[] = {
+            {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+        for (const auto& [entity, c] : Entities)
+            if (rest.starts_with(entity)) {
+                out += c;
+                P += entity.size();
+                return;
+            }
+        if (rest.empty() || rest[0] != '#')
+            GiveUp();
+        ++P;
+        const bool hex = P != End && *P == 'x';
+        if (hex)
+            ++P;
+        char32_t c = 0;
+        int digits = 0;
+        for (; P != End && *P != ';'; ++P, ++digits) {
+            const char d = *P;
+            int v;
+            if (d >= '0' && d <= '9')
+                v = d - '0';
+            else if (hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f')
+                v = (d | 0x20) - 'a' + 10;
+            else
+                GiveUp();
+            if (digits >= 7)
+                GiveUp();
+            c = c * (hex ? 16 : 10) + char32_t(v);
+        }
+        if (P == End || digits == 0 || !IsXmlChar(c))
+            GiveUp();
+        ++P;
+        AppendUtf8(out, c);
+    }
+
+    // One character of UTF-8 beyond ASCII, checked and copied.
+    void Utf8(std::string& out)
+    {
+        const auto* u = reinterpret_cast<const unsigned char*>(P);
+        const size_t left = size_t(End - P);
+        const unsigned char b = u[0];
+        size_t n;
+        char32_t c;
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 2;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 3;
+            c = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 4;
+            c = b & 0x07;
+        } else {
+            GiveUp();
+        }
+        if (left < n)
+            GiveUp();
+        for (size_t i = 1; i < n; ++i) {
+            if ((u[i] & 0xC0) != 0x80)
+                GiveUp();
+            c = (c << 6) | (u[i] & 0x3F);
+        }
+        const char32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+        if (c < least || !IsXmlChar(c))
+            GiveUp();
+        out.append(P, n);
+        P += n;
+    }
+
+    // Text up to "<" (content) or the closing quote (an attribute value), decoded into `out`.
+    void Text(std::string& out, char quote)
+    {
+        for (;;) {
+            const char* run = P;
+            while (P != End) {
+                const char c = *P;
+                if (c == '<' || c == '&' || (quote && c == quote) || static_cast<unsigned char>(c) >= 0x80 ||
+                    (static_cast<unsigned char>(c) < 0x20 && (quote || c != '\n') && c != '\t') ||
+                    (quote && c == '\t'))
+                    break;
+                if (c == '>' && !quote && P - run >= 2 && P[-1] == ']' && P[-2] == ']')
+                    GiveUp();
+                ++P;
+            }
+            out.append(run, size_t(P - run));
+            if (P == End)
+                GiveUp();
+            const char c = *P;
+            if (quote ? c == quote : c == '<')
+                return;
+            if (c == '&')
+                Reference(out);
+            else if (static_cast<unsigned char>(c) >= 0x80)
+                Utf8(out);
+            else
+                GiveUp();
+        }
+    }
+
+    static bool IsAllWhite(const std::string& s)
+    {
+        for (char c : s)
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return false;
+        return true;
+    }
+
+    // At "<" of a start tag.
+    std::unique_ptr<TXmlNode> Element(int depth)
+    {
+        if (depth > TXmlDocument::MaxDepth)
+            GiveUp();
+        ++P;
+        const std::string_view name = Name();
+        auto node = std::make_unique<TXmlNode>(Intern(name));
+        std::string& text = FTexts[depth];
+        for (;;) {
+            const bool white = SkipWhite();
+            if (P == End)
+                GiveUp();
+            if (*P == '>') {
+                ++P;
+                break;
+            }
+            if (*P == '/') {
+                ++P;
+                Expect('>');
+                return node;
+            }
+            if (!white)
+                GiveUp();
+            const std::string_view attribute = Name();
+            SkipWhite();
+            Expect('=');
+            SkipWhite();
+            if (P == End || (*P != '"' && *P != '\''))
+                GiveUp();
+            const char quote = *P++;
+            text.clear();
+            Text(text, quote);
+            ++P;
+            for (int i = 0; i < node->GetAttributeCount(); ++i)
+                if (node->GetAttributeName(i) == QLatin1String(attribute.data(), qsizetype(attribute.size())))
+                    GiveUp();
+            node->AddAttribute(Intern(attribute), QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
+        text.clear();
+        for (;;) {
+            if (P == End)
+                GiveUp();
+            if (*P != '<') {
+                Text(text, 0);
+                continue;
+            }
+            if (End - P >= 2 && P[1] == '/') {
+                P += 2;
+                if (Name() != name)
+                    GiveUp();
+                SkipWhite();
+                Expect('>');
+                break;
+            }
+            node->NodeAdd(Element(depth + 1));
+        }
+        if (!text.empty() && (node->GetNodeCount() == 0 || !IsAllWhite(text)))
+            node->SetValue(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        return node;
+    }
+
+    const char* P;
+    const char* End;
+    std::unordered_map<std::string_view, QString> FNames;
+    // The text of the open element at each depth, kept to reuse its storage.
+    std::vector<std::string> FTexts;
+};
+
+std::unique_ptr<TXmlNode> ReadPlain(const QByteArray& bytes)
+{
+    return TPlainReader(bytes.constData(), bytes.constData() + bytes.size()).Read();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -534,6 +851,10 @@ void TXmlDocument::Clear()
 
 void TXmlDocument::LoadFromBytes(const QByteArray& bytes)
 {
+    if (std::unique_ptr<TXmlNode> root = ReadPlain(bytes)) {
+        FRoot = std::move(root);
+        return;
+    }
     QXmlStreamReader reader(bytes);
     FRoot = Parse(reader);
 }
@@ -554,6 +875,14 @@ void TXmlDocument::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() == file.size())
+        if (std::unique_ptr<TXmlNode> root = ReadPlain(bytes)) {
+            FRoot = std::move(root);
+            return;
+        }
+    if (!file.seek(0))
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     LoadFromDevice(file);
 }

@@ -78,6 +78,8 @@ public:
     void NodesClear();
     // The first child of that name, ignoring the case of A-Z; nullptr when there is none.
     TXmlNode* FindNode(const QString& name) const;
+    TXmlNode* FindNode(QLatin1StringView name) const;
+    TXmlNode* FindNode(const char* name) const { return FindNode(QLatin1StringView(name)); }
     std::vector<TXmlNode*> FindNodes(const QString& name) const;
     // Deletes the first child of that name (ignoring case); false when there was none.
     bool DeleteNode(const QString& name);

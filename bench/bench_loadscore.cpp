@@ -1,0 +1,97 @@
+// Loading a record file of 6, 12 and 24 months (8 readings a day, the day's events, a work exposure),
+// interpreting it with its settings without interpretation and scoring it, as a test script's
+// SERIX2SCORE does. With SX_BENCH_KEEP set to a folder the files are written there and kept
+// (bench/loadscore_vs_xmllint.sh compares them with xmllint).
+#include "Demographic.h"
+#include "interpretation.h"
+#include "uCalculateSerix2bScore.h"
+#include "uiusermessageprocessor.h"
+#include "uspirometryrecord.h"
+#include "uspirometrytimeline.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace
+{
+struct TQuiet : TProcessUserMessage {
+    void ProcessMessage(const QString&, const QString&, const QString&) override {}
+};
+
+void FillRecord(TSpirometryRecord* record, int months)
+{
+    const TDateTime first = EncodeDate(2008, 1, 1);
+    const int days = int(IncMonth(first, months) - first);
+    record->GetDemographic()->AddWorkExposure(QStringLiteral("Bakery"), true, 255);
+    record->BeginUpdate();
+    TSpirometryList* items = record->GetTimeline();
+    for (int day = 0; day < days; ++day) {
+        const TDateTime date = first + day;
+        const bool work = day % 7 < 5;
+        items->AddEvent(etWakeUp, date + EncodeTime(6, 30, 0, 0));
+        if (work) {
+            items->AddStartWork(0, date + EncodeTime(8, 0, 0, 0));
+            items->AddEvent(etEndWork, date + EncodeTime(16, 30, 0, 0));
+        }
+        items->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));
+        for (int r = 0; r < 8; ++r)
+            items->AddReading(date + EncodeTime(7 + 2 * r, 5, 0, 0), 1, {quint8(rtPEF), quint8(rtFEV1)},
+                              {Single((work ? 400 : 470) + (day * 7 + r * 13) % 50),
+                               Single(300 + (day + r) % 60) / 100},
+                              {T3SYes, T3SYes});
+    }
+    record->EndUpdate();
+}
+
+QString Folder()
+{
+    static QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("SX_BENCH_KEEP");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        return keep;
+    }
+    return dir.path();
+}
+
+QString SavedRecord(int months)
+{
+    const QString name = QDir(Folder()).filePath(QStringLiteral("loadscore%1.sxf").arg(months));
+    if (!QFileInfo::exists(name)) {
+        TSpirometryRecordContainer record;
+        FillRecord(record.GetRecord(), months);
+        record.GetRecord()->SetFileName(name);
+        record.GetSaveable()->SaveToFile();
+    }
+    return name;
+}
+
+void BM_LoadAndScore(benchmark::State& state)
+{
+    const int months = int(state.range(0));
+    const QString name = SavedRecord(months);
+    TQuiet messages;
+    int days = 0;
+    for (auto _ : state) {
+        TSpirometryRecordContainer record;
+        record.GetRecord()->SetFileName(name);
+        record.GetRecord()->LoadFromFile(messages);
+        TInterpretationContainer settings;
+        settings.GetInterpretation()->Assign(
+            *record.GetRecordReadOnly()->GetDemographic()->GetNoInterpretation());
+        TCalculateSerix2bScore score;
+        score.GetInterpreter().SetInterpretation(*settings.GetReadOnly(), *record.GetRecordReadOnly());
+        score.CalculateForRecord(*record.GetRecordReadOnly(), &messages);
+        benchmark::DoNotOptimize(score.GetAllComplexesScore());
+        days = int(record.GetLastDate() - record.GetFirstDate()) + 1;
+    }
+    state.counters["days"] = days;
+    state.counters["bytes"] = double(QFileInfo(name).size());
+    state.counters["per_day"] = benchmark::Counter(double(days) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK(BM_LoadAndScore)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
