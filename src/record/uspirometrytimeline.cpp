@@ -885,36 +885,49 @@ TSpirometryItemReadOnly* TimelineItemOfContainer(const TVornItemList& list, int 
 
 void TSpirometryListElectronicMeter::Sort()
 {
-    // Keys first, so that a bad kind raises before anything moves.
+    // Keys first, so that a bad kind raises before anything moves; a list in order costs one pass.
     struct TKey {
         qint64 Time;
         int Rank;
     };
-    const int count = GetCount();
-    std::vector<TKey> keys(count);
-    bool inOrder = true;
-    for (int i = 0; i < count; ++i) {
+    auto keyOf = [&](int i) -> TKey {
         const TSpirometryItemReadOnly* item = GetTimelineItem(i);
-        keys[i] = {DateTimeToMSecs(item->GetDateTime()), EventRank(item->GetKind())};
-        if (i > 0 && (keys[i].Time < keys[i - 1].Time ||
-                      (keys[i].Time == keys[i - 1].Time && keys[i].Rank < keys[i - 1].Rank)))
-            inOrder = false;
-    }
-    InOwnerBracket([&] {
-        if (!inOrder) {
-            std::vector<int> order(count);
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return keys[a].Time != keys[b].Time ? keys[a].Time < keys[b].Time
-                                                    : keys[a].Rank < keys[b].Rank;
-            });
-            TVornItemList sorted(count);
-            for (int i = 0; i < count; ++i)
-                sorted[i] = (*FList)[order[i]];
-            FList->swap(sorted);
+        return {DateTimeToMSecs(item->GetDateTime()), EventRank(item->GetKind())};
+    };
+    auto before = [](const TKey& a, const TKey& b) { return a.Time != b.Time ? a.Time < b.Time : a.Rank < b.Rank; };
+    const int count = GetCount();
+    int firstOutOfOrder = count;
+    TKey previous{};
+    for (int i = 0; i < count; ++i) {
+        const TKey key = keyOf(i);
+        if (i > 0 && before(key, previous)) {
+            firstOutOfOrder = i;
+            break;
         }
+        previous = key;
+    }
+    if (firstOutOfOrder == count) {
+        NotifySorted();
+        return;
+    }
+    std::vector<TKey> keys(count);
+    for (int i = 0; i < count; ++i)
+        keys[i] = keyOf(i);
+    InOwnerBracket([&] {
+        std::vector<int> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return before(keys[a], keys[b]); });
+        TVornItemList sorted(count);
+        for (int i = 0; i < count; ++i)
+            sorted[i] = (*FList)[order[i]];
+        FList->swap(sorted);
         FNotifier->Notify(lcReset);
     });
+}
+
+void TSpirometryListElectronicMeter::NotifySorted()
+{
+    InOwnerBracket([&] { FNotifier->Notify(lcReset); });
 }
 
 void TSpirometryListElectronicMeter::Changed(TListChange change)
@@ -928,7 +941,11 @@ void TSpirometryListElectronicMeter::Changed(TListChange change)
         throw;
     }
     FNotifier->UnFreezeUpdates();
-    TVornList::Changed(change);
+    // The framework's Changed: the adjustment leaves the list in order (it sorts after every pass
+    // that moves something), so its sort has nothing to do but tell.
+    if (GetSorted())
+        NotifySorted();
+    FNotifier->Notify(change);
 }
 
 void TSpirometryListElectronicMeter::AdjustEventsAroundReadings()
@@ -1032,6 +1049,25 @@ TSpirometryContainer* TSpirometryList::AddReading(TDateTime time, quint8 nBlows,
     for (size_t k = 0; k < quality.size(); ++k)
         reading->SetQuality(measureSlots[k], quality[k]);
     return AddItem(std::move(container));
+}
+
+void TSpirometryList::TakeItems(TSpirometryList& source)
+{
+    if (source.FList == FList)
+        return;
+    if (!GetFreeObjects() || !source.GetFreeObjects())
+        RaiseList(QStringLiteral(".TakeItems: Both lists must own their items."));
+    InOwnerBracket([&] {
+        InUpdateBracket([&] {
+            Clear();
+            FList->swap(*source.FList);
+            for (TVornObject* item : *FList)
+                AdoptItem(static_cast<TVornContainerListObject*>(item));
+            setDuplicates(source.GetDuplicates());
+            SetExceptionOnDuplicate(source.GetExceptionOnDuplicate());
+            SetSorted(source.GetSorted());
+        });
+    });
 }
 
 void TSpirometryList::ReadFromXML(const TXmlNode& element, const ISpirometryItemRecord* record,

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -144,6 +145,11 @@ std::unique_ptr<TXmlNode> TXmlNode::NodeExtract(int index)
 void TXmlNode::NodeDelete(int index)
 {
     NodeExtract(index);
+}
+
+void TXmlNode::ReserveNodes(int count)
+{
+    FNodes.reserve(size_t(std::max(count, 0)));
 }
 
 void TXmlNode::NodesClear()
@@ -546,6 +552,7 @@ public:
             if (P == End || *P != '<')
                 return nullptr;
             FTexts.resize(TXmlDocument::MaxDepth + 1);
+            FChildren.resize(TXmlDocument::MaxDepth + 1);
             std::unique_ptr<TXmlNode> root = Element(1);
             SkipWhite();
             if (P != End)
@@ -708,33 +715,45 @@ private:
         P += n;
     }
 
+    // Bytes that stand for themselves in content (1) and in attribute values (2).
+    static constexpr std::array<unsigned char, 256> Plain = [] {
+        std::array<unsigned char, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c)
+            plain[c] = 3;
+        plain['<'] = plain['&'] = 0;
+        plain['>'] = 2;
+        plain['"'] = plain['\''] = 1;
+        plain['\t'] = plain['\n'] = 1;
+        return plain;
+    }();
+
     // Text up to "<" (content) or the closing quote (an attribute value), decoded into `out`.
     void Text(std::string& out, char quote)
     {
+        const unsigned char mask = quote ? 2 : 1;
         for (;;) {
             const char* run = P;
-            while (P != End) {
-                const char c = *P;
-                if (c == '<' || c == '&' || (quote && c == quote) || static_cast<unsigned char>(c) >= 0x80 ||
-                    (static_cast<unsigned char>(c) < 0x20 && (quote || c != '\n') && c != '\t') ||
-                    (quote && c == '\t'))
-                    break;
-                if (c == '>' && !quote && P - run >= 2 && P[-1] == ']' && P[-2] == ']')
-                    GiveUp();
+            while (P != End && (Plain[static_cast<unsigned char>(*P)] & mask))
                 ++P;
-            }
             out.append(run, size_t(P - run));
             if (P == End)
                 GiveUp();
             const char c = *P;
             if (quote ? c == quote : c == '<')
                 return;
-            if (c == '&')
+            if (c == '&') {
                 Reference(out);
-            else if (static_cast<unsigned char>(c) >= 0x80)
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
                 Utf8(out);
-            else
+            } else if (!quote && c == '>') {
+                if (P[-1] == ']' && P[-2] == ']')
+                    GiveUp();
+                out += *P++;
+            } else if (quote && (c == '"' || c == '\'')) {
+                out += *P++;
+            } else {
                 GiveUp();
+            }
         }
     }
 
@@ -786,6 +805,8 @@ private:
             node->AddAttribute(Intern(attribute), QString::fromUtf8(text.data(), qsizetype(text.size())));
         }
         text.clear();
+        std::vector<std::unique_ptr<TXmlNode>>& children = FChildren[depth];
+        children.clear();
         for (;;) {
             if (P == End)
                 GiveUp();
@@ -801,8 +822,12 @@ private:
                 Expect('>');
                 break;
             }
-            node->NodeAdd(Element(depth + 1));
+            children.push_back(Element(depth + 1));
         }
+        node->ReserveNodes(int(children.size()));
+        for (auto& child : children)
+            node->NodeAdd(std::move(child));
+        children.clear();
         if (!text.empty() && (node->GetNodeCount() == 0 || !IsAllWhite(text)))
             node->SetValue(QString::fromUtf8(text.data(), qsizetype(text.size())));
         return node;
@@ -813,6 +838,8 @@ private:
     std::unordered_map<std::string_view, QString> FNames;
     // The text of the open element at each depth, kept to reuse its storage.
     std::vector<std::string> FTexts;
+    // The child elements read so far of the open element at each depth.
+    std::vector<std::vector<std::unique_ptr<TXmlNode>>> FChildren;
 };
 
 std::unique_ptr<TXmlNode> ReadPlain(const QByteArray& bytes)

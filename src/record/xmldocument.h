@@ -76,6 +76,8 @@ public:
     std::unique_ptr<TXmlNode> NodeExtract(int index);
     void NodeDelete(int index);
     void NodesClear();
+    // Room for that many child elements in all.
+    void ReserveNodes(int count);
     // The first child of that name, ignoring the case of A-Z; nullptr when there is none.
     TXmlNode* FindNode(const QString& name) const;
     TXmlNode* FindNode(QLatin1StringView name) const;

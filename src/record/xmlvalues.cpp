@@ -5,6 +5,7 @@
 #include "sxstrings.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -49,8 +50,50 @@ QString XmlFloatToText(long double value)
     return r + digits.left(intDigits) + QLatin1Char('.') + digits.mid(intDigits);
 }
 
+namespace
+{
+// Digits at text[from, from + count), all of them ASCII.
+bool Digits(const QString& text, int from, int count, int& value)
+{
+    value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    return true;
+}
+} // namespace
+
 long double XmlTextToFloat(const QString& text)
 {
+    // A plain decimal, the form the writer gives, goes to the conversion the general path ends in.
+    constexpr qsizetype PlainLength = 32;
+    const qsizetype n = text.size();
+    if (n > 0 && n < PlainLength) {
+        char plain[PlainLength];
+        int digits = 0;
+        bool point = false;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c >= u'0' && c <= u'9')
+                ++digits;
+            else if (c == u'.' && !point)
+                point = true;
+            else if (!(c == u'-' && i == 0))
+                break;
+            plain[i] = char(c);
+        }
+        if (i == n && digits > 0) {
+            long double v = 0;
+            const auto res = std::from_chars(plain, plain + n, v, std::chars_format::general);
+            if (res.ec != std::errc() || res.ptr != plain + n || !std::isfinite(v) || std::fabs(v) > DBL_MAX)
+                throw EConvertError(QStringLiteral("Cannot convert value to float"));
+            return v;
+        }
+    }
     QString t = text;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     long double v = 0;
@@ -78,7 +121,10 @@ QString XmlDateTimeToText(TDateTime value)
                   {d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second, d.MSec});
 }
 
-TDateTime XmlTextToDateTime(const QString& text)
+namespace
+{
+// By position, as the header says.
+TDateTime TextToDateTimeByPosition(const QString& text)
 {
     const int year = StrToInt(Copy(text, 1, 4));
     const int month = StrToInt(Copy(text, 6, 2));
@@ -91,6 +137,19 @@ TDateTime XmlTextToDateTime(const QString& text)
         msec = StrToIntDef(Copy(text, 21, 3), 0);
     }
     return EncodeDateTime(year, month, day, hour, minute, second, msec);
+}
+} // namespace
+
+TDateTime XmlTextToDateTime(const QString& text)
+{
+    // The two forms the writer gives, with every field in digits.
+    const qsizetype n = text.size();
+    int year, month, day, hour = 0, minute = 0, second = 0, msec = 0;
+    if ((n == 10 || n == 24) && Digits(text, 0, 4, year) && Digits(text, 5, 2, month) && Digits(text, 8, 2, day) &&
+        (n == 10 || (Digits(text, 11, 2, hour) && Digits(text, 14, 2, minute) && Digits(text, 17, 2, second) &&
+                     Digits(text, 20, 3, msec))))
+        return EncodeDateTime(year, month, day, hour, minute, second, msec);
+    return TextToDateTimeByPosition(text);
 }
 
 QString XmlBoolToText(bool value)
