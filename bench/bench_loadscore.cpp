@@ -1,4 +1,4 @@
-// Loading a record file of 6, 12 and 24 months (8 readings a day, the day's events, a work exposure),
+// Loading bench_recordfile's record file of 6, 12 and 24 months (8 readings a day and the day's events),
 // interpreting it with its settings without interpretation and scoring it, as a test script's
 // SERIX2SCORE does. With SX_BENCH_KEEP set to a folder the files are written there and kept
 // (bench/loadscore_vs_xmllint.sh compares them with xmllint).
@@ -7,7 +7,6 @@
 #include "uCalculateSerix2bScore.h"
 #include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
-#include "uspirometrytimeline.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,27 +19,24 @@ struct TQuiet : TProcessUserMessage {
     void ProcessMessage(const QString&, const QString&, const QString&) override {}
 };
 
+// bench_recordfile's record (its starts of work at the default exposure).
 void FillRecord(TSpirometryRecord* record, int months)
 {
     const TDateTime first = EncodeDate(2008, 1, 1);
     const int days = int(IncMonth(first, months) - first);
-    record->GetDemographic()->AddWorkExposure(QStringLiteral("Bakery"), true, 255);
     record->BeginUpdate();
-    TSpirometryList* items = record->GetTimeline();
     for (int day = 0; day < days; ++day) {
         const TDateTime date = first + day;
         const bool work = day % 7 < 5;
-        items->AddEvent(etWakeUp, date + EncodeTime(6, 30, 0, 0));
+        record->AddEvent(etWakeUp, date + EncodeTime(6, 30, 0, 0));
         if (work) {
-            items->AddStartWork(0, date + EncodeTime(8, 0, 0, 0));
-            items->AddEvent(etEndWork, date + EncodeTime(16, 30, 0, 0));
+            record->AddEvent(etStartWork, date + EncodeTime(8, 0, 0, 0));
+            record->AddEvent(etEndWork, date + EncodeTime(16, 30, 0, 0));
         }
-        items->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));
+        record->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));
         for (int r = 0; r < 8; ++r)
-            items->AddReading(date + EncodeTime(7 + 2 * r, 5, 0, 0), 1, {quint8(rtPEF), quint8(rtFEV1)},
-                              {Single((work ? 400 : 470) + (day * 7 + r * 13) % 50),
-                               Single(300 + (day + r) % 60) / 100},
-                              {T3SYes, T3SYes});
+            record->AddReading(date + EncodeTime(7 + 2 * r, 5, 0, 0), {0, 1},
+                               {Single(380 + (day * 7 + r * 13) % 90), Single(300 + (day + r) % 60) / 100});
     }
     record->EndUpdate();
 }

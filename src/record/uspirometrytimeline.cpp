@@ -894,7 +894,9 @@ void TSpirometryListElectronicMeter::Sort()
         const TSpirometryItemReadOnly* item = GetTimelineItem(i);
         return {DateTimeToMSecs(item->GetDateTime()), EventRank(item->GetKind())};
     };
-    auto before = [](const TKey& a, const TKey& b) { return a.Time != b.Time ? a.Time < b.Time : a.Rank < b.Rank; };
+    auto before = [](const TKey& a, const TKey& b) {
+        return a.Time != b.Time ? a.Time < b.Time : a.Rank < b.Rank;
+    };
     const int count = GetCount();
     int firstOutOfOrder = count;
     TKey previous{};

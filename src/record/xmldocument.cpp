@@ -318,6 +318,7 @@ void CheckName(const QString& name, const TXmlNode& node)
         throw EXmlError(QStringLiteral("Invalid XML name \"%1\" in %2").arg(name, node.GetPath()));
 }
 
+// Writes UTF-8 straight into one buffer.
 class TXmlWriter
 {
 public:
@@ -326,11 +327,12 @@ public:
     {
     }
 
-    QString Write(const TXmlNode& root)
+    QByteArray Write(const TXmlNode& root)
     {
-        FOut = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        FOut.reserve(64 * 1024);
+        FOut += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
         if (FLayout == TXmlLayout::Readable)
-            FOut += QLatin1Char('\n');
+            FOut += '\n';
         Element(root, 0, FLayout == TXmlLayout::Compact);
         return FOut;
     }
@@ -341,13 +343,16 @@ private:
     {
         CheckName(node.GetName(), node);
         if (!compact)
-            FOut += QString(2 * depth, QLatin1Char(' '));
-        FOut += QLatin1Char('<') + node.GetName();
+            FOut.append(2 * depth, ' ');
+        FOut += '<';
+        Name(node.GetName());
         for (int i = 0; i < node.GetAttributeCount(); ++i) {
             CheckName(node.GetAttributeName(i), node);
-            FOut += QLatin1Char(' ') + node.GetAttributeName(i) + QStringLiteral("=\"");
+            FOut += ' ';
+            Name(node.GetAttributeName(i));
+            FOut += "=\"";
             Escape(node.GetAttributeValue(i), true, node, node.GetAttributeName(i));
-            FOut += QLatin1Char('"');
+            FOut += '"';
         }
         const bool hasChildren = node.GetNodeCount() > 0;
         // Layout white space would become part of a text beside child elements, so such an element
@@ -355,25 +360,44 @@ private:
         const bool keepText =
             !node.GetValue().isEmpty() && (!hasChildren || !IsAllWhiteSpace(node.GetValue()));
         if (!hasChildren && !keepText) {
-            FOut += QStringLiteral("/>");
+            FOut += "/>";
         } else {
-            FOut += QLatin1Char('>');
+            FOut += '>';
             if (keepText)
                 Escape(node.GetValue(), false, node, QString());
             if (hasChildren) {
                 const bool inner = compact || keepText;
                 for (int i = 0; i < node.GetNodeCount(); ++i) {
                     if (!inner)
-                        FOut += QLatin1Char('\n');
+                        FOut += '\n';
                     Element(*node.GetNode(i), depth + 1, inner);
                 }
-                if (!inner)
-                    FOut += QLatin1Char('\n') + QString(2 * depth, QLatin1Char(' '));
+                if (!inner) {
+                    FOut += '\n';
+                    FOut.append(2 * depth, ' ');
+                }
             }
-            FOut += QStringLiteral("</") + node.GetName() + QLatin1Char('>');
+            FOut += "</";
+            Name(node.GetName());
+            FOut += '>';
         }
         if (!compact && depth == 0)
-            FOut += QLatin1Char('\n');
+            FOut += '\n';
+    }
+
+    // A name that CheckName accepted.
+    void Name(const QString& name)
+    {
+        for (QChar c : name)
+            if (c.unicode() >= 0x80) {
+                FOut += name.toUtf8();
+                return;
+            }
+        const qsizetype at = FOut.size();
+        FOut.resize(at + name.size());
+        char* out = FOut.data() + at;
+        for (QChar c : name)
+            *out++ = char(c.unicode());
     }
 
     static bool IsAllWhiteSpace(const QString& s)
@@ -396,6 +420,25 @@ private:
             FReplacements->Paths.append(path);
     }
 
+    void Utf8(char32_t c)
+    {
+        if (c < 0x80) {
+            FOut += char(c);
+        } else if (c < 0x800) {
+            FOut += char(0xC0 | (c >> 6));
+            FOut += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            FOut += char(0xE0 | (c >> 12));
+            FOut += char(0x80 | ((c >> 6) & 0x3F));
+            FOut += char(0x80 | (c & 0x3F));
+        } else {
+            FOut += char(0xF0 | (c >> 18));
+            FOut += char(0x80 | ((c >> 12) & 0x3F));
+            FOut += char(0x80 | ((c >> 6) & 0x3F));
+            FOut += char(0x80 | (c & 0x3F));
+        }
+    }
+
     void Escape(const QString& s, bool attribute, const TXmlNode& node, const QString& attributeName)
     {
         const int n = s.size();
@@ -403,48 +446,47 @@ private:
             const QChar c = s.at(i);
             const ushort u = c.unicode();
             if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate()) {
-                FOut += c;
-                FOut += s.at(++i);
+                Utf8(QChar::surrogateToUcs4(c, s.at(++i)));
                 continue;
             }
             switch (u) {
             case '&':
-                FOut += QStringLiteral("&amp;");
+                FOut += "&amp;";
                 continue;
             case '<':
-                FOut += QStringLiteral("&lt;");
+                FOut += "&lt;";
                 continue;
             case '>':
-                FOut += QStringLiteral("&gt;");
+                FOut += "&gt;";
                 continue;
             case '\r':
                 // A parser folds a written CR, and CR LF, into LF.
-                FOut += QStringLiteral("&#13;");
+                FOut += "&#13;";
                 continue;
             case '"':
-                FOut += attribute ? QStringLiteral("&quot;") : QStringLiteral("\"");
+                FOut += attribute ? "&quot;" : "\"";
                 continue;
             case '\t':
-                FOut += attribute ? QStringLiteral("&#9;") : QStringLiteral("\t");
+                FOut += attribute ? "&#9;" : "\t";
                 continue;
             case '\n':
-                FOut += attribute ? QStringLiteral("&#10;") : QStringLiteral("\n");
+                FOut += attribute ? "&#10;" : "\n";
                 continue;
             default:
                 break;
             }
             if (u < 0x20 || u == 0xFFFE || u == 0xFFFF || c.isSurrogate()) {
-                FOut += QLatin1Char('?');
+                FOut += '?';
                 Replaced(node, attributeName);
                 continue;
             }
-            FOut += c;
+            Utf8(u);
         }
     }
 
     TXmlLayout FLayout;
     TXmlReplacements* FReplacements;
-    QString FOut;
+    QByteArray FOut;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -637,8 +679,8 @@ private:
 
     static bool IsXmlChar(char32_t c)
     {
-        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-               (c >= 0x10000 && c <= 0x10FFFF);
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
     }
 
     // At "&": the predefined entities and character references.
@@ -916,14 +958,14 @@ void TXmlDocument::LoadFromFile(const QString& fileName)
 
 QString TXmlDocument::WriteToString(TXmlLayout layout, TXmlReplacements* replacements) const
 {
-    if (!FRoot)
-        throw EXmlError(QStringLiteral("The XML document has no root element"));
-    return TXmlWriter(layout, replacements).Write(*FRoot);
+    return QString::fromUtf8(WriteToBytes(layout, replacements));
 }
 
 QByteArray TXmlDocument::WriteToBytes(TXmlLayout layout, TXmlReplacements* replacements) const
 {
-    return WriteToString(layout, replacements).toUtf8();
+    if (!FRoot)
+        throw EXmlError(QStringLiteral("The XML document has no root element"));
+    return TXmlWriter(layout, replacements).Write(*FRoot);
 }
 
 void TXmlDocument::SaveToDevice(QIODevice& device, TXmlLayout layout, TXmlReplacements* replacements) const

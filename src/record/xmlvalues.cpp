@@ -145,9 +145,10 @@ TDateTime XmlTextToDateTime(const QString& text)
     // The two forms the writer gives, with every field in digits.
     const qsizetype n = text.size();
     int year, month, day, hour = 0, minute = 0, second = 0, msec = 0;
-    if ((n == 10 || n == 24) && Digits(text, 0, 4, year) && Digits(text, 5, 2, month) && Digits(text, 8, 2, day) &&
-        (n == 10 || (Digits(text, 11, 2, hour) && Digits(text, 14, 2, minute) && Digits(text, 17, 2, second) &&
-                     Digits(text, 20, 3, msec))))
+    if ((n == 10 || n == 24) && Digits(text, 0, 4, year) && Digits(text, 5, 2, month) &&
+        Digits(text, 8, 2, day) &&
+        (n == 10 || (Digits(text, 11, 2, hour) && Digits(text, 14, 2, minute) &&
+                     Digits(text, 17, 2, second) && Digits(text, 20, 3, msec))))
         return EncodeDateTime(year, month, day, hour, minute, second, msec);
     return TextToDateTimeByPosition(text);
 }
