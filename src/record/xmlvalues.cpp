@@ -4,9 +4,12 @@
 #include "sxformat.h"
 #include "sxstrings.h"
 
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -64,6 +67,42 @@ bool Digits(const QString& text, int from, int count, int& value)
     }
     return true;
 }
+// A decimal of at most 19 digits is an integer below 2^64 over a power of ten below 5^28, both exact
+// in the 64-bit significand, so one division gives the correctly rounded value the general
+// conversion gives.
+std::optional<long double> ShortDecimal(const char* text, qsizetype n)
+{
+    if constexpr (std::numeric_limits<long double>::digits != 64 || std::numeric_limits<long double>::radix != 2) {
+        return std::nullopt;
+    } else {
+        static constexpr auto Powers = [] {
+            std::array<long double, 28> p{};
+            long double v = 1;
+            for (long double& e : p) {
+                e = v;
+                v *= 10;
+            }
+            return p;
+        }();
+        const bool negative = text[0] == '-';
+        quint64 mantissa = 0;
+        int digits = 0, fraction = 0;
+        bool point = false;
+        for (qsizetype i = negative ? 1 : 0; i < n; ++i) {
+            if (text[i] == '.') {
+                point = true;
+                continue;
+            }
+            if (++digits > 19)
+                return std::nullopt;
+            mantissa = mantissa * 10 + quint64(text[i] - '0');
+            if (point)
+                ++fraction;
+        }
+        const long double v = static_cast<long double>(mantissa) / Powers[size_t(fraction)];
+        return negative ? -v : v;
+    }
+}
 } // namespace
 
 long double XmlTextToFloat(const QString& text)
@@ -87,6 +126,8 @@ long double XmlTextToFloat(const QString& text)
             plain[i] = char(c);
         }
         if (i == n && digits > 0) {
+            if (const std::optional<long double> exact = ShortDecimal(plain, n))
+                return *exact;
             long double v = 0;
             const auto res = std::from_chars(plain, plain + n, v, std::chars_format::general);
             if (res.ec != std::errc() || res.ptr != plain + n || !std::isfinite(v) || std::fabs(v) > DBL_MAX)

@@ -1,12 +1,15 @@
 #include "sxdatetime.h"
 #include "sxexceptions.h"
+#include "sxstrings.h"
 #include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -89,6 +92,32 @@ TEST(XmlValues, FloatTextsAreReadAsDecimalsOnly)
                             "1E5000", "1E400", "1.5.2", "E3", "12abc", "--1", "1e"})
         EXPECT_EQ(ErrorOf([&] { XmlTextToFloat(bad); }), "EConvertError: Cannot convert value to float")
             << bad;
+}
+
+// Plain decimals take a shorter way than other texts; both must give the same long double.
+TEST(XmlValues, PlainDecimalsReadAsTheGeneralConversion)
+{
+    std::mt19937_64 random(2024);
+    const auto check = [](const std::string& text) {
+        long double general = 0;
+        ASSERT_TRUE(TryStrToFloat(QString::fromStdString(text), general)) << text;
+        const long double plain = XmlTextToFloat(QString::fromStdString(text));
+        EXPECT_EQ(std::memcmp(&plain, &general, 10), 0) << text;
+    };
+    for (const char* text : {"0", "-0", "0.1", ".1", "5.", "-.5", "9999999999999999999", "18446744073709551615",
+                             "0.0000000000000000000000000001", "1234567890.123456789", "0.3", "2.675"})
+        check(text);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + int(random() % 22);
+        const int point = int(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += char('0' + random() % 10);
+        }
+        check(text);
+    }
 }
 
 TEST(XmlValues, FloatTextsIgnoreTheMachineLocale)
