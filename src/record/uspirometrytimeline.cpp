@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <typeinfo>
 
 namespace
 {
@@ -1300,7 +1301,14 @@ TSpirometryListContainer::~TSpirometryListContainer()
 TSpirometryItemReadOnly* TSpirometryItemReadOnlyObjectListReadOnly::GetTimelineItem(int index) const
 {
     CheckIndex(index);
-    return dynamic_cast<TSpirometryItemReadOnly*>((*FList)[index]);
+    TVornObject* slot = (*FList)[index];
+    // Readings, the most of any list, without a search of the class tree.
+    if (slot) {
+        const std::type_info& type = typeid(*slot);
+        if (type == typeid(TSpirometryReadingReadOnly) || type == typeid(TSpirometryReading))
+            return static_cast<TSpirometryReadingReadOnly*>(slot);
+    }
+    return dynamic_cast<TSpirometryItemReadOnly*>(slot);
 }
 
 int TSpirometryItemReadOnlyObjectList::Add(const TSpirometryItemReadOnly* item)
