@@ -1,4 +1,5 @@
-// Saving and loading record files of 1, 6 and 24 months with 8 readings a day and the day's events.
+// Saving and loading record files of 1, 6 and 24 months with 8 readings a day and the day's events;
+// bytes_per_second is the file's size over the time of one save or load.
 #include "Demographic.h"
 #include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
@@ -63,6 +64,7 @@ void BM_SaveRecordFile(benchmark::State& state)
         record.GetSaveable()->SaveToFile();
     state.counters["items"] = record.GetRecordReadOnly()->GetTimeline()->GetCount();
     state.counters["bytes"] = double(QFileInfo(name).size());
+    state.SetBytesProcessed(QFileInfo(name).size() * qint64(state.iterations()));
 }
 
 void BM_LoadRecordFile(benchmark::State& state)
@@ -79,6 +81,7 @@ void BM_LoadRecordFile(benchmark::State& state)
     }
     state.counters["items"] = items;
     state.counters["bytes"] = double(QFileInfo(name).size());
+    state.SetBytesProcessed(QFileInfo(name).size() * qint64(state.iterations()));
 }
 } // namespace
 

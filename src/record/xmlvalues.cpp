@@ -14,10 +14,57 @@
 namespace
 {
 
+constexpr std::array<long double, 28> PowersOfTen = [] {
+    std::array<long double, 28> p{};
+    long double v = 1;
+    for (long double& e : p) {
+        e = v;
+        v *= 10;
+    }
+    return p;
+}();
+
+// The six digits of a magnitude whose seventh digit and beyond are clear of a half, where rounding
+// the exact value and the formatter's rule agree; false for the rest.
+bool SixDigitsDirectly(long double magnitude, QString& digits, int& exponent)
+{
+    if (!(magnitude >= 1e-20L && magnitude < 1e20L))
+        return false;
+    int e = int(std::floor(std::log10(magnitude)));
+    long double scaled = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int shift = 5 - e;
+        scaled =
+            shift >= 0 ? magnitude * PowersOfTen[size_t(shift)] : magnitude / PowersOfTen[size_t(-shift)];
+        if (scaled < 100000)
+            --e;
+        else if (scaled >= 1000000)
+            ++e;
+        else
+            break;
+    }
+    if (!(scaled >= 100000 && scaled < 1000000))
+        return false;
+    const long double whole = std::floor(scaled);
+    const long double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5L) < 1e-6L)
+        return false;
+    const qint64 six = qint64(whole) + (fraction > 0.5L ? 1 : 0);
+    if (six >= 1000000)
+        return false;
+    digits = QString::number(six);
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    exponent = e;
+    return true;
+}
+
 // Significant digits (trailing zeros dropped) and the decimal exponent of the first digit, after
 // rounding to 6 digits with the formatter's rule.
 void SixDigits(long double magnitude, QString& digits, int& exponent)
 {
+    if (SixDigitsDirectly(magnitude, digits, exponent))
+        return;
     const QString s = FloatToStrF(magnitude, TFloatFormat::ffExponent, 6, 0); // "d.dddddE+x"
     const int e = s.indexOf(QLatin1Char('E'));
     digits = s.left(e);
@@ -72,18 +119,10 @@ bool Digits(const QString& text, int from, int count, int& value)
 // conversion gives.
 std::optional<long double> ShortDecimal(const char* text, qsizetype n)
 {
-    if constexpr (std::numeric_limits<long double>::digits != 64 || std::numeric_limits<long double>::radix != 2) {
+    if constexpr (std::numeric_limits<long double>::digits != 64 ||
+                  std::numeric_limits<long double>::radix != 2) {
         return std::nullopt;
     } else {
-        static constexpr auto Powers = [] {
-            std::array<long double, 28> p{};
-            long double v = 1;
-            for (long double& e : p) {
-                e = v;
-                v *= 10;
-            }
-            return p;
-        }();
         const bool negative = text[0] == '-';
         quint64 mantissa = 0;
         int digits = 0, fraction = 0;
@@ -99,7 +138,7 @@ std::optional<long double> ShortDecimal(const char* text, qsizetype n)
             if (point)
                 ++fraction;
         }
-        const long double v = static_cast<long double>(mantissa) / Powers[size_t(fraction)];
+        const long double v = static_cast<long double>(mantissa) / PowersOfTen[size_t(fraction)];
         return negative ? -v : v;
     }
 }
@@ -153,9 +192,45 @@ qint32 XmlTextToInteger(const QString& text)
     return StrToInt(text);
 }
 
+namespace
+{
+void AppendDigits(char*& out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out += count;
+}
+} // namespace
+
 QString XmlDateTimeToText(TDateTime value)
 {
     const TDecodedDateTime d = DecodeDateTime(value);
+    // The fields as zero-padded digits, as the formats below write them.
+    if (d.Year >= 0 && d.Year <= 9999 && d.Month >= 0 && d.Month <= 99 && d.Day >= 0 && d.Day <= 99 &&
+        d.Hour >= 0 && d.Hour <= 99 && d.Minute >= 0 && d.Minute <= 99 && d.Second >= 0 && d.Second <= 99 &&
+        d.MSec >= 0 && d.MSec <= 999) {
+        char text[24];
+        char* out = text;
+        AppendDigits(out, d.Year, 4);
+        *out++ = '-';
+        AppendDigits(out, d.Month, 2);
+        *out++ = '-';
+        AppendDigits(out, d.Day, 2);
+        if (!(d.Hour == 0 && d.Minute == 0 && d.Second == 0 && d.MSec == 0)) {
+            *out++ = 'T';
+            AppendDigits(out, d.Hour, 2);
+            *out++ = ':';
+            AppendDigits(out, d.Minute, 2);
+            *out++ = ':';
+            AppendDigits(out, d.Second, 2);
+            *out++ = '.';
+            AppendDigits(out, d.MSec, 3);
+            *out++ = 'Z';
+        }
+        return QString::fromLatin1(text, out - text);
+    }
     if (d.Hour == 0 && d.Minute == 0 && d.Second == 0 && d.MSec == 0)
         return Format(QStringLiteral("%.4d-%.2d-%.2d"), {d.Year, d.Month, d.Day});
     return Format(QStringLiteral("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ"),
