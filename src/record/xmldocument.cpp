@@ -538,7 +538,7 @@ std::unique_ptr<TXmlNode> Parse(QXmlStreamReader& reader)
             break;
         }
         case QXmlStreamReader::EndElement: {
-            const QString text = texts.back();
+            const QString text = std::move(texts.back());
             texts.pop_back();
             bool allWhite = true;
             for (QChar c : text)
@@ -631,15 +631,27 @@ private:
     }
 
     // ASCII names without a colon, and none beginning with "xml".
+    // Bytes of names: 1 may start one, 2 may follow.
+    static constexpr std::array<unsigned char, 256> NameBytes = [] {
+        std::array<unsigned char, 256> bytes{};
+        for (int c = 'a'; c <= 'z'; ++c)
+            bytes[c] = bytes[c - 'a' + 'A'] = 3;
+        bytes['_'] = 3;
+        for (int c = '0'; c <= '9'; ++c)
+            bytes[c] = 2;
+        bytes['-'] = bytes['.'] = 2;
+        return bytes;
+    }();
+
+    static bool IsNameByte(char c) { return NameBytes[static_cast<unsigned char>(c)] & 2; }
+
     std::string_view Name()
     {
-        auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-        auto rest = [&](char c) { return start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
         const char* begin = P;
-        if (P == End || !start(*P))
+        if (P == End || !(NameBytes[static_cast<unsigned char>(*P)] & 1))
             GiveUp();
         ++P;
-        while (P != End && rest(*P))
+        while (P != End && IsNameByte(*P))
             ++P;
         if (P != End && (*P == ':' || static_cast<unsigned char>(*P) >= 0x80))
             GiveUp();
@@ -858,7 +870,11 @@ private:
             }
             if (End - P >= 2 && P[1] == '/') {
                 P += 2;
-                if (Name() != name)
+                // The end tag names the open element, and no longer name.
+                if (!Rest().starts_with(name))
+                    GiveUp();
+                P += name.size();
+                if (P != End && (IsNameByte(*P) || *P == ':' || static_cast<unsigned char>(*P) >= 0x80))
                     GiveUp();
                 SkipWhite();
                 Expect('>');
