@@ -239,7 +239,7 @@ int TSpirometryStartWork::ReadFromText(TTextFile& file)
 void TSpirometryStartWork::ReadDescendantFromXML(const TXmlNode& element, const ISpirometryItemRecord* record,
                                                  IProcessUserMessage& processor)
 {
-    const QString time = MessageTime(GetDateTime());
+    auto time = [&] { return MessageTime(GetDateTime()); };
     const TXmlNode* exposure = element.FindNode("exposure");
     if (!exposure) {
         // An exposure without a name writes no element (empty elements are dropped from the file).
@@ -250,7 +250,7 @@ void TSpirometryStartWork::ReadDescendantFromXML(const TXmlNode& element, const 
         }
         processor.ProcessMessage(QString(),
                                  QStringLiteral("InvalidXML: Exposure node missing under ") +
-                                     element.GetName() + QStringLiteral(" at ") + time +
+                                     element.GetName() + QStringLiteral(" at ") + time() +
                                      QStringLiteral(" in sxf file. The first work exposure will be used"),
                                  QString());
         SetWorkExposureIndex(0);
@@ -260,7 +260,7 @@ void TSpirometryStartWork::ReadDescendantFromXML(const TXmlNode& element, const 
     if (index < 0) {
         processor.ProcessMessage(QString(),
                                  QStringLiteral("Invalid XML: Invalid Exposure Node ") +
-                                     exposure->GetValue() + QStringLiteral(" in sxf file at ") + time +
+                                     exposure->GetValue() + QStringLiteral(" in sxf file at ") + time() +
                                      QStringLiteral(". The first work exposure will be used"),
                                  QString());
         SetWorkExposureIndex(0);

@@ -664,9 +664,15 @@ private:
     // Element and attribute names repeat throughout a file; they share one string each.
     const QString& Intern(std::string_view name)
     {
+        TRecentName& recent = FRecent[(size_t(static_cast<unsigned char>(name[0])) * 31 + name.size() +
+                                       static_cast<unsigned char>(name.back())) %
+                                      FRecent.size()];
+        if (recent.Text && recent.Bytes == name)
+            return *recent.Text;
         auto found = FNames.find(name);
         if (found == FNames.end())
             found = FNames.emplace(name, QString::fromLatin1(name.data(), qsizetype(name.size()))).first;
+        recent = {found->first, &found->second};
         return found->second;
     }
 
@@ -894,6 +900,12 @@ private:
     const char* P;
     const char* End;
     std::unordered_map<std::string_view, QString> FNames;
+    // A few names found lately, to look them up without hashing.
+    struct TRecentName {
+        std::string_view Bytes;
+        const QString* Text = nullptr;
+    };
+    std::array<TRecentName, 64> FRecent{};
     // The text of the open element at each depth, kept to reuse its storage.
     std::vector<std::string> FTexts;
     // The child elements read so far of the open element at each depth.
