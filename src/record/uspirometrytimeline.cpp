@@ -10,6 +10,7 @@
 #include "xmlvalues.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <typeinfo>
@@ -25,6 +26,29 @@ const QString DatesBefore1900 = QStringLiteral("Dates before 1900 are not allowe
 QString MessageTime(TDateTime value)
 {
     return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), value);
+}
+
+using TMeasureNodes = std::array<const TXmlNode*, LastStoredMeasureSlot + 1>;
+
+// The first child element named after each stored measure, as FindNode finds it, in one pass.
+TMeasureNodes MeasureNodes(const TXmlNode& parent)
+{
+    static const auto names = [] {
+        std::array<QString, LastStoredMeasureSlot + 1> all;
+        for (int slot = 0; slot <= LastStoredMeasureSlot; ++slot)
+            all[slot] = MeasureElementName(slot);
+        return all;
+    }();
+    TMeasureNodes found{};
+    for (int i = 0; i < parent.GetNodeCount(); ++i) {
+        const TXmlNode* child = parent.GetNode(i);
+        for (int slot = 0; slot <= LastStoredMeasureSlot; ++slot)
+            if (!found[slot] && SameText(child->GetName(), names[slot])) {
+                found[slot] = child;
+                break;
+            }
+    }
+    return found;
 }
 
 // Hours of the day rounded to the nearest (halves to even), on the calendar day.
@@ -400,16 +424,18 @@ void TSpirometryReading::ReadDescendantFromXML(const TXmlNode& element, const IS
         SetNBlows(quint8(n));
     }
     if (const TXmlNode* quality = element.FindNode("qualitycriteria")) {
+        const TMeasureNodes flags = MeasureNodes(*quality);
         for (int slot = 0; slot <= LastStoredMeasureSlot; ++slot) {
-            if (const TXmlNode* flag = quality->FindNode(MeasureElementName(slot)))
+            if (const TXmlNode* flag = flags[slot])
                 SetQuality(slot, XmlTextToT3S(flag->GetValue()));
         }
     }
     const TXmlNode* values = element.FindNode("values");
     if (!values)
         throw EInvalidXML(QStringLiteral("TSDFReading.ReadDescendantFromXML: no values node"));
+    const TMeasureNodes found = MeasureNodes(*values);
     for (int slot = 0; slot <= LastStoredMeasureSlot; ++slot) {
-        if (const TXmlNode* value = values->FindNode(MeasureElementName(slot)))
+        if (const TXmlNode* value = found[slot])
             SetValue(slot, CheckedToSingle(value->GetValueAsFloat()));
     }
     if (const TXmlNode* comment = element.FindNode("comment")) {
