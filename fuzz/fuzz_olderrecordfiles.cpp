@@ -23,16 +23,6 @@ using namespace SxFuzz;
 namespace
 {
 
-class TCheckMessages : public TProcessUserMessage
-{
-public:
-    void ProcessMessage(const QString&, const QString& text, const QString&) override
-    {
-        Trace(text);
-        Check(!text.isEmpty(), "a message without a text");
-    }
-};
-
 // An unknown item code ends the load with the platform's range error, a time before 1900 with the
 // record model's error.
 const std::initializer_list<const char*> kRefusals = {"Exception", "ESDFException", "ERangeError"};

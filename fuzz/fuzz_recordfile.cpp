@@ -18,16 +18,6 @@ using namespace SxFuzz;
 namespace
 {
 
-class TCheckMessages : public TProcessUserMessage
-{
-public:
-    void ProcessMessage(const QString&, const QString& text, const QString&) override
-    {
-        Trace(text);
-        Check(!text.isEmpty(), "a message without a text");
-    }
-};
-
 // Converters of the header raise the plain exception; numbers the platform's conversion and range
 // errors, and a single out of range its overflow; unknown items the record model's own.
 const std::initializer_list<const char*> kRefusals = {

@@ -4,6 +4,7 @@
 // the reader, a sanitizer report) stops the run and keeps the input.
 
 #include "sxexceptions.h"
+#include "uiusermessageprocessor.h"
 
 #include <QByteArray>
 #include <QList>
@@ -54,6 +55,17 @@ inline void CheckSame(const QByteArray& expected, const QByteArray& actual, cons
                 .arg(QString::fromUtf8(line < a.size() ? a[line] : QByteArray("<end>")),
                      QString::fromUtf8(line < b.size() ? b[line] : QByteArray("<end>"))));
 }
+
+// A processor for the readers' messages: each must carry a text.
+class TCheckMessages : public TProcessUserMessage
+{
+public:
+    void ProcessMessage(const QString&, const QString& text, const QString&) override
+    {
+        Trace(text);
+        Check(!text.isEmpty(), "a message without a text");
+    }
+};
 
 inline QByteArray Bytes(const uint8_t* data, size_t size)
 {

@@ -4,31 +4,45 @@
 #include "uCalculateSerix2bScore.h"
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace
 {
 
-// The source days of each output day, 1-based among the period's days with readings: a pair (m, m) is a
-// copy of day m, (m, n) a merge of days m to n; 0 stands for the period's last day with readings.
-using TMapping = std::vector<std::pair<int, int>>;
+// The source days of each output day, 1-based among the period's days with readings; 0 stands for the
+// period's last day with readings. A merge of a single day is not a copy.
+struct TSource {
+    int First;
+    int Last;
+    bool Merge;
+};
+using TMapping = std::vector<TSource>;
+
+constexpr TSource Copy(int day)
+{
+    return {day, day, false};
+}
+
+constexpr TSource Merge(int first, int last)
+{
+    return {first, last, true};
+}
 
 TMapping WorkMapping(int j)
 {
     switch (j) {
     case 1:
-        return {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+        return {Copy(1), Copy(1), Copy(1), Copy(1), Copy(1)};
     case 2:
-        return {{1, 1}, {1, 2}, {1, 2}, {1, 2}, {2, 2}};
+        return {Copy(1), Merge(1, 2), Merge(1, 2), Merge(1, 2), Copy(2)};
     case 3:
-        return {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 3}};
+        return {Copy(1), Merge(1, 2), Copy(2), Merge(2, 3), Copy(3)};
     case 4:
-        return {{1, 1}, {2, 2}, {2, 3}, {3, 3}, {4, 4}};
+        return {Copy(1), Copy(2), Merge(2, 3), Copy(3), Copy(4)};
     case 5:
-        return {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
+        return {Copy(1), Copy(2), Copy(3), Copy(4), Copy(5)};
     default:
-        return {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 0}};
+        return {Copy(1), Copy(2), Copy(3), Copy(4), Merge(5, 0)};
     }
 }
 
@@ -36,17 +50,17 @@ TMapping RestMapping(int j)
 {
     switch (j) {
     case 1:
-        return {{1, 1}, {1, 1}};
+        return {Copy(1), Copy(1)};
     case 2:
-        return {{1, 1}, {2, 2}};
+        return {Copy(1), Copy(2)};
     case 3:
-        return {{1, 2}, {3, 3}};
+        return {Merge(1, 2), Copy(3)};
     case 4:
-        return {{1, 3}, {4, 4}};
+        return {Merge(1, 3), Copy(4)};
     case 5:
-        return {{1, 4}, {5, 5}};
+        return {Merge(1, 4), Copy(5)};
     default:
-        return {{1, 5}, {6, 0}};
+        return {Merge(1, 5), Merge(6, 0)};
     }
 }
 
@@ -102,13 +116,13 @@ void TFTManipulation::Run(const TPseudoDayListReadOnly& input, TPseudoDayList& o
                 AddEmpty(dtNoData, j);
                 continue;
             }
-            for (auto [m, n] : kind == dkWork ? WorkMapping(j) : RestMapping(j)) {
-                if (n == 0)
-                    n = j;
-                if (m == n)
-                    AddCopy(dataDays[m - 1], j);
+            for (const TSource& source : kind == dkWork ? WorkMapping(j) : RestMapping(j)) {
+                const int last = source.Last == 0 ? j : source.Last;
+                if (source.Merge)
+                    AddMerge(std::vector<int>(dataDays.begin() + (source.First - 1), dataDays.begin() + last),
+                             j);
                 else
-                    AddMerge(std::vector<int>(dataDays.begin() + (m - 1), dataDays.begin() + n), j);
+                    AddCopy(dataDays[source.First - 1], j);
             }
         }
     } catch (...) {

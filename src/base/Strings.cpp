@@ -21,9 +21,8 @@ QString AppendWithSeparator(const QString& existing, const QString& addition, co
     return existing.isEmpty() ? addition : existing + separator + addition;
 }
 
-QString ShowControlCharacters(const QString& text)
+QString ToPrintableText(const QByteArray& bytes)
 {
-    const QByteArray bytes = UnicodeToCp1252(text);
     QString result;
     for (char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
@@ -33,6 +32,11 @@ QString ShowControlCharacters(const QString& text)
             result += Cp1252ToUnicode(u);
     }
     return result;
+}
+
+QString ShowControlCharacters(const QString& text)
+{
+    return ToPrintableText(UnicodeToCp1252(text));
 }
 
 namespace

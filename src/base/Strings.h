@@ -10,7 +10,9 @@
 // Two upper-case hex digits per byte from the offset on, joined with "-"; a negative count takes all.
 QString BytesToHexWithDashes(const QByteArray& bytes, int count, int offset);
 QString AppendWithSeparator(const QString& existing, const QString& addition, const QString& separator);
-// The text as Windows-1252 holds it, with every character below 32 written as "[code]".
+// Bytes as Windows-1252 text, with every character below 32 written as "[" + its decimal code + "]".
+QString ToPrintableText(const QByteArray& text);
+// The text as Windows-1252 holds it, through ToPrintableText.
 QString ShowControlCharacters(const QString& text);
 int CharacterDifference(const QString& a, const QString& b);
 void SplitPersonName(const QString& name, QString& firstName, QString& lastName, QString& middle);

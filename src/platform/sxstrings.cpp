@@ -262,3 +262,13 @@ QString BoolToStr(bool value, bool useTexts)
         return value ? QStringLiteral("True") : QStringLiteral("False");
     return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
+
+QString ShownText(const QString& text)
+{
+    if (!text.contains(u'\r'))
+        return text;
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    return shown;
+}

@@ -46,3 +46,8 @@ bool TryStrToFloat(const QString& s, double& value);
 QString FloatToStr(long double value);
 
 QString BoolToStr(bool value, bool useTexts = false);
+
+// A text of the program as a window shows it: CR LF, a lone CR and LF each become one LF, since the
+// widgets break lines only at LF. Everything else is left as it is. Keep the text itself for storing,
+// comparing, writing and logging; convert only where it is shown.
+QString ShownText(const QString& text);

@@ -23,3 +23,18 @@ QString LocalBackupPassPhrase()
 {
     return QString::number(SerixSecrets().LocalBackupKey);
 }
+
+QString LoginPassPhrase()
+{
+    return QString::number(SerixSecrets().LoginKey);
+}
+
+QString RecordsPassPhrase()
+{
+    return QString::number(SerixSecrets().RecordsKey);
+}
+
+QString AnonymousDetailsPassPhrase()
+{
+    return QString::number(SerixSecrets().AnonymousDetailsKey);
+}

@@ -1,6 +1,7 @@
 #pragma once
-// The built-in secrets: the pass phrase of the local encrypted backups and the two constants mixed into
-// the hashes of the patient-details file. They are settings, kept here and nowhere else; the defaults
+// The built-in secrets: the pass phrase of the local encrypted backups, the two constants mixed into
+// the hashes of the patient-details file, and the three pass phrases the program shares with the
+// records server. They are settings, kept here and nowhere else; the defaults
 // below are the values the program uses unless a deployment sets others before the first use.
 //
 // Every value must be the same wherever files are shared: backups are readable only with the pass
@@ -21,10 +22,19 @@ struct TSerixSecrets {
     qint64 PersonalDetailsDocumentConstant = 3536790750826558540;
     // Mixed, in decimal, after the id of each patient and record entry.
     qint64 PersonalDetailsEntryConstant = 4758642192105764930;
+    // Shared with the records server, each written in decimal digits: the login pass phrase enciphers
+    // the password digest, the records one an uploaded record, the anonymous-details one an uploaded
+    // anonymous-details document. A server accepts only the values it was set up with.
+    qint32 LoginKey = 1949207119;
+    qint64 RecordsKey = 2168921703443348070;
+    qint64 AnonymousDetailsKey = 5535814803714841635;
 };
 
 const TSerixSecrets& SerixSecrets();
 void SetSerixSecrets(const TSerixSecrets& secrets);
 
-// The pass phrase of the local encrypted backups.
+// The pass phrases made of the keys above.
 QString LocalBackupPassPhrase();
+QString LoginPassPhrase();
+QString RecordsPassPhrase();
+QString AnonymousDetailsPassPhrase();

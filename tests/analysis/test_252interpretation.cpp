@@ -104,6 +104,90 @@ TEST(TwoFiveTwo, RestPeriodsBecomeTwoDays)
     }
 }
 
+// The values of a merged day's readings, which are dated 1 January 1900 and have no source reading.
+std::vector<Single> MergedValues(const TPseudoDayReadOnly& day)
+{
+    std::vector<Single> values;
+    for (int i = 0; i < day.GetItemCount(); ++i)
+        if (const TSpirometryInterpretedReadingReadOnly* r = day.InterpretedReadingAt(i)) {
+            EXPECT_EQ(r->GetDateTime(), MergedReadingsDateTime) << i;
+            EXPECT_EQ(r->GetReading(), nullptr) << i;
+            values.push_back(r->GetValue());
+        }
+    return values;
+}
+
+TEST(TwoFiveTwo, RestPeriodsOfSixDaysOrMoreEndInAMerge)
+{
+    struct Case {
+        int j;          // rest days with readings
+        int output;     // 0 or 1: the rest period's first or second output day
+        TSpan span;     // source days
+        int mergedDays; // also the number of wake-ups copied
+        Single values[3];
+    };
+    // Day k's readings are 400 + k and 440 + k.
+    const Case cases[] = {
+        {6, 0, {1, 5}, 5, {403, 423, 443}},
+        {6, 1, {6, 6}, 1, {406, 426, 446}},
+        {7, 0, {1, 5}, 5, {403, 423, 443}},
+        {7, 1, {6, 7}, 2, {406.5f, 426.5f, 446.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rest " << c.j << " day " << c.output);
+        Step s;
+        for (int k = 0; k < c.j + 2; ++k)
+            s.days.Add(k == 0 || k == c.j + 1 ? dtDay : dtRest, ValuesOf(k));
+        const TPseudoDayListReadOnly& out = s.Run();
+        ASSERT_EQ(out.GetCount(), 5 + 2 + 5);
+        const TPseudoDayReadOnly& day = *out.GetPseudoDay(5 + c.output);
+        EXPECT_EQ(SpanOf(day), c.span);
+        EXPECT_EQ(day.GetPeriodLength(), c.j);
+        EXPECT_EQ(day.GetMergedDays(), c.mergedDays);
+        EXPECT_EQ(day.GetDayType(), dtRest);
+        EXPECT_EQ(day.GetItemCount(), 3 + c.mergedDays);
+        const std::vector<Single> values = MergedValues(day);
+        ASSERT_EQ(values.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(values[i], c.values[i]) << i;
+        for (int i = 3; i < day.GetItemCount(); ++i)
+            EXPECT_EQ(day.ItemAt(i)->GetKind(), etWakeUp) << i;
+    }
+}
+
+// Day type as the test scripts number it, then the minimum, mean and maximum of the day's readings.
+QString ScriptRow(const TPseudoDayReadOnly& day, const TAverageEverythingByDay& summary)
+{
+    const int codes[] = {4, 0, 1, 2, 3, 5}; // by TDayType
+    const TExtendedMaxMinMeanTotalSDReadOnly& readings = *summary.GetReadingStatistics();
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(codes[day.GetDayType()])
+        .arg(double(readings.GetMin()))
+        .arg(double(readings.GetMean()))
+        .arg(double(readings.GetMax()));
+}
+
+TEST(TwoFiveTwo, AMergedDaysLargestReadingCanBeItsMiddleValue)
+{
+    // A six-day rest period whose sixth day reads 400, 500, 500, 500: merged alone it has the readings
+    // 400, 3 x 475 - 500 - 400 = 525 and 500.
+    Step s;
+    s.days.Add(dtDay, {420, 440});
+    s.days.AddRun(dtRest, 5, {480, 520});
+    s.days.Add(dtRest, {400, 500, 500, 500});
+    s.days.Add(dtDay, {420, 440});
+    const TPseudoDayListReadOnly& out = s.Run();
+    TCalculateSerix2bScore score;
+    score.CalculateForPseudoDays(out, nullptr);
+    ASSERT_TRUE(score.GetIsCalculated());
+    QStringList rows;
+    for (int i = 0; i < score.GetDayCount(); ++i)
+        rows << ScriptRow(*out.GetPseudoDay(i), *score.GetDaySummaries()->GetItem(i));
+    const QStringList work(5, QStringLiteral("1 420 430 440"));
+    const QStringList expected = work + QStringList{"0 480 500 520", "0 400 475 525"} + work;
+    EXPECT_EQ(rows, expected);
+}
+
 TEST(TwoFiveTwo, DaysWithoutReadingsDoNotCount)
 {
     Step s;

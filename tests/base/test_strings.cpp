@@ -143,6 +143,11 @@ TEST(Strings, SentencesAndReplacing)
     EXPECT_EQ(ReplaceAllText("", "b", "abc"), "abc");
     EXPECT_EQ(ShowControlCharacters(QString("a\tb") + QChar(0x20AC) + QChar(0x4E2D) + "\r\n"),
               QString("a[9]b") + QChar(0x20AC) + "?[13][10]");
+    EXPECT_EQ(ToPrintableText(QByteArray("\x02"
+                                         "CVDI\x03\x19\x80 \x1f",
+                                         10)),
+              QString("[2]CVDI[3][25]") + QChar(0x20AC) + " [31]");
+    EXPECT_EQ(ToPrintableText(QByteArray(1, '\0')), "[0]");
 }
 
 TEST(Strings, CountSummaryText)

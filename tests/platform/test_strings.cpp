@@ -52,3 +52,27 @@ TEST(Folders, NoTrailingSeparator)
         EXPECT_TRUE(f == "/" || !f.endsWith('/')) << f.toStdString();
     }
 }
+
+TEST(Strings, ShownTextBreaksLinesAtCrCrLfAndLf)
+{
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Patient 12 has changed\r\rDo you wish to save it?",
+         "Patient 12 has changed\n\nDo you wish to save it?"},
+        {"one\rtwo", "one\ntwo"},
+        {"one\r\ntwo", "one\ntwo"},
+        {"one\ntwo", "one\ntwo"},
+        {"one\r\r\ntwo", "one\n\ntwo"},
+        {"one\n\rtwo", "one\n\ntwo"},
+        {"ends in CR\r", "ends in CR\n"},
+        {"\r", "\n"},
+        {"  no breaks, no trimming \t", "  no breaks, no trimming \t"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownText(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown)) << c.text;
+    EXPECT_TRUE(ShownText(QString()).isNull());
+}

@@ -178,6 +178,22 @@ TEST_F(ScriptRunner, AuditDataAreComparedByTitleAtAnyDepth)
     }
 }
 
+TEST_F(ScriptRunner, LinesKeepTheirCrBreaks)
+{
+    // Only windows break a text's lines at CR; a run writes its lines as the texts hold them.
+    WriteTextFile(folder + "/audit.xml", "<report><centre><datas><data title=\"Records&#13;&#13;of 2007\" "
+                                         "numerator=\"3\" denominator=\"10\"/></datas></centre></report>");
+    WriteTextFile(folder + "/script.sts", "TESTXMLSERIXAUDITCENTERREPORTDATA \"audit.xml\"");
+    TCollectLines lines;
+    TRunTestScript runner;
+    runner.GetAuditData().LoadFromString(
+        "<r><data title=\"Records&#13;&#13;of 2007\" numerator=\"4\" denominator=\"10\"/></r>");
+    EXPECT_FALSE(runner.Run(folder + "/script.sts", lines));
+    EXPECT_EQ(lines.Lines,
+              (QStringList{"Incorrect numerator for Records\r\rof 2007Value found 4, correct value 3.",
+                           "Test failed"}));
+}
+
 TEST(ScriptComparisons, WriteTheLeadThenTheValueFoundAndTheCorrectValue)
 {
     TCollectLines lines;

@@ -1,20 +1,18 @@
 #include "MRUSettings.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include "sxsettings.h"
 
 QString TMRUSettings::DefaultFileName()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/SERIX/SXutil.ini");
+    return SettingsFileName();
 }
 
 TMRUSettings::TMRUSettings(const QString& fileName)
-    : FSettings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+    : FOwnSettings(std::make_unique<QSettings>(fileName, QSettings::IniFormat)), FSettings(FOwnSettings.get())
 {
 }
+
+TMRUSettings::TMRUSettings(QSettings& settings) : FSettings(&settings) {}
 
 QString TMRUSettings::Path(const QString& key, const QString& name)
 {
@@ -59,13 +57,5 @@ void TMRUSettings::DeleteKey(const QString& key)
 
 void TMRUSettings::Flush()
 {
-    const QString file = FSettings->fileName();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!QFile::exists(file)) {
-        QFile create(file);
-        if (create.open(QIODevice::WriteOnly))
-            create.close();
-    }
-    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    FSettings->sync();
+    SyncSettingsOwnerOnly(*FSettings);
 }

@@ -14,6 +14,8 @@ public:
     // The INI file in the user's configuration folder.
     static QString DefaultFileName();
     explicit TMRUSettings(const QString& fileName = DefaultFileName());
+    // Over the program's settings store, which keeps the settings and writes them out.
+    explicit TMRUSettings(QSettings& settings);
 
     // False (and the value untouched) when the value is missing or not an integer.
     bool ReadInteger(const QString& key, const QString& name, int& value) const;
@@ -29,5 +31,6 @@ public:
 
 private:
     static QString Path(const QString& key, const QString& name = QString());
-    std::unique_ptr<QSettings> FSettings;
+    std::unique_ptr<QSettings> FOwnSettings;
+    QSettings* FSettings;
 };

@@ -1,6 +1,7 @@
 #include "VornListBox.h"
 
 #include "sxexceptions.h"
+#include "sxstrings.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -141,7 +142,7 @@ void TVornListBox::mouseMoveEvent(QMouseEvent* event)
             if (fontMetrics().horizontalAdvance(item(row)->text()) > r.width())
                 hint = item(row)->text();
         }
-        setToolTip(hint);
+        setToolTip(ShownText(hint));
     }
     auto moved = [&](const QPoint& from) { return qAbs(pos.x() - from.x()) + qAbs(pos.y() - from.y()); };
     if (FLeftDown && moved(FLeftDownAt) > FDragThreshold) {

@@ -4,6 +4,7 @@
 #include "fYesNoCancelAll.h"
 #include "fmessageandurl.h"
 #include "sxmessagebox.h"
+#include "sxstrings.h"
 
 #include <QFontMetrics>
 #include <QListWidget>
@@ -19,7 +20,8 @@ int ShowWidgetBox(const QString& caption, const QString& text, unsigned flags)
 {
     QMessageBox box;
     box.setWindowTitle(caption);
-    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ShownText(text));
     switch (flags & MB_ICONMASK) {
     case MB_ICONERROR:
         box.setIcon(QMessageBox::Critical);

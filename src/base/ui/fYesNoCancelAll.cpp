@@ -1,5 +1,7 @@
 #include "fYesNoCancelAll.h"
 
+#include "sxstrings.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +69,7 @@ int TfYesNoCancelAll::ShowQuestion(const TYesNoCancelAllQuestion& question)
                       question.DefaultAnswer <= ycaCancelToAll);
     UpdateCancel();
     setWindowTitle(question.Caption.isEmpty() ? QStringLiteral("Serix Utilities") : question.Caption);
-    LblText->setText(question.Text);
+    LblText->setText(ShownText(question.Text));
     QPushButton* def = BtnYes;
     switch (CollapseAllChoice(question.DefaultAnswer)) {
     case ycaNo:

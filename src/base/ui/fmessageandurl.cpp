@@ -1,6 +1,7 @@
 #include "fmessageandurl.h"
 
 #include "messageandurl.h"
+#include "sxstrings.h"
 #include "sxurl.h"
 
 #include <QHBoxLayout>
@@ -43,14 +44,14 @@ void TfMessageAndUrl::SetMessage(const QString& caption, const QString& text, co
                                  bool showCancel)
 {
     setWindowTitle(caption);
-    LblText->setText(text);
+    LblText->setText(ShownText(text));
     if (IsWebUrl(link)) {
         LblLink->setTextFormat(Qt::RichText);
         LblLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(link.trimmed().toHtmlEscaped(), link.trimmed().toHtmlEscaped()));
     } else {
         LblLink->setTextFormat(Qt::PlainText);
-        LblLink->setText(link);
+        LblLink->setText(ShownText(link));
     }
     LblLink->setVisible(!link.isEmpty());
     BtnCancel->setVisible(showCancel);

@@ -1,6 +1,7 @@
 #include "uffadinghint.h"
 
 #include "ComponentUtils.h"
+#include "sxstrings.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -65,11 +66,11 @@ Tffadinghint::Tffadinghint()
     UpdateActions();
 }
 
-QSize Tffadinghint::SizeFor(const QString& text)
+QSize Tffadinghint::SizeFor(const QString& shown)
 {
     const int available = qMax(1, FPanelWidth - MessageLeft);
     const QRect measured =
-        LblMessage->fontMetrics().boundingRect(QRect(0, 0, available, 1 << 20), Qt::TextWordWrap, text);
+        LblMessage->fontMetrics().boundingRect(QRect(0, 0, available, 1 << 20), Qt::TextWordWrap, shown);
     const int messageWidth = measured.width();
     const int messageHeight = measured.height() + 2;
     LblMessage->setGeometry(MessageLeft, MessageTop, messageWidth, messageHeight);
@@ -89,14 +90,15 @@ void Tffadinghint::ShowHint(const QString& text, QWidget* panel)
     FPanel = panel;
     FPanelTopLeft = panel ? panel->mapToGlobal(QPoint(0, 0)) : QPoint();
     FPanelWidth = panel ? panel->width() : 200;
-    const QSize size = SizeFor(text);
+    const QString shown = ShownText(text);
+    const QSize size = SizeFor(shown);
     resize(size);
     if (panel)
         move(FPanelTopLeft +
              QPoint((panel->width() - size.width()) / 2, (panel->height() - size.height()) / 2));
     FMessages.append(text);
     FIndex = int(FMessages.size()) - 1;
-    LblMessage->setText(text);
+    LblMessage->setText(shown);
     SetOpacity(255);
     TmrStartFade->start();
     show();
@@ -118,8 +120,9 @@ void Tffadinghint::ShowMessageAt(int index)
         return;
     FIndex = index;
     const int bottom = y() + height();
-    const QSize size = SizeFor(FMessages[index]);
-    LblMessage->setText(FMessages[index]);
+    const QString shown = ShownText(FMessages[index]);
+    const QSize size = SizeFor(shown);
+    LblMessage->setText(shown);
     setGeometry(x(), bottom - size.height(), size.width(), size.height());
     UpdateActions();
 }

@@ -45,8 +45,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // The window's size for a message in the panel's width.
-    QSize SizeFor(const QString& text);
+    // The window's size for a shown message in the panel's width.
+    QSize SizeFor(const QString& shown);
     void ShowMessageAt(int index);
     void UpdateActions();
     void SetOpacity(int value);

@@ -1,5 +1,7 @@
 #include "umemo.h"
 
+#include "sxstrings.h"
+
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,12 +50,12 @@ QStringList TFrmMemo::GetLines() const
 
 void TFrmMemo::AddLine(const QString& line)
 {
-    Memo->appendPlainText(line);
+    Memo->appendPlainText(ShownText(line));
 }
 
 void TFrmMemo::SetLines(const QStringList& lines)
 {
-    Memo->setPlainText(lines.join(QLatin1Char('\n')));
+    Memo->setPlainText(ShownText(lines.join(QLatin1Char('\n'))));
 }
 
 int TFrmMemo::ShowResults()

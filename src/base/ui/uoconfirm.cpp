@@ -1,5 +1,7 @@
 #include "uoconfirm.h"
 
+#include "sxstrings.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -32,8 +34,9 @@ TOperationConfirm::TOperationConfirm()
     BtnHelp->setVisible(actnHelp->isVisible());
 }
 
-int TOperationConfirm::SizeDescription(QWidget* panel, QLabel* label, const QString& text)
+int TOperationConfirm::SizeDescription(QWidget* panel, QLabel* label, const QString& description)
 {
+    const QString text = ShownText(description);
     label->setText(text);
     const int width = DialogWidth - 10;
     const int height =

@@ -30,7 +30,7 @@ public:
 protected:
     void hideEvent(QHideEvent* event) override;
     // Sizes a description panel to its word-wrapped text plus 15 pixels.
-    static int SizeDescription(QWidget* panel, QLabel* label, const QString& text);
+    static int SizeDescription(QWidget* panel, QLabel* label, const QString& description);
     // The main panel's height as the derived dialog lays it out.
     virtual int MainPanelHeight() const { return 0; }
     virtual void LayoutMainPanel() {}

@@ -102,7 +102,7 @@ TEST_F(SmallDialogs, NoToAllIsNotAskedAgainWhileTheRunHoldsTheChoices)
     auto answerNoToAll = [&](TfYesNoCancelAll* f) {
         ++shown;
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Serix Utilities"));
-        EXPECT_EQ(f->LblText->text(), QStringLiteral("a.sxf has changed\r\rDo you wish to save it?"));
+        EXPECT_EQ(f->LblText->text(), QStringLiteral("a.sxf has changed\n\nDo you wish to save it?"));
         f->CbAll->setChecked(true);
         QTest::mouseClick(f->BtnNo, Qt::LeftButton);
     };
