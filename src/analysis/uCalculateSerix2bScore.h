@@ -13,6 +13,7 @@
 #include "uextremereadings.h"
 #include "unumberfrequency.h"
 #include "ushiftdata.h"
+#include "usimplelistitem.h"
 #include "vornlists.h"
 
 #include <memory>
@@ -144,7 +145,7 @@ class TCalculateSerix2bScoreListReadOnly : public TVornSimpleListReadOnly
 public:
     TCalculateSerix2bScore* GetItem(int index) const
     {
-        return static_cast<TCalculateSerix2bScore*>(GetContainer(index));
+        return SimpleListItem<TCalculateSerix2bScore>(*this, index);
     }
 };
 
@@ -154,7 +155,7 @@ class TCalculateSerix2bScoreList : public TVornSimpleList
 public:
     TCalculateSerix2bScore* GetItem(int index) const
     {
-        return static_cast<TCalculateSerix2bScore*>(GetContainer(index));
+        return SimpleListItem<TCalculateSerix2bScore>(*this, index);
     }
     int Add(std::unique_ptr<TCalculateSerix2bScore> score) { return TVornSimpleList::Add(std::move(score)); }
 };

@@ -1324,16 +1324,45 @@ TSpirometryListContainer::~TSpirometryListContainer()
 // ---------------------------------------------------------------------------------------------------
 // Lists of item views
 
+namespace
+{
+template <class T> TSpirometryItemReadOnly* ItemView(TVornObject* slot)
+{
+    return static_cast<T*>(slot);
+}
+
+// An item view of a class the timeline makes, known by its class's name (one per program) without a
+// search of the class tree; nullptr for any other object.
+TSpirometryItemReadOnly* KnownItemView(TVornObject* slot)
+{
+    using TCast = TSpirometryItemReadOnly* (*)(TVornObject*);
+    static const std::pair<const char*, TCast> known[] = {
+        {typeid(TSpirometryInterpretedReadingReadOnly).name(),
+         &ItemView<TSpirometryInterpretedReadingReadOnly>},
+        {typeid(TSpirometryReadingReadOnly).name(), &ItemView<TSpirometryReadingReadOnly>},
+        {typeid(TSpirometryWakeUpReadOnly).name(), &ItemView<TSpirometryWakeUpReadOnly>},
+        {typeid(TSpirometryStartWorkReadOnly).name(), &ItemView<TSpirometryStartWorkReadOnly>},
+        {typeid(TSpirometryEndWorkReadOnly).name(), &ItemView<TSpirometryEndWorkReadOnly>},
+        {typeid(TSpirometryGoToBedReadOnly).name(), &ItemView<TSpirometryGoToBedReadOnly>},
+        {typeid(TSpirometryInterpretedReading).name(), &ItemView<TSpirometryInterpretedReading>},
+        {typeid(TSpirometryReading).name(), &ItemView<TSpirometryReading>},
+    };
+    const char* name = typeid(*slot).name();
+    for (const auto& [className, cast] : known)
+        if (className == name)
+            return cast(slot);
+    return nullptr;
+}
+} // namespace
+
 TSpirometryItemReadOnly* TSpirometryItemReadOnlyObjectListReadOnly::GetTimelineItem(int index) const
 {
     CheckIndex(index);
     TVornObject* slot = (*FList)[index];
-    // Readings, the most of any list, without a search of the class tree.
-    if (slot) {
-        const std::type_info& type = typeid(*slot);
-        if (type == typeid(TSpirometryReadingReadOnly) || type == typeid(TSpirometryReading))
-            return static_cast<TSpirometryReadingReadOnly*>(slot);
-    }
+    if (!slot)
+        return nullptr;
+    if (TSpirometryItemReadOnly* item = KnownItemView(slot))
+        return item;
     return dynamic_cast<TSpirometryItemReadOnly*>(slot);
 }
 
