@@ -817,6 +817,21 @@ private:
         }
     }
 
+    // Checked UTF-8 as a string; QString::fromUtf8 would drop a byte-order mark at the start, which
+    // here is a character of the text.
+    static QString Decoded(const std::string& s)
+    {
+        static constexpr std::string_view Mark = "\xEF\xBB\xBF";
+        size_t marks = 0;
+        while (std::string_view(s).substr(marks * Mark.size()).starts_with(Mark))
+            ++marks;
+        const size_t skip = marks * Mark.size();
+        QString text = QString::fromUtf8(s.data() + skip, qsizetype(s.size() - skip));
+        if (marks > 0)
+            text.prepend(QString(qsizetype(marks), QChar(0xFEFF)));
+        return text;
+    }
+
     static bool IsAllWhite(const std::string& s)
     {
         for (char c : s)
@@ -862,7 +877,7 @@ private:
             for (int i = 0; i < node->GetAttributeCount(); ++i)
                 if (node->GetAttributeName(i) == QLatin1String(attribute.data(), qsizetype(attribute.size())))
                     GiveUp();
-            node->AddAttribute(Intern(attribute), QString::fromUtf8(text.data(), qsizetype(text.size())));
+            node->AddAttribute(Intern(attribute), Decoded(text));
         }
         text.clear();
         std::vector<std::unique_ptr<TXmlNode>>& children = FChildren[depth];
@@ -893,7 +908,7 @@ private:
             node->NodeAdd(std::move(child));
         children.clear();
         if (!text.empty() && (node->GetNodeCount() == 0 || !IsAllWhite(text)))
-            node->SetValue(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            node->SetValue(Decoded(text));
         return node;
     }
 
