@@ -3,6 +3,7 @@
 // SERIX2SCORE does. With SX_BENCH_KEEP set to a folder the files are written there and kept
 // (bench/loadscore_vs_xmllint.sh compares them with xmllint).
 #include "Demographic.h"
+#include "benchrecord.h"
 #include "interpretation.h"
 #include "uCalculateSerix2bScore.h"
 #include "uiusermessageprocessor.h"
@@ -18,28 +19,6 @@ namespace
 struct TQuiet : TProcessUserMessage {
     void ProcessMessage(const QString&, const QString&, const QString&) override {}
 };
-
-// bench_recordfile's record (its starts of work at the default exposure).
-void FillRecord(TSpirometryRecord* record, int months)
-{
-    const TDateTime first = EncodeDate(2008, 1, 1);
-    const int days = int(IncMonth(first, months) - first);
-    record->BeginUpdate();
-    for (int day = 0; day < days; ++day) {
-        const TDateTime date = first + day;
-        const bool work = day % 7 < 5;
-        record->AddEvent(etWakeUp, date + EncodeTime(6, 30, 0, 0));
-        if (work) {
-            record->AddEvent(etStartWork, date + EncodeTime(8, 0, 0, 0));
-            record->AddEvent(etEndWork, date + EncodeTime(16, 30, 0, 0));
-        }
-        record->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));
-        for (int r = 0; r < 8; ++r)
-            record->AddReading(date + EncodeTime(7 + 2 * r, 5, 0, 0), {0, 1},
-                               {Single(380 + (day * 7 + r * 13) % 90), Single(300 + (day + r) % 60) / 100});
-    }
-    record->EndUpdate();
-}
 
 QString Folder()
 {
@@ -57,7 +36,7 @@ QString SavedRecord(int months)
     const QString name = QDir(Folder()).filePath(QStringLiteral("loadscore%1.sxf").arg(months));
     if (!QFileInfo::exists(name)) {
         TSpirometryRecordContainer record;
-        FillRecord(record.GetRecord(), months);
+        FillBenchRecord(record.GetRecord(), months);
         record.GetRecord()->SetFileName(name);
         record.GetSaveable()->SaveToFile();
     }

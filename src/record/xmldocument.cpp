@@ -318,6 +318,26 @@ void CheckName(const QString& name, const TXmlNode& node)
         throw EXmlError(QStringLiteral("Invalid XML name \"%1\" in %2").arg(name, node.GetPath()));
 }
 
+// One character as UTF-8 at the end of a byte string of either kind.
+template <class TBytes> void AppendUtf8(TBytes& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
 // Writes UTF-8 straight into one buffer.
 class TXmlWriter
 {
@@ -420,25 +440,6 @@ private:
             FReplacements->Paths.append(path);
     }
 
-    void Utf8(char32_t c)
-    {
-        if (c < 0x80) {
-            FOut += char(c);
-        } else if (c < 0x800) {
-            FOut += char(0xC0 | (c >> 6));
-            FOut += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            FOut += char(0xE0 | (c >> 12));
-            FOut += char(0x80 | ((c >> 6) & 0x3F));
-            FOut += char(0x80 | (c & 0x3F));
-        } else {
-            FOut += char(0xF0 | (c >> 18));
-            FOut += char(0x80 | ((c >> 12) & 0x3F));
-            FOut += char(0x80 | ((c >> 6) & 0x3F));
-            FOut += char(0x80 | (c & 0x3F));
-        }
-    }
-
     void Escape(const QString& s, bool attribute, const TXmlNode& node, const QString& attributeName)
     {
         const int n = s.size();
@@ -446,7 +447,7 @@ private:
             const QChar c = s.at(i);
             const ushort u = c.unicode();
             if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate()) {
-                Utf8(QChar::surrogateToUcs4(c, s.at(++i)));
+                AppendUtf8(FOut, QChar::surrogateToUcs4(c, s.at(++i)));
                 continue;
             }
             switch (u) {
@@ -480,7 +481,7 @@ private:
                 Replaced(node, attributeName);
                 continue;
             }
-            Utf8(u);
+            AppendUtf8(FOut, u);
         }
     }
 
@@ -674,25 +675,6 @@ private:
             found = FNames.emplace(name, QString::fromLatin1(name.data(), qsizetype(name.size()))).first;
         recent = {found->first, &found->second};
         return found->second;
-    }
-
-    static void AppendUtf8(std::string& out, char32_t c)
-    {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
     }
 
     static bool IsXmlChar(char32_t c)
