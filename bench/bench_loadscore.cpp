@@ -16,10 +16,6 @@
 
 namespace
 {
-struct TQuiet : TProcessUserMessage {
-    void ProcessMessage(const QString&, const QString&, const QString&) override {}
-};
-
 QString Folder()
 {
     static QTemporaryDir dir;
@@ -31,23 +27,12 @@ QString Folder()
     return dir.path();
 }
 
-QString SavedRecord(int months)
-{
-    const QString name = QDir(Folder()).filePath(QStringLiteral("loadscore%1.sxf").arg(months));
-    if (!QFileInfo::exists(name)) {
-        TSpirometryRecordContainer record;
-        FillBenchRecord(record.GetRecord(), months);
-        record.GetRecord()->SetFileName(name);
-        record.GetSaveable()->SaveToFile();
-    }
-    return name;
-}
-
 void BM_LoadAndScore(benchmark::State& state)
 {
     const int months = int(state.range(0));
-    const QString name = SavedRecord(months);
-    TQuiet messages;
+    const QString name =
+        SavedBenchRecord(QDir(Folder()).filePath(QStringLiteral("loadscore%1.sxf").arg(months)), months);
+    TQuietMessages messages;
     int days = 0;
     for (auto _ : state) {
         TSpirometryRecordContainer record;

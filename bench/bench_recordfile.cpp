@@ -11,22 +11,6 @@
 
 namespace
 {
-struct TQuiet : TProcessUserMessage {
-    void ProcessMessage(const QString&, const QString&, const QString&) override {}
-};
-
-QString SavedRecord(const QTemporaryDir& dir, int months)
-{
-    const QString name = dir.filePath(QStringLiteral("bench%1.sxf").arg(months));
-    if (!QFileInfo::exists(name)) {
-        TSpirometryRecordContainer record;
-        FillBenchRecord(record.GetRecord(), months);
-        record.GetRecord()->SetFileName(name);
-        record.GetSaveable()->SaveToFile();
-    }
-    return name;
-}
-
 QTemporaryDir& Dir()
 {
     static QTemporaryDir dir;
@@ -50,8 +34,8 @@ void BM_SaveRecordFile(benchmark::State& state)
 void BM_LoadRecordFile(benchmark::State& state)
 {
     const int months = int(state.range(0));
-    const QString name = SavedRecord(Dir(), months);
-    TQuiet messages;
+    const QString name = SavedBenchRecord(Dir().filePath(QStringLiteral("bench%1.sxf").arg(months)), months);
+    TQuietMessages messages;
     int items = 0;
     for (auto _ : state) {
         TSpirometryRecordContainer record;

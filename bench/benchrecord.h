@@ -1,7 +1,10 @@
 #pragma once
 // The record of the record-file benchmarks: 8 readings a day from 2008-01-01 and the day's events,
 // start of work at the default exposure on five days of seven.
+#include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
+
+#include <QFileInfo>
 
 inline void FillBenchRecord(TSpirometryRecord* record, int months)
 {
@@ -23,3 +26,19 @@ inline void FillBenchRecord(TSpirometryRecord* record, int months)
     }
     record->EndUpdate();
 }
+
+// The record saved in a file of that name, once.
+inline QString SavedBenchRecord(const QString& name, int months)
+{
+    if (!QFileInfo::exists(name)) {
+        TSpirometryRecordContainer record;
+        FillBenchRecord(record.GetRecord(), months);
+        record.GetRecord()->SetFileName(name);
+        record.GetSaveable()->SaveToFile();
+    }
+    return name;
+}
+
+struct TQuietMessages : TProcessUserMessage {
+    void ProcessMessage(const QString&, const QString&, const QString&) override {}
+};
