@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
     qt6-serialport-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
     libssl-dev zlib1g-dev libzip-dev
-    locales
+    locales python3
     clang-14 libclang-rt-14-dev
     libqt6sql6-odbc libqt6sql6-psql postgresql-15 dbus socat python3 tzdata
     pxlib-dev mdbtools-dev mdbtools libwps-dev librevenge-dev libxlsxwriter-dev tdsodbc unixodbc unixodbc-dev
