@@ -970,14 +970,19 @@ void TXmlDocument::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() == file.size())
-        if (std::unique_ptr<TXmlNode> root = ReadPlain(bytes)) {
-            FRoot = std::move(root);
-            return;
-        }
-    if (!file.seek(0))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    // A file in the writer's own form is read whole; anything else, or a file that cannot be read
+    // again from its start, goes to the stream reader as it stands.
+    if (!file.isSequential()) {
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() == file.size())
+            if (std::unique_ptr<TXmlNode> root = ReadPlain(bytes)) {
+                FRoot = std::move(root);
+                return;
+            }
+        if (!file.seek(0))
+            throw EInOutError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    }
     LoadFromDevice(file);
 }
 
