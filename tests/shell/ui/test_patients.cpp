@@ -1,6 +1,7 @@
 #include "answering.h"
 #include "fakedeviceservices.h"
 #include "filecontrollertestsupport.h"
+#include "modalwindows.h"
 
 #include "Demographic.h"
 #include "FileController.h"
@@ -158,14 +159,6 @@ private:
     TYesNoCancelAllPresenter FPrevious;
 };
 
-template <class T> void WhenOpen(const std::function<void(T*)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        T* form = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        act(form);
-    });
-}
 } // namespace
 
 TEST_F(PatientsTest, OneFileLoadsAsLoadFileDoes)

@@ -1,5 +1,6 @@
 #include "answering.h"
 #include "filecontrollertestsupport.h"
+#include "modalwindows.h"
 
 #include "Demographic.h"
 #include "RecordFileSaving.h"
@@ -63,9 +64,7 @@ protected:
     // Answers the record save dialog with a name (Cancel when empty) and notes what it offered.
     void WhenAsked(const QString& name)
     {
-        QTimer::singleShot(0, [this, name] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+        WhenOpen<QFileDialog>([this, name](QFileDialog* dialog) {
             offered = dialog->selectedFiles().value(0);
             title = dialog->windowTitle();
             if (name.isEmpty()) {
