@@ -1000,6 +1000,9 @@ void TMainForm::ClearLogOnDetails()
 
 bool TMainForm::CloseQuery()
 {
+    // A bulk run still works on open records: the window stays until it has ended or been cancelled.
+    if (FRecordsHeld > 0)
+        return false;
     TFileController* controller = FileController();
     if (!controller)
         return true;

@@ -448,6 +448,9 @@ TEST_F(MainWindowRunTest, NoCommandTillTheLastRunLetsItsRecordsGoAndCancelStaysL
     };
     form->UpdateActions(); // the idle update gives nothing back meanwhile
     EXPECT_TRUE(commandsHeld());
+    // Nor does the window's own close button close the records under the runs.
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(controller->GetTotalCount(), 2);
     EXPECT_TRUE(form->pbPrimary->isVisible());
     EXPECT_TRUE(Usable(form->pbPrimary->BtnCancel));
 
