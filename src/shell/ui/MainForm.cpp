@@ -905,7 +905,7 @@ void TMainForm::ChooseRecordExecute()
     FRecordList->SetRecordContainer(FCurrentRecord);
     FRecordList->SetOnChoose([this](TSpirometryRecordContainer* record) { SetCurrentRecord(record); });
     QWidget* widget = FRecordList->GetWidget();
-    widget->setWindowFlags(Qt::Popup);
+    widget->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     // A click outside only closes it: a click on the panel must not open it again at once.
     widget->setAttribute(Qt::WA_NoMouseReplay);
     widget->resize(pcurrentrecord->width(), std::max(widget->sizeHint().height(), 120));
