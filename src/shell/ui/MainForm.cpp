@@ -323,6 +323,11 @@ void TMainForm::BuildActions()
     addAction(actnChoosepatient);
     connect(actnChoosepatient, &QAction::triggered, this, &TMainForm::ChooseRecordExecute);
 
+    // Its command is the server client's new record; until then it only holds its place in the menu.
+    actnNewInternetRecord = make(QStringLiteral("N&ew Record"), "actnNewInternetRecord");
+    actnNewInternetRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    actnNewInternetRecord->setEnabled(false);
+
     actnMaxSpace = make(QStringLiteral("&Full Screen"), "actnMaxSpace");
     actnMaxSpace->setCheckable(true);
     connect(actnMaxSpace, &QAction::triggered, this, [this](bool checked) { SetFullScreenMode(checked); });
@@ -343,7 +348,8 @@ void TMainForm::BuildActions()
     actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
     connect(actnHelp, &QAction::triggered, this, &TMainForm::ShowContextHelp);
 
-    for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint, actnExit, actnHelp, actnMaxSpace})
+    for (QAction* action : {actnNewInternetRecord, actnPrintSetup, actnPrintPreview, actnPrint, actnExit,
+                            actnHelp, actnMaxSpace})
         addAction(action);
 }
 
@@ -352,6 +358,7 @@ void TMainForm::BuildMenus()
     mbMain = menuBar();
     mbMain->setObjectName(QStringLiteral("mbMain"));
     mnuFile = mbMain->addMenu(QStringLiteral("&File"));
+    mnuFile->addAction(actnNewInternetRecord);
     mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
     mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
     mnuFile->addSeparator();
@@ -1015,6 +1022,7 @@ void TMainForm::UpdateActions()
     pcurrentrecord->setEnabled(chooser);
     actnMaxSpace->setVisible(SerixOptions().IsUserInterfaceModeAtLeast(uimResearch));
     actnMaxSpace->setChecked(FFullScreen);
+    actnNewInternetRecord->setEnabled(IsLoggedOnToSerixServer());
     const bool printable = PrintableActiveChild() != nullptr;
     for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint})
         action->setEnabled(printable);

@@ -182,6 +182,7 @@ public:
     QFileDialog* CSVSave;
     QFileDialog* odTestScript;
 
+    QAction* actnNewInternetRecord;
     QAction* actnChoosepatient;
     QAction* actnMaxSpace;
     QAction* actnPrintSetup;
