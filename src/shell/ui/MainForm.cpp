@@ -86,9 +86,16 @@ TMainFormPanel::TMainFormPanel(QWidget* parent) : QLabel(parent)
     setMargin(2);
 }
 
+void TMainFormPanel::SetClickable(bool value)
+{
+    FClickable = value;
+    if (!value)
+        setFrameShadow(QFrame::Sunken);
+}
+
 void TMainFormPanel::enterEvent(QEnterEvent* event)
 {
-    if (isEnabled())
+    if (FClickable)
         setFrameShadow(QFrame::Raised);
     QLabel::enterEvent(event);
 }
@@ -102,15 +109,8 @@ void TMainFormPanel::leaveEvent(QEvent* event)
 void TMainFormPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (isEnabled() && rect().contains(event->position().toPoint()) && OnClick)
+    if (FClickable && rect().contains(event->position().toPoint()) && OnClick)
         OnClick();
-}
-
-void TMainFormPanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        setFrameShadow(QFrame::Sunken);
-    QLabel::changeEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -245,6 +245,7 @@ void TMainForm::BuildForm()
     pCurrentPatient->setObjectName(QStringLiteral("pCurrentPatient"));
     pCurrentPatient->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pCurrentPatient->OnClick = [this] { CurrentPatientClick(); };
+    pCurrentPatient->SetClickable(false);
     pCurrentPatient->hide();
     rowLayout->addWidget(pCurrentPatient, 1);
     row->addWidget(tvorn);
@@ -1019,10 +1020,11 @@ void TMainForm::UpdateActions()
 
     const bool chooser = GetRecordCount() > 1 && Services().Has<Ifrecordlist>();
     actnChoosepatient->setEnabled(chooser);
-    pcurrentrecord->setEnabled(chooser);
+    pcurrentrecord->SetClickable(chooser);
     actnMaxSpace->setVisible(SerixOptions().IsUserInterfaceModeAtLeast(uimResearch));
     actnMaxSpace->setChecked(FFullScreen);
     actnNewInternetRecord->setEnabled(IsLoggedOnToSerixServer());
+    pCurrentPatient->SetClickable(Services().Has<Ifchooseinternetpatient>());
     const bool printable = PrintableActiveChild() != nullptr;
     for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint})
         action->setEnabled(printable);

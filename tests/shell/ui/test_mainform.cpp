@@ -220,13 +220,14 @@ TEST_F(MainFormTest, TheRecordDropDownOpensWithMoreThanOneRecordAndClosesAgain)
     AddRecords(1);
     form->UpdateActions();
     EXPECT_FALSE(form->actnChoosepatient->isEnabled());
-    EXPECT_FALSE(form->pcurrentrecord->isEnabled());
+    EXPECT_FALSE(form->pcurrentrecord->GetClickable());
     QTest::mouseClick(form->pcurrentrecord, Qt::LeftButton);
     EXPECT_EQ(list->taken, 0);
 
     AddRecords(2);
     form->UpdateActions();
     ASSERT_TRUE(form->actnChoosepatient->isEnabled());
+    EXPECT_TRUE(form->pcurrentrecord->GetClickable());
     QTest::mouseClick(form->pcurrentrecord, Qt::LeftButton);
     ASSERT_EQ(list->taken, 1);
     EXPECT_TRUE(list->widget.isVisible());
@@ -261,7 +262,7 @@ TEST_F(MainFormTest, WithoutTheRecordListTheDropDownIsDisabled)
     AddRecords(3);
     form->UpdateActions();
     EXPECT_FALSE(form->actnChoosepatient->isEnabled());
-    EXPECT_FALSE(form->pcurrentrecord->isEnabled());
+    EXPECT_FALSE(form->pcurrentrecord->GetClickable());
 }
 
 TEST_F(MainFormTest, WindowsAreFoundByKindBeforeOneIsMade)
