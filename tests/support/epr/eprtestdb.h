@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 
 inline const char* BackendName(TEPRBackend backend)
@@ -24,6 +25,11 @@ inline const char* BackendName(TEPRBackend backend)
     return backend == TEPRBackend::PostgreSQL ? "PostgreSQL"
            : backend == TEPRBackend::SQLite   ? "SQLite"
                                               : "SqlServer";
+}
+
+inline void PrintTo(TEPRBackend backend, std::ostream* os)
+{
+    *os << BackendName(backend);
 }
 
 class TEPRTestDatabase
