@@ -98,19 +98,6 @@ QStringList& ValueListMemory()
     return memory;
 }
 
-QPainter::CompositionMode CompositionFor(TRasterOp rop)
-{
-    switch (rop) {
-    case SRCAND:
-        return QPainter::RasterOp_SourceAndDestination;
-    case SRCPAINT:
-        return QPainter::RasterOp_SourceOrDestination;
-    case SRCINVERT:
-        return QPainter::RasterOp_SourceXorDestination;
-    default:
-        return QPainter::CompositionMode_Source;
-    }
-}
 } // namespace
 
 void InstallWidgetMessageBoxes()
@@ -127,45 +114,7 @@ void InstallBaseWindows()
 
 void FitFontHeightToWidth(QFont& font, const QString& text, int width)
 {
-    if (text.isEmpty())
-        return;
-    int height = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
-    height = qMax(1, qAbs(height));
-    auto measure = [&](int h) {
-        font.setPixelSize(h);
-        return QFontMetrics(font).horizontalAdvance(text);
-    };
-    int textWidth = measure(height);
-    int fits = 0;
-    int tooWide = INT_MAX;
-    for (int guard = 0; guard < 1000; ++guard) {
-        if (textWidth > width) {
-            --height;
-            if (height <= 1) {
-                measure(1);
-                return;
-            }
-            textWidth = measure(height);
-            if (textWidth <= width)
-                return;
-            tooWide = height;
-        }
-        if (textWidth <= width) {
-            fits = height;
-            if (tooWide == fits + 1 || (tooWide != INT_MAX && tooWide <= fits + 1))
-                return;
-        }
-        if (textWidth <= 0)
-            return;
-        qint64 guess = qint64(height) * width / textWidth;
-        if (guess <= fits)
-            guess = fits + 1;
-        if (guess >= tooWide)
-            guess = qint64(tooWide) - 1;
-        guess = qMin<qint64>(guess, 100000);
-        height = int(qMax<qint64>(1, guess));
-        textWidth = measure(height);
-    }
+    FitFontPixelSizeToWidth(font, text, width);
 }
 
 void FitFontHeightToWidth(QPainter& canvas, const QString& text, int width)
@@ -183,10 +132,7 @@ void StretchDrawBitmap(QPainter& canvas, const QRect& dest, const QImage& bitmap
 void StretchDrawBitmapRect(QPainter& canvas, const QRect& source, const QRect& dest, TRasterOp rop,
                            const QImage& bitmap)
 {
-    const QPainter::CompositionMode previous = canvas.compositionMode();
-    canvas.setCompositionMode(CompositionFor(rop));
-    canvas.drawImage(dest, bitmap.convertToFormat(QImage::Format_RGB32), source);
-    canvas.setCompositionMode(previous);
+    StretchDrawImage(canvas, source, dest, rop, bitmap);
 }
 
 void SaveCheckListStates(const QListWidget* list)

@@ -1,6 +1,8 @@
 #pragma once
 // The routines of the small utilities that work on widgets, fonts and pictures.
 
+#include "sxcanvas.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -20,9 +22,6 @@ void InstallBaseWindows();
 // below 1); the font grows as well as shrinks. An empty text leaves the font as it is.
 void FitFontHeightToWidth(QFont& font, const QString& text, int width);
 void FitFontHeightToWidth(QPainter& canvas, const QString& text, int width);
-
-// The raster operations the drawing code uses.
-enum TRasterOp { SRCCOPY, SRCAND, SRCPAINT, SRCINVERT };
 
 void StretchDrawBitmap(QPainter& canvas, const QRect& dest, const QImage& bitmap, TRasterOp rop);
 void StretchDrawBitmapRect(QPainter& canvas, const QRect& source, const QRect& dest, TRasterOp rop,
