@@ -51,7 +51,8 @@ QString SqlServerOdbcString(const TConnectionAttributes& attributes, const QStri
 QString InsertReturningIdText(TEPRBackend backend, const QString& table, const QStringList& columns,
                               const QString& idColumn);
 
-// "contains" searches: the condition on a column, and the bound value for a text the user typed.
+// "contains" searches: the condition on a column, and the bound value for a text the user typed, in
+// lower case with "%", "_", "[" and "\" escaped. SQLite's LOWER folds ASCII letters only.
 QString ContainsCondition(const QString& column);
 QString ContainsPattern(const QString& text);
 
