@@ -439,6 +439,21 @@ TEST_P(EPRModuleTest, OurProceduresRunInTheCallersTransaction)
     EXPECT_EQ(module->RunProcedure("spGetPidCheck", pid)->GetRecordCount(), 0);
 }
 
+TEST_P(EPRModuleTest, OneModuleForTheRunKeptOpenWhenGivenBack)
+{
+    TdmEPR* instance = TdmEPR::GetCachedForm();
+    ASSERT_EQ(instance, TdmEPR::GetCachedForm());
+    const QString designed = instance->GetEPRConnectionString();
+    EXPECT_TRUE(designed.startsWith("Persist Security Info=True;Initial Catalog=peakflow;Data Source="));
+    instance->SetEPRConnectionString(db->GetConnectionString());
+    instance->OpenEPRDatabase();
+    TdmEPR::ReleaseCachedForm(instance);
+    EXPECT_TRUE(TdmEPR::GetCachedForm()->cEPR().isOpen());
+    EXPECT_EQ(TdmEPR::GetCachedForm()->GetSetting("rootpath"), "/srv/epr files");
+    instance->SetEPRConnectionString(designed); // closes it
+    EXPECT_FALSE(instance->cEPR().isOpen());
+}
+
 SX_EPR_BACKENDS(EPRModuleTest);
 SX_EPR_BACKENDS(FillNewRecordDataTest);
 SX_EPR_BACKENDS(LookupValueTest);
