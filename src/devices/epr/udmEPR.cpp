@@ -8,6 +8,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -111,6 +112,19 @@ QVariant StoredValue(const QVariant& value, TFieldType type)
     return value;
 }
 
+// A value as the query gives it, date-times as their wall-clock time. The PostgreSQL driver binds a
+// date-time as an instant and hands one out in local time; the wall clock is the instant's UTC reading.
+QVariant QueryValue(const QSqlQuery& query, int column)
+{
+    QVariant value = query.value(column);
+    if (value.metaType().id() == QMetaType::QDateTime && query.driver() &&
+        query.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        const QDateTime utc = value.toDateTime().toUTC();
+        value = QDateTime(utc.date(), utc.time(), Qt::UTC);
+    }
+    return value;
+}
+
 // Moves the query's rows into the dataset; the fields are defined from the query's record when the
 // dataset has none.
 void ReadRows(QSqlQuery& query, TMemoryDataSet& dataSet)
@@ -131,7 +145,7 @@ void ReadRows(QSqlQuery& query, TMemoryDataSet& dataSet)
         std::vector<QVariant> row;
         row.reserve(columns.size());
         for (int f = 0; f < dataSet.FieldCount(); ++f)
-            row.push_back(StoredValue(query.value(columns[f]), dataSet.FieldType(f)));
+            row.push_back(StoredValue(QueryValue(query, columns[f]), dataSet.FieldType(f)));
         dataSet.AppendRow(std::move(row));
     }
 }
@@ -348,6 +362,16 @@ void TdmEPR::Open(const QString& name, const QString& connectionString, const QS
     if (c.Backend == TEPRBackend::SQLite) {
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    if (c.Backend == TEPRBackend::PostgreSQL) {
+        // Date-times are bound as UTC instants of their wall-clock time (see QueryValue).
+        QSqlQuery zone(db);
+        if (!zone.exec(QStringLiteral("SET TIME ZONE 'UTC'"))) {
+            const QString text = DatabaseErrorText(zone.lastError());
+            zone = QSqlQuery();
+            db.close();
+            throw EDatabaseError(text);
+        }
     }
 }
 
@@ -586,7 +610,7 @@ void TdmEPR::FillNewRecordData(TNewRecordData& data, qint32 recordId, const QStr
     if (query.next()) {
         data.FirstName = query.value(0).toString();
         data.Surname = query.value(1).toString();
-        data.StartDate = VariantToDateTime(query.value(2));
+        data.StartDate = VariantToDateTime(QueryValue(query, 2));
         data.RelativePath = query.value(3).toString();
         data.FileName = query.value(4).toString();
         data.Height = query.value(5).toFloat();

@@ -10,9 +10,9 @@
 namespace
 {
 
-QDateTime At(int year, int month, int day)
+QDateTime At(int year, int month, int day, int hour = 0, int minute = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC);
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
 }
 
 TEST_P(EPRModuleTest, OpensTheSnapshotsAndReadsTheConfiguration)
@@ -96,7 +96,8 @@ protected:
         const int nullNeg = db->AddLookup("tblNegGS", "null");
         const int stopped = db->AddLookup("tblNegGS", "Stopped exposure");
 
-        requested = Record("P1", At(2020, 3, 1), 0,
+        // A wall-clock time that some zones skip (the clocks went forward in the UK at 01:00 that day).
+        requested = Record("P1", At(2020, 3, 29, 1, 30), 0,
                            {{"firstname", "Ann"},
                             {"surname", "Lee"},
                             {"relativepath", "P1\\"},
@@ -167,7 +168,7 @@ TEST_P(FillNewRecordDataTest, APatientWithPlottedRecords)
     EXPECT_EQ(data.RecordID, requested);
     EXPECT_EQ(data.FirstName, "Ann");
     EXPECT_EQ(data.Surname, "Lee");
-    EXPECT_EQ(data.StartDate, EncodeDate(2020, 3, 1));
+    EXPECT_EQ(data.StartDate, EncodeDateTime(2020, 3, 29, 1, 30, 0, 0));
     EXPECT_EQ(data.RelativePath, "P1\\");
     EXPECT_EQ(data.FileName, "k1");
     EXPECT_EQ(data.MeterName, "Mini-Wright Linear");
@@ -395,6 +396,14 @@ TEST_P(EPRModuleTest, OurProceduresRunInTheCallersTransaction)
     const int recordId = add[recordIdAt].toInt();
     EXPECT_GT(recordId, 0);
     EXPECT_EQ(db->Count("SELECT COUNT(*) FROM tblMain WHERE pid = ? AND filename = ?", {"123456", "k20"}), 1);
+    // The database holds the wall-clock time, whatever the machine's zone.
+    const QString stored =
+        db->Exec(GetParam() == TEPRBackend::PostgreSQL
+                     ? "SELECT to_char(startdate, 'YYYY-MM-DD HH24:MI:SS') FROM tblMain WHERE recordid = ?"
+                     : "SELECT replace(substr(startdate, 1, 19), 'T', ' ') FROM tblMain WHERE recordid = ?",
+                 {recordId})
+            .toString();
+    EXPECT_EQ(stored, "2021-04-05 06:07:08");
 
     QVariantList check{recordId};
     auto rows = module->RunProcedure("spgetChecks", check);

@@ -49,6 +49,8 @@ public:
             db.setUserName(QStringLiteral("postgres"));
             if (!db.open())
                 throw std::runtime_error(db.lastError().text().toStdString());
+            if (!QSqlQuery(db).exec(QStringLiteral("SET TIME ZONE 'UTC'")))
+                throw std::runtime_error("SET TIME ZONE failed");
         } else {
             const QString file = FFolder.filePath(QStringLiteral("epr.sqlite"));
             FConnectionString = QStringLiteral("Provider=SQLite;Data Source=") + file;

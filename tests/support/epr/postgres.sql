@@ -1,5 +1,7 @@
 -- The EPR database and the demographic database of the tests, in one catalog: the tables and
 -- columns the program uses, and those behind the procedures whose bodies the program runs itself.
+-- A date-time is a TIMESTAMPTZ whose UTC reading is the wall-clock time the program stored; the
+-- program's sessions run in UTC.
 
 CREATE TABLE tblAgentsConstrain (
     id SERIAL PRIMARY KEY,
@@ -62,7 +64,7 @@ CREATE TABLE tblMain (
     ifilename INTEGER,
     usernamemodified VARCHAR(50),
     plotted INTEGER,
-    plotdate TIMESTAMP,
+    plotdate TIMESTAMPTZ,
     copyinnotes INTEGER,
     stored INTEGER,
     quality INTEGER,
@@ -72,8 +74,8 @@ CREATE TABLE tblMain (
     meter INTEGER,
     confound INTEGER,
     exposure INTEGER,
-    startdate TIMESTAMP,
-    enddate TIMESTAMP,
+    startdate TIMESTAMPTZ,
+    enddate TIMESTAMPTZ,
     serix2b DOUBLE PRECISION,
     serix2bdesc VARCHAR(100),
     orrinabs DOUBLE PRECISION,
@@ -92,8 +94,8 @@ CREATE TABLE tblMain (
     nonhospitalrecord SMALLINT,
     deleted INTEGER,
     received INTEGER,
-    requestdate TIMESTAMP,
-    receivedate TIMESTAMP,
+    requestdate TIMESTAMPTZ,
+    receivedate TIMESTAMPTZ,
     anyerrors SMALLINT,
     combinedpic VARCHAR(50)
 );
@@ -128,13 +130,13 @@ CREATE TABLE tblOpinions (
     opinion VARCHAR(1000),
     score VARCHAR(250),
     username VARCHAR(50),
-    opiniondate TIMESTAMP
+    opiniondate TIMESTAMPTZ
 );
 CREATE TABLE tblErrors (
     id SERIAL PRIMARY KEY,
     recordid INTEGER NOT NULL,
     error VARCHAR(250),
-    errordate TIMESTAMP,
+    errordate TIMESTAMPTZ,
     deleteonsave SMALLINT,
     combined SMALLINT
 );
@@ -147,7 +149,7 @@ CREATE TABLE tblPidCheck (
 -- The demographic database.
 CREATE TABLE tblPatient (
     patient_id VARCHAR(15) PRIMARY KEY,
-    dob TIMESTAMP,
+    dob TIMESTAMPTZ,
     forename1 VARCHAR(50),
     surname VARCHAR(50),
     ethnic_group_code VARCHAR(10),
