@@ -223,21 +223,37 @@ void TGraph::DrawYAxisLabels(int axisX, int tickEndX, const QString& format, int
     canvas.LineTo(axisX, pixelOfLast);
 }
 
+namespace
+{
+// The graph forgets a pass's canvas when the pass ends, also when it fails.
+class TPassCanvas
+{
+public:
+    TPassCanvas(TGraph& graph, std::shared_ptr<TMetafile> metafile, const TReferenceDevice& device)
+        : FGraph(graph), FCanvas(std::move(metafile), device)
+    {
+    }
+    ~TPassCanvas() { FGraph.SetCanvas(nullptr); }
+    TPassCanvas(const TPassCanvas&) = delete;
+    TPassCanvas& operator=(const TPassCanvas&) = delete;
+    TCanvas& Canvas() { return FCanvas; }
+
+private:
+    TGraph& FGraph;
+    TMetafileCanvas FCanvas;
+};
+} // namespace
+
 std::shared_ptr<TMetafile> RenderGraph(TGraph& graph, const TReferenceDevice& device)
 {
     QSize size;
     {
-        auto scratch = std::make_shared<TMetafile>(0, 0, device.DpiX, device.DpiY);
-        TMetafileCanvas canvas(scratch, device);
-        size = graph.Measure(canvas);
-        graph.SetCanvas(nullptr);
+        TPassCanvas pass(graph, std::make_shared<TMetafile>(0, 0, device.DpiX, device.DpiY), device);
+        size = graph.Measure(pass.Canvas());
     }
     auto metafile = std::make_shared<TMetafile>(size.width(), size.height(), device.DpiX, device.DpiY);
-    {
-        TMetafileCanvas canvas(metafile, device);
-        graph.DrawAt(0, 0, canvas);
-        graph.SetCanvas(nullptr);
-    }
+    TPassCanvas pass(graph, metafile, device);
+    graph.DrawAt(0, 0, pass.Canvas());
     return metafile;
 }
 
@@ -489,62 +505,36 @@ void TPeakFlowPatientCategoryXValueYGraph::PrepareMetrics()
 
 namespace
 {
-// Lines running right and down ("\"), band by band from the top; the last band may be shorter.
-void FallingLines(TCanvas& canvas, const QRect& rect, int s)
+// Lines cut into bands of height s from the top, the last band maybe shorter. Falling lines ("\") start
+// at the left edge and step right; rising lines ("/") are their mirror image from the right edge. U is
+// the distance from that edge.
+void HatchLines(TCanvas& canvas, const QRect& rect, int s, bool falling)
 {
-    const int left = rect.left();
-    const int right = rect.left() + rect.width();
+    const int width = rect.width();
     const int bottom = rect.top() + rect.height();
-    int bandTop = rect.top();
-    auto line = [&canvas](int x1, int y1, int x2, int y2) {
-        canvas.MoveTo(x1, y1);
-        canvas.LineTo(x2, y2);
+    const int edge = falling ? rect.left() : rect.left() + width;
+    const int direction = falling ? 1 : -1;
+    auto line = [&](int u1, int y1, int u2, int y2) {
+        canvas.MoveTo(edge + direction * u1, y1);
+        canvas.LineTo(edge + direction * u2, y2);
     };
+    int bandTop = rect.top();
     for (; bandTop + s <= bottom; bandTop += s) {
-        int x = left;
-        for (; x <= right - s; x += s)
-            line(x, bandTop, x + s, bandTop + s);
-        if (right - x > 0)
-            line(x, bandTop, right, bandTop + (right - x));
+        int u = 0;
+        for (; u <= width - s; u += s)
+            line(u, bandTop, u + s, bandTop + s);
+        if (width - u > 0)
+            line(u, bandTop, width, bandTop + (width - u));
     }
     const int d = bottom - bandTop;
     if (d <= 0)
         return;
-    int x = left;
-    for (; x <= right - s; x += s)
-        line(x, bandTop, x + d, bottom);
-    const int e = std::min(right - x, d);
+    int u = 0;
+    for (; u <= width - s; u += s)
+        line(u, bandTop, u + d, bottom);
+    const int e = std::min(width - u, d);
     if (e > 0)
-        line(x, bandTop, x + e, bandTop + e);
-}
-
-// The mirror image: lines running left and down ("/") from the right edge.
-void RisingLines(TCanvas& canvas, const QRect& rect, int s)
-{
-    const int left = rect.left();
-    const int right = rect.left() + rect.width();
-    const int bottom = rect.top() + rect.height();
-    int bandTop = rect.top();
-    auto line = [&canvas](int x1, int y1, int x2, int y2) {
-        canvas.MoveTo(x1, y1);
-        canvas.LineTo(x2, y2);
-    };
-    for (; bandTop + s <= bottom; bandTop += s) {
-        int x = right;
-        for (; x >= left + s; x -= s)
-            line(x, bandTop, x - s, bandTop + s);
-        if (x - left > 0)
-            line(x, bandTop, left, bandTop + (x - left));
-    }
-    const int d = bottom - bandTop;
-    if (d <= 0)
-        return;
-    int x = right;
-    for (; x >= left + s; x -= s)
-        line(x, bandTop, x - d, bottom);
-    const int e = std::min(x - left, d);
-    if (e > 0)
-        line(x, bandTop, x - e, bandTop + e);
+        line(u, bandTop, u + e, bandTop + e);
 }
 } // namespace
 
@@ -582,7 +572,7 @@ void DrawShiftPattern(TCanvas& canvas, const QRect& rect, int dayType, int spaci
     if (s < 1)
         return; // finer than a pixel: the bands would never advance
     if (falling)
-        FallingLines(canvas, rect, s);
+        HatchLines(canvas, rect, s, true);
     if (rising)
-        RisingLines(canvas, rect, s);
+        HatchLines(canvas, rect, s, false);
 }

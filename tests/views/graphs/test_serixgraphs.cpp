@@ -516,3 +516,56 @@ TEST(PeakFlowGraph, PreparesItsScaleGridAndColumnsFromTheRecordAndScore)
     TRecordingCanvas rc;
     EXPECT_THROW(orphan.Measure(rc.Canvas), Exception);
 }
+
+namespace
+{
+// A canvas on which writing text fails.
+class TFailingTextCanvas : public TMetafileCanvas
+{
+public:
+    TFailingTextCanvas() : TMetafileCanvas(std::make_shared<TMetafile>(100, 100), TestReferenceDevice(96)) {}
+
+protected:
+    void Emit(const TMetafileRecord& record) override
+    {
+        if (record.Op == TMetafileOp::moText)
+            throw Exception(QStringLiteral("no text"));
+        TMetafileCanvas::Emit(record);
+    }
+};
+} // namespace
+
+TEST(GraphText, AFailingStepLeavesTheCanvasAsItWas)
+{
+    TFailingTextCanvas canvas;
+    TTestValueGraph graph;
+    graph.Measure(canvas);
+    canvas.Font().Color = clRed;
+    const TFont font = canvas.GetFont();
+    EXPECT_THROW(graph.VerticalTextOutCentred(0, 100, QStringLiteral("PEF"), 5), Exception);
+    EXPECT_EQ(canvas.GetFont(), font);
+    EXPECT_THROW(graph.DrawXAxisVerticalLabels(50, 55, QStringLiteral("%.0f"), 0, 100, 80, 10, 0, 100),
+                 Exception);
+    EXPECT_EQ(canvas.GetFont(), font);
+
+    const QPen pen = canvas.GetPen();
+    const QBrush brush = canvas.GetBrush();
+    try {
+        TKeepCanvasState keep(graph);
+        SetShiftKindPen(canvas.Pen(), 40, dtNight);
+        SetMidGreySolidBrush(canvas.Brush());
+        canvas.Font().Style = fsBold;
+        canvas.TextOut(0, 0, QStringLiteral("fails"));
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(canvas.GetPen(), pen);
+    EXPECT_EQ(canvas.GetBrush(), brush);
+    EXPECT_EQ(canvas.GetFont(), font);
+}
+
+TEST(GraphRender, AFailingPassLeavesTheGraphWithoutItsCanvas)
+{
+    TTestPeakFlowGraph graph; // no record: measuring fails
+    EXPECT_THROW(RenderGraph(graph, TestReferenceDevice(96)), Exception);
+    EXPECT_EQ(graph.GetCanvas(), nullptr);
+}
