@@ -279,55 +279,50 @@ void TStandardGraph::Append(TIntegerList& stack, int d)
     stack.Add(count == 0 ? d : stack.GetValue(count - 1) + d);
 }
 
+void TStandardGraph::Restart(TIntegerList& stack, int a, int b, int c)
+{
+    stack.Clear();
+    Append(stack, a);
+    Append(stack, b);
+    Append(stack, c);
+}
+
+void TStandardGraph::Extend(TIntegerList& stack, int a, int n, int each)
+{
+    Append(stack, a);
+    for (int i = 0; i < n; ++i)
+        Append(stack, each);
+}
+
+int TStandardGraph::LastOf(const TIntegerListReadOnly& stack)
+{
+    const int count = stack.GetCount();
+    return count == 0 ? 0 : stack.GetValue(count - 1);
+}
+
 void TStandardGraph::StartRows(int a, int b)
 {
-    TIntegerList& rows = *FRowStack.GetEditable();
-    rows.Clear();
-    Append(rows, a);
-    Append(rows, b);
-    Append(rows, Canvas().TextHeight(SampleText));
+    Restart(*FRowStack.GetEditable(), a, b, Canvas().TextHeight(SampleText));
 }
 
 void TStandardGraph::AddRows(int a, int n)
 {
-    TIntegerList& rows = *FRowStack.GetEditable();
-    Append(rows, a);
-    for (int i = 0; i < n; ++i)
-        Append(rows, FLineHeight);
+    Extend(*FRowStack.GetEditable(), a, n, FLineHeight);
 }
 
 void TStandardGraph::StartColumns(int a, int b, const QString& sample)
 {
-    TIntegerList& columns = *FColumnStack.GetEditable();
-    columns.Clear();
-    Append(columns, a);
-    Append(columns, b);
-    Append(columns, Canvas().TextWidth(sample));
+    Restart(*FColumnStack.GetEditable(), a, b, Canvas().TextWidth(sample));
 }
 
 void TStandardGraph::AddColumns(int a, int n)
 {
-    TIntegerList& columns = *FColumnStack.GetEditable();
-    Append(columns, a);
-    for (int i = 0; i < n; ++i)
-        Append(columns, FVerticalLineHeight);
+    Extend(*FColumnStack.GetEditable(), a, n, FVerticalLineHeight);
 }
 
 void TStandardGraph::TakeBottomAreaFromRows()
 {
     FBottomArea = LastRow();
-}
-
-int TStandardGraph::LastColumn() const
-{
-    const int count = GetColumnStack().GetCount();
-    return count == 0 ? 0 : ColumnAt(count - 1);
-}
-
-int TStandardGraph::LastRow() const
-{
-    const int count = GetRowStack().GetCount();
-    return count == 0 ? 0 : RowAt(count - 1);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -148,8 +148,8 @@ public:
     int ColumnAt(int k) const { return GetColumnStack().GetValue(k); }
     int RowAt(int k) const { return GetRowStack().GetValue(k); }
     // The outermost offset; 0 for an empty stack.
-    int LastColumn() const;
-    int LastRow() const;
+    int LastColumn() const { return LastOf(GetColumnStack()); }
+    int LastRow() const { return LastOf(GetRowStack()); }
 
     int GetLeftArea() const { return FLeftArea; }
     int GetBottomArea() const { return FBottomArea; }
@@ -176,6 +176,9 @@ protected:
 
 private:
     static void Append(TIntegerList& stack, int d);
+    static void Restart(TIntegerList& stack, int a, int b, int c);
+    static void Extend(TIntegerList& stack, int a, int n, int each);
+    static int LastOf(const TIntegerListReadOnly& stack);
 };
 
 // Numeric X and Y.
