@@ -40,17 +40,18 @@ TEST(GraphMapping, ValuesMapToPixelsHalvesToEvenAndExtrapolate)
         int expected;
     };
     const Case cases[] = {
-        {100, 0, 5, 5, 5, 100},                            // High = Low: the first pixel for every value
-        {100, 0, 5, 5, 7, 100},                            //
-        {100, 0, 5, 5, -3, 100},                           //
-        {0, 10, 0, 20, 0, 0},                              // Low and High exactly
-        {0, 10, 0, 20, 20, 10},                            //
-        {0, 10, 0, 20, 5, 2},                              // 2.5 to the even 2
-        {0, 10, 0, 20, 15, 8},                             // 7.5 to the even 8
-        {100, 92, 0, 16, 1, 100},                          // -0.5 to 0
-        {100, 92, 0, 16, 3, 98},                           // -1.5 to -2
-        {110, 10, 0, 100, 25, 85}, {0, 10, 0, 20, 30, 15}, // beyond High
-        {0, 10, 0, 20, -10, -5},                           // below Low
+        {100, 0, 5, 5, 5, 100},    // High = Low: the first pixel for every value
+        {100, 0, 5, 5, 7, 100},    //
+        {100, 0, 5, 5, -3, 100},   //
+        {0, 10, 0, 20, 0, 0},      // Low and High exactly
+        {0, 10, 0, 20, 20, 10},    //
+        {0, 10, 0, 20, 5, 2},      // 2.5 to the even 2
+        {0, 10, 0, 20, 15, 8},     // 7.5 to the even 8
+        {100, 92, 0, 16, 1, 100},  // -0.5 to 0
+        {100, 92, 0, 16, 3, 98},   // -1.5 to -2
+        {110, 10, 0, 100, 25, 85}, // a Y axis: the foot first
+        {0, 10, 0, 20, 30, 15},    // beyond High
+        {0, 10, 0, 20, -10, -5},   // below Low
     };
     TTestValueGraph graph;
     for (const Case& c : cases) {
@@ -72,43 +73,24 @@ TEST(GraphAxes, TicksFollowTheLoopOfEachAxis)
         std::vector<int> ticks; // y of the Y axis's ticks, x of the X axis's
         QStringList labels;
     };
+    // clang-format off
     const Case cases[] = {
-        {"Y 0-100 by 20: six ticks",
-         true,
-         100,
-         20,
-         "%.0f",
-         {110, 90, 70, 50, 30, 10},
-         {"0", "20", "40", "60", "80", "100"}},
-        {"Y 0-99.99 by 20: the half step keeps 100",
-         true,
-         99.99L,
-         20,
-         "%.0f",
-         {110, 90, 70, 50, 30, 10},
-         {"0", "20", "40", "60", "80", "100"}},
-        {"X 0-99.99 by 20 stops at 80",
-         false,
-         99.99L,
-         20,
-         "%.0f",
-         {40, 60, 80, 100, 120},
-         {"0", "20", "40", "60", "80"}},
-        {"X 0-1 by a single 0.1 loses the tick at 1",
-         false,
-         1,
-         Single(0.1),
-         "%.1f",
+        {"Y 0-100 by 20: six ticks", true, 100, 20, "%.0f",
+         {110, 90, 70, 50, 30, 10}, {"0", "20", "40", "60", "80", "100"}},
+        {"Y 0-99.99 by 20: the half step keeps 100", true, 99.99L, 20, "%.0f",
+         {110, 90, 70, 50, 30, 10}, {"0", "20", "40", "60", "80", "100"}},
+        {"X 0-99.99 by 20 stops at 80", false, 99.99L, 20, "%.0f",
+         {40, 60, 80, 100, 120}, {"0", "20", "40", "60", "80"}},
+        {"X 0-1 by a single 0.1 loses the tick at 1", false, 1, Single(0.1), "%.1f",
          {40, 50, 60, 70, 80, 90, 100, 110, 120, 130},
          {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"}},
-        {"Y 0-1 by a single 0.1 keeps it",
-         true,
-         1,
-         Single(0.1),
-         "%.1f",
+        {"Y 0-1 by a single 0.1 keeps it", true, 1, Single(0.1), "%.1f",
          {110, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10},
          {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}},
+        {"Y: a zero step draws the first tick and stops", true, 100, 0, "%.0f", {110}, {"0"}},
+        {"X: a zero step draws the first tick and stops", false, 100, 0, "%.0f", {40}, {"0"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TRecordingCanvas rc;
@@ -343,25 +325,17 @@ TEST(SerixGraph, WatermarkTilesWholeBitmapsOnHalfScaleGraphsOnly)
         int width, height;
         std::vector<QRect> tiles;
     };
+    // clang-format off
     const Case cases[] = {
         {"full scale: never", 1.0f, &bitmap, {0, 0}, 250, 130, {}},
-        {"half scale: 2 x 2",
-         0.5f,
-         &bitmap,
-         {0, 0},
-         250,
-         130,
+        {"half scale: 2 x 2", 0.5f, &bitmap, {0, 0}, 250, 130,
          {{0, 0, 100, 60}, {0, 60, 100, 60}, {100, 0, 100, 60}, {100, 60, 100, 60}}},
-        {"from the graph's corner",
-         0.5f,
-         &bitmap,
-         {10, 20},
-         300,
-         60,
+        {"from the graph's corner", 0.5f, &bitmap, {10, 20}, 300, 60,
          {{10, 20, 100, 60}, {110, 20, 100, 60}, {210, 20, 100, 60}}},
         {"no bitmap", 0.5f, nullptr, {0, 0}, 250, 130, {}},
         {"an empty bitmap", 0.5f, &empty, {0, 0}, 250, 130, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TRecordingCanvas rc;
@@ -402,11 +376,10 @@ TEST(ShiftPattern, HatchesEachDayTypeInBandsFromTheTop)
         {"afternoon: rising at half", rect, dtAfternoon, 40, rising20},
         {"night: both at half", rect, dtNight, 40, both20},
         {"worked: falling at the spacing", rect, dtWork, 20, falling20},
-        {"10 high at 40: only the partial band, 10 long every 20",
-         QRect(0, 0, 60, 10),
-         dtDay,
-         40,
+        // clang-format off
+        {"10 high at 40: only the partial band, 10 long every 20", QRect(0, 0, 60, 10), dtDay, 40,
          {{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}}},
+        // clang-format on
         {"a spacing under two pixels at half", rect, dtDay, 1, {}},
     };
     for (const Case& c : cases) {
