@@ -140,7 +140,7 @@ TEST(GraphRender, ATestGraphHasTheSameSizeInCentimetresAt96And600Dpi)
         EXPECT_EQ(texts, expectedTexts);
 
         const QStringList dump = metafile->Dump();
-        ExpectStateRestoredAfterEachStep(dump, QStringLiteral("Pen solid %1 $000000").arg(1));
+        ExpectStateRestoredAfterEachStep(dump, QStringLiteral("Pen solid 1 $000000"));
         // Watermark tiles from the corner, whole tiles only.
         const int tiles = (graph->GetWidth() / 160) * (graph->GetHeight() / 90);
         EXPECT_EQ(static_cast<int>(ImagesOf(*metafile, SRCAND).size()), tiles);
