@@ -5,7 +5,9 @@
 #include "Patients.h"
 #include "SXCom.h"
 #include "VornSysUtilsWidgets.h"
+#include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
+#include "ufConfirmNewValue.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,8 +15,11 @@
 
 namespace
 {
-// The modules above the shell that this build links put their services in the registry here.
-void RegisterLinkedModules() {}
+// The modules above the shell that this build links put their services in the registry.
+void RegisterLinkedModules()
+{
+    RegisterEPRServices();
+}
 } // namespace
 
 int RunSXutil(const TSXutilStart& start)
@@ -24,9 +29,9 @@ int RunSXutil(const TSXutilStart& start)
     InstallPrintDialogs();
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    RegisterLinkedModules();
     StartProgramSettings(start.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
                                                           : start.SettingsFileName);
-    RegisterLinkedModules();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix Brevo-1 version"));
 
@@ -61,5 +66,6 @@ int RunSXutil(const TSXutilStart& start)
         fileController.reset();
     }
     EndProgramSettings();
+    Services().Clear();
     return result;
 }
