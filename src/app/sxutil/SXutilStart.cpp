@@ -6,6 +6,7 @@
 #include "SXCom.h"
 #include "VornSysUtilsWidgets.h"
 #include "sxprinterui.h"
+#include "ufrecordlist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +14,10 @@
 namespace
 {
 // The modules above the shell that this build links put their services in the registry here.
-void RegisterLinkedModules() {}
+void RegisterLinkedModules()
+{
+    Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
+}
 } // namespace
 
 int RunSXutil(const TSXutilStart& start)
