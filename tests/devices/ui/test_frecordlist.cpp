@@ -185,62 +185,45 @@ TEST_F(RecordListTest, EnterAClickAndADoubleClickChooseTheRecord)
     }
 }
 
-TEST_F(RecordListTest, EscapeCancelsAndKeepsTheCurrentRecord)
+TEST_F(RecordListTest, LeavingItKeepsTheCurrentRecord)
 {
-    Open(4);
-    main.SetCurrentRecord(Record(1));
-    Tfrecordlist* form = DropDown();
-    ASSERT_TRUE(form);
-    QTest::keyClick(form->patients, Qt::Key_Down);
-    QTest::keyClick(form->patients, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->GetModalResult(), mrCancel);
-    EXPECT_TRUE(chosen.isEmpty());
-    EXPECT_EQ(main.GetCurrentRecord(), Record(1));
-    EXPECT_EQ(main.GetRecordList(), nullptr);
-}
-
-TEST_F(RecordListTest, AClickOutsideOrOnTheRecordPanelClosesItAndKeepsTheCurrentRecord)
-{
+    const struct {
+        const char* Name;
+        std::function<void(Tfrecordlist*)> Leave;
+        int Result;
+    } cases[] = {
+        {"Esc", [](Tfrecordlist* f) { QTest::keyClick(f->patients, Qt::Key_Escape); }, mrCancel},
+        {"a click outside",
+         [this](Tfrecordlist*) { ClickMainAt(main.GetMdiArea(), main.GetMdiArea()->rect().center()); }, mrOK},
+        {"a click on the record panel",
+         [this](Tfrecordlist*) { ClickMainAt(main.pcurrentrecord, main.pcurrentrecord->rect().center()); },
+         mrOK},
+        {"the list losing the focus",
+         [](Tfrecordlist* f) {
+             QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QApplication::sendEvent(f->patients, &focusOut);
+         },
+         mrOK},
+    };
     Open(6);
     main.SetCurrentRecord(Record(3));
-    for (QWidget* target :
-         {static_cast<QWidget*>(main.GetMdiArea()), static_cast<QWidget*>(main.pcurrentrecord)}) {
+    for (const auto& c : cases) {
         Tfrecordlist* form = DropDown();
-        ASSERT_TRUE(form) << target->objectName().toStdString();
+        ASSERT_TRUE(form) << c.Name;
         QTest::keyClick(form->patients, Qt::Key_Down);
-        ClickMainAt(target, target->rect().center());
+        c.Leave(form);
         QApplication::processEvents();
-        EXPECT_FALSE(form->isVisible()) << target->objectName().toStdString();
-        EXPECT_EQ(form->GetModalResult(), mrOK) << target->objectName().toStdString();
-        EXPECT_TRUE(chosen.isEmpty());
-        EXPECT_EQ(main.GetCurrentRecord(), Record(3));
-        EXPECT_EQ(main.GetRecordList(), nullptr)
-            << target->objectName().toStdString() << ": not opened again";
-        EXPECT_EQ(main.pcurrentrecord->GetTag(), 0);
+        EXPECT_FALSE(form->isVisible()) << c.Name;
+        EXPECT_EQ(form->GetModalResult(), c.Result) << c.Name;
+        EXPECT_TRUE(chosen.isEmpty()) << c.Name;
+        EXPECT_EQ(main.GetCurrentRecord(), Record(3)) << c.Name;
+        EXPECT_EQ(main.GetRecordList(), nullptr) << c.Name << ": given back, and not opened again";
+        EXPECT_EQ(main.pcurrentrecord->GetTag(), 0) << c.Name;
     }
     // The panel opens it again afterwards.
     ClickMainAt(main.pcurrentrecord, main.pcurrentrecord->rect().center());
     ASSERT_TRUE(main.GetRecordList());
     EXPECT_TRUE(main.GetRecordList()->GetWidget()->isVisible());
-}
-
-TEST_F(RecordListTest, TheListLosingTheFocusClosesItAndKeepsTheCurrentRecord)
-{
-    Open(3);
-    main.SetCurrentRecord(Record(0));
-    Tfrecordlist* form = DropDown();
-    ASSERT_TRUE(form);
-    QTest::keyClick(form->patients, Qt::Key_Down);
-    QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(form->patients, &focusOut);
-    QApplication::processEvents();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->GetModalResult(), mrOK);
-    EXPECT_TRUE(chosen.isEmpty());
-    EXPECT_EQ(main.GetCurrentRecord(), Record(0));
-    EXPECT_EQ(main.GetRecordList(), nullptr);
 }
 
 } // namespace
