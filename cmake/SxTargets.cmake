@@ -40,6 +40,7 @@ function(sx_add_tests name label)
         set(_fixtures FIXTURES_REQUIRED ${ARG_FIXTURES})
     endif()
     gtest_discover_tests(${name}
-        PROPERTIES LABELS ${label} ${_fixtures} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+        PROPERTIES LABELS ${label} ${_fixtures} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8"
         DISCOVERY_TIMEOUT 60)
 endfunction()

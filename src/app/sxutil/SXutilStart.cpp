@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 
 namespace
 {
@@ -52,6 +53,9 @@ int RunSXutil(const TSXutilStart& start)
             ProgramOptions().OnBusy = nullptr;
         }
 
+        // Maximised by the window manager; without one it still covers the screen's free area.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            mainForm->setGeometry(screen->availableGeometry());
         mainForm->showMaximized();
         result = QApplication::exec();
 

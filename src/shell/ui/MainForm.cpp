@@ -86,9 +86,16 @@ TMainFormPanel::TMainFormPanel(QWidget* parent) : QLabel(parent)
     setMargin(2);
 }
 
+void TMainFormPanel::SetClickable(bool value)
+{
+    FClickable = value;
+    if (!value)
+        setFrameShadow(QFrame::Sunken);
+}
+
 void TMainFormPanel::enterEvent(QEnterEvent* event)
 {
-    if (isEnabled())
+    if (FClickable)
         setFrameShadow(QFrame::Raised);
     QLabel::enterEvent(event);
 }
@@ -102,15 +109,8 @@ void TMainFormPanel::leaveEvent(QEvent* event)
 void TMainFormPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (isEnabled() && rect().contains(event->position().toPoint()) && OnClick)
+    if (FClickable && rect().contains(event->position().toPoint()) && OnClick)
         OnClick();
-}
-
-void TMainFormPanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        setFrameShadow(QFrame::Sunken);
-    QLabel::changeEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -245,6 +245,7 @@ void TMainForm::BuildForm()
     pCurrentPatient->setObjectName(QStringLiteral("pCurrentPatient"));
     pCurrentPatient->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pCurrentPatient->OnClick = [this] { CurrentPatientClick(); };
+    pCurrentPatient->SetClickable(false);
     pCurrentPatient->hide();
     rowLayout->addWidget(pCurrentPatient, 1);
     row->addWidget(tvorn);
@@ -323,6 +324,11 @@ void TMainForm::BuildActions()
     addAction(actnChoosepatient);
     connect(actnChoosepatient, &QAction::triggered, this, &TMainForm::ChooseRecordExecute);
 
+    // Its command is the server client's new record; until then it only holds its place in the menu.
+    actnNewInternetRecord = make(QStringLiteral("N&ew Record"), "actnNewInternetRecord");
+    actnNewInternetRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    actnNewInternetRecord->setEnabled(false);
+
     actnMaxSpace = make(QStringLiteral("&Full Screen"), "actnMaxSpace");
     actnMaxSpace->setCheckable(true);
     connect(actnMaxSpace, &QAction::triggered, this, [this](bool checked) { SetFullScreenMode(checked); });
@@ -343,7 +349,8 @@ void TMainForm::BuildActions()
     actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
     connect(actnHelp, &QAction::triggered, this, &TMainForm::ShowContextHelp);
 
-    for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint, actnExit, actnHelp, actnMaxSpace})
+    for (QAction* action : {actnNewInternetRecord, actnPrintSetup, actnPrintPreview, actnPrint, actnExit,
+                            actnHelp, actnMaxSpace})
         addAction(action);
 }
 
@@ -352,6 +359,7 @@ void TMainForm::BuildMenus()
     mbMain = menuBar();
     mbMain->setObjectName(QStringLiteral("mbMain"));
     mnuFile = mbMain->addMenu(QStringLiteral("&File"));
+    mnuFile->addAction(actnNewInternetRecord);
     mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
     mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
     mnuFile->addSeparator();
@@ -905,7 +913,7 @@ void TMainForm::ChooseRecordExecute()
     FRecordList->SetRecordContainer(FCurrentRecord);
     FRecordList->SetOnChoose([this](TSpirometryRecordContainer* record) { SetCurrentRecord(record); });
     QWidget* widget = FRecordList->GetWidget();
-    widget->setWindowFlags(Qt::Popup);
+    widget->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     // A click outside only closes it: a click on the panel must not open it again at once.
     widget->setAttribute(Qt::WA_NoMouseReplay);
     widget->resize(pcurrentrecord->width(), std::max(widget->sizeHint().height(), 120));
@@ -1012,9 +1020,11 @@ void TMainForm::UpdateActions()
 
     const bool chooser = GetRecordCount() > 1 && Services().Has<Ifrecordlist>();
     actnChoosepatient->setEnabled(chooser);
-    pcurrentrecord->setEnabled(chooser);
+    pcurrentrecord->SetClickable(chooser);
     actnMaxSpace->setVisible(SerixOptions().IsUserInterfaceModeAtLeast(uimResearch));
     actnMaxSpace->setChecked(FFullScreen);
+    actnNewInternetRecord->setEnabled(IsLoggedOnToSerixServer());
+    pCurrentPatient->SetClickable(Services().Has<Ifchooseinternetpatient>());
     const bool printable = PrintableActiveChild() != nullptr;
     for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint})
         action->setEnabled(printable);
