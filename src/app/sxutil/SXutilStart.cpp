@@ -8,6 +8,7 @@
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
 #include "ufConfirmNewValue.h"
+#include "ufrecordlist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@ namespace
 void RegisterLinkedModules()
 {
     RegisterEPRServices();
+    Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
 }
 } // namespace
 
