@@ -4,6 +4,7 @@
 #include "SXutilStart.h"
 #include "services/DeviceServices.h"
 #include "services/ServiceRegistry.h"
+#include "services/ViewServices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,7 +38,7 @@ TEST(SXutil, StartsOpensARecentRecordAndClosesThroughItsCloseQuery)
             return;
         caption = form->windowTitle();
         listening = FileController() != nullptr;
-        eprRegistered = Services().Has<IdmEPR>();
+        eprRegistered = Services().Has<IdmEPR>() && Services().Has<Ifrecordlist>();
         form->OpenRecentFile(record);
         hint = form->pHint->text();
         closed = form->close();
