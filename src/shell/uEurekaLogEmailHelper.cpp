@@ -67,6 +67,10 @@ QString BugReportText(const TBugReport& report)
 
 QString WriteBugReportZip(const TBugReport& report)
 {
+    if (GetTempFolder().isEmpty()) {
+        ReportFailure(QStringLiteral("there is no folder for temporary files"));
+        return QString();
+    }
     const QString path = GetBugReportZipPath();
     const QByteArray text = BugReportText(report).toUtf8();
     int error = 0;
