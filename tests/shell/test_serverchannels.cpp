@@ -1,4 +1,5 @@
 #include "answering.h"
+#include "recordinglocator.h"
 #include "serixserverprocess.h"
 
 #include "HelpPages.h"
@@ -13,30 +14,6 @@
 
 namespace
 {
-// Records what the main window hands to the locator.
-struct TRecordingLocator : ISerixServerServiceLocator {
-    int set = 0;
-    ISerixServerChannel* channel = nullptr;
-    ISerixServerMessage* message = nullptr;
-    ISerixServerMessage* soapMessage = nullptr;
-    ISerixServerChannel* soapChannel = nullptr;
-    void SetServices(ISerixServerChannel* c, ISerixServerMessage* m, ISerixServerMessage* sm,
-                     ISerixServerChannel* sc) override
-    {
-        ++set;
-        channel = c;
-        message = m;
-        soapMessage = sm;
-        soapChannel = sc;
-    }
-    ISerixServerChannel* GetChannel() const override { return channel; }
-    ISerixServerMessage* GetMessage() const override { return message; }
-    ISerixServerChannel* GetSOAPChannel() const override { return soapChannel; }
-    ISerixServerMessage* GetSOAPMessage() const override { return soapMessage; }
-    ISerixServerChannel* GetChannelForFormat(const QString&) const override { return nullptr; }
-    ISerixServerMessage* GetMessageForFormat(const QString&) const override { return nullptr; }
-};
-
 const QString Good = QStringLiteral("https://records.example/cgi-bin/serixserver.exe/BIN");
 } // namespace
 

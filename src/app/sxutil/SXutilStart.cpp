@@ -4,7 +4,9 @@
 #include "MainForm.h"
 #include "Patients.h"
 #include "SXCom.h"
+#include "SerixConstants.h"
 #include "VornSysUtilsWidgets.h"
+#include "WatermarkBitmaps.h"
 #include "sxprinterui.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@ int RunSXutil(const TSXutilStart& start)
     StartProgramSettings(start.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
                                                           : start.SettingsFileName);
     RegisterLinkedModules();
+    LoadWatermarkBitmaps(SerixOptions());
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix Brevo-1 version"));
 

@@ -1,4 +1,12 @@
 #include "answering.h"
+#include "filecontrollertestsupport.h"
+#include "recordinglocator.h"
+
+#include "MRUSettings.h"
+#include "MainForm.h"
+#include "MainWindowHandOuts.h"
+#include "SXCom.h"
+#include "SerixServerChannels.h"
 
 #include "SerixServerStartUp.h"
 #include "localbackups.h"
@@ -139,4 +147,46 @@ TEST(ServerStartUp, AfterTheFirstShowTheStepsRunOnceInOrder)
     window.show();
     QTest::qWait(150);
     EXPECT_EQ(steps.size(), 3);
+}
+
+TEST(ServerStartUp, TheMainWindowConfiguresItsChannelsAndLogsOnOnceItShows)
+{
+    QTemporaryDir dir;
+    TBackupFolder folder({});
+    const QString kept = ProgramOptions().Getwebserviceurl();
+    const QString address = QStringLiteral("https://records.example/cgi-bin/serixserver.exe/BIN");
+    ProgramOptions().Setwebserviceurl(address);
+    auto locator = std::make_shared<TRecordingLocator>();
+    auto login = std::make_shared<TFakeLogin>();
+    TScopedService<ISerixServerServiceLocator> locatorSlot(locator);
+    TScopedService<Ifinternetdatabaselogin> loginSlot(login);
+    TAnsweringMessageAndUrl invalid;
+    {
+        TFileController controller;
+        TMainForm form(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
+        form.show();
+        QTRY_COMPARE(login->shown, 1);
+        EXPECT_EQ(locator->set, 1);
+        EXPECT_EQ(locator->channel, &form.GetServerChannels().ROChannel);
+        EXPECT_EQ(form.GetServerChannels().ROChannel.GetTargetUrl(), address);
+        EXPECT_EQ(form.GetServerChannels().ROSOAPChannel.GetTargetUrl(),
+                  QStringLiteral("https://records.example/cgi-bin/serixserver.exe/SOAP"));
+        EXPECT_EQ(form.GetLogOnEmail(), QStringLiteral("clinician@centre-a.example"));
+        EXPECT_TRUE(invalid.texts.isEmpty());
+
+        // The options dialog's OK with an address that is refused: the channels keep theirs.
+        ProgramOptions().Setwebserviceurl(QStringLiteral("http://records.example/BIN"));
+        EXPECT_FALSE(form.ConfigureServerChannels());
+        EXPECT_EQ(invalid.texts.size(), 1);
+        EXPECT_EQ(form.GetServerChannels().ROChannel.GetTargetUrl(), address);
+
+        // The hand-outs reach this window while it is there.
+        SetMainHint(QStringLiteral("Exporting"));
+        EXPECT_EQ(form.pHint->text(), QStringLiteral("Exporting"));
+        EXPECT_EQ(GetMainProgressBar(), form.pbPrimary);
+    }
+    // The server client does not keep the channels of a window that went.
+    EXPECT_EQ(locator->channel, nullptr);
+    EXPECT_EQ(GetMainProgressBar(), nullptr);
+    ProgramOptions().Setwebserviceurl(kept);
 }
