@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 namespace
@@ -30,6 +32,7 @@ int RunSXutil(const TSXutilStart& start)
                                                           : start.SettingsFileName);
     RegisterLinkedModules();
     LoadWatermarkBitmaps(SerixOptions());
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix Brevo-1 version"));
 
