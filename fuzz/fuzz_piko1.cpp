@@ -4,11 +4,9 @@
 
 #include "Demographic.h"
 #include "FileIO.h"
-#include "fuzzsupport.h"
+#include "fuzzrecords.h"
 #include "piko1file.h"
 #include "sxdatetime.h"
-#include "uspirometryrecord.h"
-#include "xmldocument.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,15 +22,6 @@ const QString& FileName()
     static QTemporaryDir dir;
     static const QString name = dir.filePath(QStringLiteral("input.PK1"));
     return name;
-}
-
-QByteArray Written(const TSpirometryRecordContainer& record)
-{
-    QByteArray bytes;
-    Refuses(
-        {}, [&] { bytes = record.GetReadOnly()->CreateRecordDocument().WriteToBytes(TXmlLayout::Readable); },
-        "writing a Piko-1 record as a record file");
-    return bytes;
 }
 } // namespace
 
@@ -62,14 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(t.Year >= 1900 && t.Second == 0 && t.MSec == 0, "a reading before 1900 or between two minutes");
     }
 
-    const QByteArray written = Written(record);
-    TXmlDocument document;
-    Refuses(
-        {}, [&] { document.LoadFromBytes(written); }, "reading the record file written");
-    TSpirometryRecordContainer reread;
-    Refuses(
-        {}, [&] { reread.GetEditable()->ReadXMLDocument(document, messages, false); },
-        "reading the record file written");
-    CheckSame(written, Written(reread), "the record file written did not read back to the same record");
+    CheckReadsBack(record, messages);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "uextremereadings.h"
 #include "unumberfrequency.h"
 #include "ushiftdata.h"
+#include "usimplelistitem.h"
 #include "vornlists.h"
 
 #include <memory>
@@ -147,7 +148,7 @@ class TCalculateSerix2bScoreListReadOnly : public TVornSimpleListReadOnly
 public:
     TCalculateSerix2bScore* GetItem(int index) const
     {
-        return static_cast<TCalculateSerix2bScore*>(GetContainer(index));
+        return SimpleListItem<TCalculateSerix2bScore>(*this, index);
     }
 };
 
@@ -157,7 +158,7 @@ class TCalculateSerix2bScoreList : public TVornSimpleList
 public:
     TCalculateSerix2bScore* GetItem(int index) const
     {
-        return static_cast<TCalculateSerix2bScore*>(GetContainer(index));
+        return SimpleListItem<TCalculateSerix2bScore>(*this, index);
     }
     int Add(std::unique_ptr<TCalculateSerix2bScore> score) { return TVornSimpleList::Add(std::move(score)); }
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Operating-system helpers: a byte stream on the clipboard under a private format, the user's special
-// folders, the logged-on account and the running processes.
+// folders, the logged-on account, the running processes and an attached debugger.
 
 #include <QBuffer>
 #include <QString>
@@ -29,3 +29,6 @@ void GetRunningProcesses(QStringList& list);
 // Whether a running process matches the name, ignoring case; without full paths only the file-name part
 // of each process is compared.
 bool IsProcessRunning(const QString& programName, bool compareFullPaths);
+
+// A debugger is attached to this process (a tracer named in /proc/self/status).
+bool IsDebuggerPresent();

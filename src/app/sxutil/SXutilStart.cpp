@@ -8,6 +8,7 @@
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "sxprinterui.h"
+#include "ufrecordlist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +19,10 @@
 namespace
 {
 // The modules above the shell that this build links put their services in the registry here.
-void RegisterLinkedModules() {}
+void RegisterLinkedModules()
+{
+    Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
+}
 } // namespace
 
 int RunSXutil(const TSXutilStart& start)

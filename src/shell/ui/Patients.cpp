@@ -16,6 +16,7 @@
 #include "uYesNoCancelAll.h"
 #include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
+#include "uusermessageshowstoredintreeview.h"
 #include "uusermessagestoreinmemory.h"
 
 #include <QCoreApplication>
@@ -54,18 +55,6 @@ void FreeRecordsFrom(TStringList& records, int first)
         delete TPatients::GetRecordContainer(records, i);
         records.Delete(i);
     }
-}
-
-// Runs a step; the closing step follows also when the first raises.
-template <class F, class G> void RunThenFinish(F&& step, G&& finish)
-{
-    try {
-        step();
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
 }
 
 bool NothingReported(const IStoreUserMessages& store)
@@ -179,7 +168,7 @@ bool TPatients::LoadFiles(const QStringList& fileNames, QTreeWidget* tree, const
     TVornProgressBar* bar = FMainForm ? FMainForm->GetFreeProgressBar() : nullptr;
     if (bar)
         bar->Start(0, int(fileNames.size()), true, true, nullptr);
-    RunThenFinish(
+    RunThenClose(
         [&] {
             for (int i = 0; i < fileNames.size(); ++i) {
                 if (bar && bar->GetCancelled())
@@ -214,8 +203,7 @@ bool TPatients::Finish(const std::shared_ptr<IStoreUserMessages>& store, QTreeWi
     FLastResults = store;
     if (tree) {
         tree->clear();
-        if (FShowStoredMessages)
-            FShowStoredMessages(*store, *tree);
+        ShowStoredMessagesInTree(tree, nullptr, store);
     }
     return NothingReported(*store);
 }
@@ -373,7 +361,7 @@ bool TPatients::ReadCorvane(const QString& fileName,
         if (!module || !module->CanOpenCorvaneDatabase(fileName))
             continue;
         TAutoFilenames* names = TVornForm::GetCachedInstance<TAutoFilenames>();
-        RunThenFinish(
+        RunThenClose(
             [&] {
                 if (names->Execute(TPatientsTexts::CorvaneFileNames(), module->GetRecordFolder(),
                                    QStringLiteral(".SXF"), module->GetRecordPrefix()) != mrOK)
@@ -396,7 +384,7 @@ bool TPatients::ReadMicroMedical(const QString& fileName,
     if (!reader)
         return false;
     std::unique_ptr<TSpecificComObject> spreadsheet = ProgramOptions().GetExcelProgram();
-    RunThenFinish(
+    RunThenClose(
         [&] {
             try {
                 spreadsheet->Start();
@@ -493,7 +481,7 @@ bool TPatients::QuerySaveRecord(TSpirometryRecordContainer& record)
         return false;
     if (FMainForm)
         FMainForm->BeginBusy();
-    RunThenFinish(
+    RunThenClose(
         [&] {
             TProcessMessageInPopup messages;
             SaveRecord(record, messages, false);

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,9 +34,6 @@ public:
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
 };
-
-// Fills the nodes of a tree from a message store (the display of collected messages).
-using TShowStoredMessages = std::function<void(const IStoreUserMessages& store, QTreeWidget& tree)>;
 
 struct TPatientsTexts {
     static QString ResultsOfLoading();
@@ -69,7 +65,6 @@ public:
 
     void SetMainForm(IPatientsMainForm* mainForm) { FMainForm = mainForm; }
     IPatientsMainForm* GetMainForm() const { return FMainForm; }
-    void SetShowStoredMessages(TShowStoredMessages show) { FShowStoredMessages = std::move(show); }
 
     // Loads the files into the output list (one entry per admitted record: title with dates, container)
     // and fills the tree with what was reported; true when nothing at all was reported. One EPR record id
@@ -120,7 +115,6 @@ private:
     void ReadPiko1(const QString& fileName, IProcessUserMessage& processor, TStringList& records);
 
     IPatientsMainForm* FMainForm = nullptr;
-    TShowStoredMessages FShowStoredMessages;
     std::shared_ptr<IStoreUserMessages> FLastResults;
 };
 

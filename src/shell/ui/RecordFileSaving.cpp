@@ -12,22 +12,19 @@
 
 #include <QFileDialog>
 
+#include <functional>
+
 namespace
 {
 const QString RecordExtension = QStringLiteral(".sxf");
 
-// Runs a step inside the record's update bracket; the bracket is closed also when the step raises.
-template <class F> auto InRecordBracket(const TSpirometryRecordReadOnly& record, F&& step)
+// Runs a step inside the record's update bracket, which is closed also when the step raises.
+bool InRecordBracket(const TSpirometryRecordReadOnly& record, const std::function<bool()>& step)
 {
+    bool result = false;
     record.BeginUpdate();
-    try {
-        auto result = step();
-        record.EndUpdate();
-        return result;
-    } catch (...) {
-        record.EndUpdate();
-        throw;
-    }
+    RunThenClose([&] { result = step(); }, [&] { record.EndUpdate(); });
+    return result;
 }
 } // namespace
 
@@ -91,7 +88,12 @@ bool SaveRecord(TSpirometryRecordContainer& record, IProcessUserMessage& process
         return false;
     }
     try {
-        return InRecordBracket(*record.GetRecordReadOnly(), [&] { return SaveRecordFile(record); });
+        // The bracket's end tells the record's listeners of the save, which would mark it changed.
+        const bool saved =
+            InRecordBracket(*record.GetRecordReadOnly(), [&] { return SaveRecordFile(record); });
+        if (saved)
+            record.GetEditable()->SetNeedsSaving(false);
+        return saved;
     } catch (const Exception& e) {
         processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(), e.Message(), QString());
         return false;

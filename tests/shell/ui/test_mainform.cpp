@@ -6,9 +6,12 @@
 #include "VornProgressBar.h"
 #include "answering.h"
 #include "filecontrollertestsupport.h"
+#include "interpretation.h"
 #include "services/ServerClientServices.h"
 #include "sxformat.h"
 #include "sxmessagebox.h"
+#include "sxstrings.h"
+#include "uCurrentPatientKeepsInterpretationMDI.h"
 #include "uCurrentPatientMDI.h"
 #include "uTreeView.h"
 
@@ -70,6 +73,20 @@ public:
         calls << QStringLiteral("ShowWeek %1").arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), start));
     }
     QStringList calls;
+};
+
+// A window with settings of its own that says whether they differ from the record's.
+class TStubKeepsWindow : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
+{
+public:
+    TStubKeepsWindow(TVornMDIFrame* frame, bool differs)
+        : TfCurrentSerialSpirometryRecordKeepsInterpretationMDI(frame), FDiffers(differs)
+    {
+    }
+    bool IsInterpretationCustom() const override { return FDiffers; }
+
+private:
+    bool FDiffers;
 };
 
 class TStubPatientWindow : public TVornMDIChild, public ICurrentSerialSpirometryInternetPatientMDI
@@ -203,13 +220,14 @@ TEST_F(MainFormTest, TheRecordDropDownOpensWithMoreThanOneRecordAndClosesAgain)
     AddRecords(1);
     form->UpdateActions();
     EXPECT_FALSE(form->actnChoosepatient->isEnabled());
-    EXPECT_FALSE(form->pcurrentrecord->isEnabled());
+    EXPECT_FALSE(form->pcurrentrecord->GetClickable());
     QTest::mouseClick(form->pcurrentrecord, Qt::LeftButton);
     EXPECT_EQ(list->taken, 0);
 
     AddRecords(2);
     form->UpdateActions();
     ASSERT_TRUE(form->actnChoosepatient->isEnabled());
+    EXPECT_TRUE(form->pcurrentrecord->GetClickable());
     QTest::mouseClick(form->pcurrentrecord, Qt::LeftButton);
     ASSERT_EQ(list->taken, 1);
     EXPECT_TRUE(list->widget.isVisible());
@@ -244,7 +262,7 @@ TEST_F(MainFormTest, WithoutTheRecordListTheDropDownIsDisabled)
     AddRecords(3);
     form->UpdateActions();
     EXPECT_FALSE(form->actnChoosepatient->isEnabled());
-    EXPECT_FALSE(form->pcurrentrecord->isEnabled());
+    EXPECT_FALSE(form->pcurrentrecord->GetClickable());
 }
 
 TEST_F(MainFormTest, WindowsAreFoundByKindBeforeOneIsMade)
@@ -338,6 +356,57 @@ TEST_F(MainFormTest, AServerPatientWindowShowsThePatientPanel)
     EXPECT_TRUE(form->pcurrentrecord->isVisibleTo(form.get()));
     EXPECT_EQ(notifier->GetClientCount(), 0);
     EXPECT_EQ(form->GetActivePatientID(), -1); // the record has no server patient
+}
+
+TEST_F(MainFormTest, TheInterpretationPanelSaysWhichSettingsAndMarksThoseThatDiffer)
+{
+    enum TWindow { wNone, wRecord, wKeepsSame, wKeepsDiffering };
+    struct TCase {
+        bool recommended;
+        TWindow active;
+        QString text;
+        bool red;
+    };
+    const TCase cases[] = {
+        {true, wNone, QStringLiteral("Interpretation as Recommended"), false},
+        {false, wNone, QStringLiteral("Custom Interpretation"), true},
+        {false, wRecord, QStringLiteral("Custom Interpretation"), true},
+        {true, wKeepsDiffering, QStringLiteral("Interpretation as Recommended"), true},
+        {false, wKeepsSame, QStringLiteral("Custom Interpretation"), false},
+    };
+    AddRecords(1);
+    const TSpirometryRecordReadOnly* record = form->GetCurrentRecord()->GetRecordReadOnly();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.recommended).arg(int(c.active)).toStdString());
+        TInterpretationContainer settings;
+        settings.GetInterpretation()->SetRecommended();
+        if (!c.recommended)
+            settings.GetInterpretation()->SetTwoFiveTwo(!settings.GetReadOnly()->GetTwoFiveTwo());
+        TVornMDIChild* window = nullptr;
+        if (c.active == wRecord)
+            window = new TStubRecordWindow(form.get());
+        else if (c.active != wNone)
+            window = new TStubKeepsWindow(form.get(), c.active == wKeepsDiffering);
+        if (window) {
+            window->show();
+            form->GetMdiArea()->setActiveSubWindow(window->GetSubWindow());
+        }
+        form->ShowInterpretationState(record, settings.GetReadOnly());
+        EXPECT_EQ(form->pInterpretation->text(), c.text);
+        EXPECT_EQ(form->pInterpretation->palette().color(QPalette::WindowText),
+                  c.red ? QColor(Qt::red) : QColor(Qt::black));
+        EXPECT_EQ(form->pInterpretation->toolTip(), ShownText(settings.GetReadOnly()->GetSummaryText()));
+        EXPECT_EQ(form->pReading->text(), record->GetDemographic()->GetReadingTypeName());
+        EXPECT_FALSE(form->pReading->text().isEmpty());
+        if (window)
+            window->CloseWithoutQuery();
+        QCoreApplication::processEvents();
+    }
+    form->ShowInterpretationState(nullptr, nullptr);
+    EXPECT_TRUE(form->pInterpretation->text().isEmpty());
+    EXPECT_TRUE(form->pInterpretation->toolTip().isEmpty());
+    EXPECT_TRUE(form->pReading->text().isEmpty());
+    EXPECT_EQ(form->pInterpretation->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 TEST_F(MainFormTest, ThePrintDialogFollowsWhatThePrintSystemSays)
@@ -435,6 +504,9 @@ TEST_F(MainFormTest, TheFileDialogsAcceptBothCases)
     EXPECT_EQ(form->odTestScript->defaultSuffix(), QStringLiteral("STS"));
     // "&Reopen" is a menu of the File menu, "&Window" is the window menu.
     EXPECT_EQ(form->GetRecentFiles()->GetMenuItem(), form->mnuReopen);
+    ASSERT_GE(form->mnuFile->actions().size(), 2);
+    EXPECT_EQ(form->mnuFile->actions().at(1), form->mnuReopen->menuAction());
+    EXPECT_EQ(form->mnuReopen->title(), QStringLiteral("&Reopen"));
     EXPECT_EQ(form->mnuWindow->title(), QStringLiteral("&Window"));
     EXPECT_EQ(form->windowTitle(), ApplicationTitle());
 }
