@@ -4,7 +4,9 @@
 #include "MainForm.h"
 #include "Patients.h"
 #include "SXCom.h"
+#include "SerixConstants.h"
 #include "VornSysUtilsWidgets.h"
+#include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
 #include "ufConfirmNewValue.h"
@@ -12,6 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 namespace
@@ -34,6 +38,8 @@ int RunSXutil(const TSXutilStart& start)
     RegisterLinkedModules();
     StartProgramSettings(start.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
                                                           : start.SettingsFileName);
+    LoadWatermarkBitmaps(SerixOptions());
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix Brevo-1 version"));
 
