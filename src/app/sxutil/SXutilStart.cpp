@@ -4,16 +4,28 @@
 #include "MainForm.h"
 #include "Patients.h"
 #include "SXCom.h"
+#include "SerixConstants.h"
 #include "VornSysUtilsWidgets.h"
+#include "WatermarkBitmaps.h"
+#include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
+#include "ufConfirmNewValue.h"
+#include "ufrecordlist.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
+#include <QScreen>
 
 namespace
 {
-// The modules above the shell that this build links put their services in the registry here.
-void RegisterLinkedModules() {}
+// The modules above the shell that this build links put their services in the registry.
+void RegisterLinkedModules()
+{
+    RegisterEPRServices();
+    Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
+}
 } // namespace
 
 int RunSXutil(const TSXutilStart& start)
@@ -23,9 +35,11 @@ int RunSXutil(const TSXutilStart& start)
     InstallPrintDialogs();
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    RegisterLinkedModules();
     StartProgramSettings(start.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
                                                           : start.SettingsFileName);
-    RegisterLinkedModules();
+    LoadWatermarkBitmaps(SerixOptions());
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix Brevo-1 version"));
 
@@ -48,6 +62,9 @@ int RunSXutil(const TSXutilStart& start)
             ProgramOptions().OnBusy = nullptr;
         }
 
+        // Maximised by the window manager; without one it still covers the screen's free area.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            mainForm->setGeometry(screen->availableGeometry());
         mainForm->showMaximized();
         result = QApplication::exec();
 
@@ -57,5 +74,6 @@ int RunSXutil(const TSXutilStart& start)
         fileController.reset();
     }
     EndProgramSettings();
+    Services().Clear();
     return result;
 }

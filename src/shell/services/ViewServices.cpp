@@ -8,7 +8,7 @@ namespace
 const char* const KindsProperty = "sxViewWindowKinds";
 }
 
-void SetViewWindowKinds(QObject& window, std::initializer_list<TViewWindowKind> kinds)
+void SetViewWindowKinds(QObject& window, const QList<TViewWindowKind>& kinds)
 {
     QVariantList list;
     for (TViewWindowKind kind : kinds)

@@ -6,10 +6,10 @@
 
 #include "sxdatetime.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
 
 class QObject;
 class QWidget;
@@ -34,7 +34,7 @@ enum class TViewWindowKind {
 };
 
 // Marks a window with its own kind and the kinds of the windows it derives from.
-void SetViewWindowKinds(QObject& window, std::initializer_list<TViewWindowKind> kinds);
+void SetViewWindowKinds(QObject& window, const QList<TViewWindowKind>& kinds);
 // True when the window was marked with the kind, as its own or one it derives from.
 bool IsViewWindowOfKind(const QObject* window, TViewWindowKind kind);
 

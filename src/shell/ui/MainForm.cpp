@@ -4,10 +4,13 @@
 #include "HelpPages.h"
 #include "MRUFileList.h"
 #include "MRUSettings.h"
+#include "MainWindowHandOuts.h"
 #include "PatientChangeNotifier.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
 #include "SerixFileDialogs.h"
+#include "SerixServerChannels.h"
+#include "SerixServerStartUp.h"
 #include "VornListBox.h"
 #include "VornProgressBar.h"
 #include "internetpersonaldetails.h"
@@ -86,9 +89,16 @@ TMainFormPanel::TMainFormPanel(QWidget* parent) : QLabel(parent)
     setMargin(2);
 }
 
+void TMainFormPanel::SetClickable(bool value)
+{
+    FClickable = value;
+    if (!value)
+        setFrameShadow(QFrame::Sunken);
+}
+
 void TMainFormPanel::enterEvent(QEnterEvent* event)
 {
-    if (isEnabled())
+    if (FClickable)
         setFrameShadow(QFrame::Raised);
     QLabel::enterEvent(event);
 }
@@ -102,15 +112,8 @@ void TMainFormPanel::leaveEvent(QEvent* event)
 void TMainFormPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (isEnabled() && rect().contains(event->position().toPoint()) && OnClick)
+    if (FClickable && rect().contains(event->position().toPoint()) && OnClick)
         OnClick();
-}
-
-void TMainFormPanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        setFrameShadow(QFrame::Sunken);
-    QLabel::changeEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -157,7 +160,10 @@ QString TMainFormTexts::RecordsLoaded(int count)
 // Creation
 
 TMainForm::TMainForm(std::shared_ptr<TMRUSettings> recentFilesSettings, QWidget* parent)
-    : TVornMDIFrame(parent), FUpdateTimer(new QTimer(this))
+    : TVornMDIFrame(parent), FUpdateTimer(new QTimer(this)),
+      FServerChannels(std::make_unique<TSerixServerChannels>()),
+      FAfterShow(new TAfterShow(this, {[this] { UpdateActions(); }, [this] { ConfigureServerChannels(); },
+                                       [this] { actninternetloginExecute(); }}))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle());
@@ -184,8 +190,11 @@ TMainForm::TMainForm(std::shared_ptr<TMRUSettings> recentFilesSettings, QWidget*
     connect(GetMdiArea(), &QMdiArea::subWindowActivated, this, &TMainForm::QueueUpdate);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
 
-    if (!TheMainForm)
+    if (!TheMainForm) {
         TheMainForm = this;
+        SetMainWindowHandOuts([this](const QString& text) { pHint->setText(ShownText(text)); },
+                              [this] { return GetFreeProgressBar(); });
+    }
     if (!Patients().GetMainForm())
         Patients().SetMainForm(this);
     QueueUpdate();
@@ -194,6 +203,10 @@ TMainForm::TMainForm(std::shared_ptr<TMRUSettings> recentFilesSettings, QWidget*
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    // The server client must not keep the channels that go with the window.
+    if (ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>())
+        if (locator->GetChannel() == &FServerChannels->ROChannel)
+            locator->SetServices(nullptr, nullptr, nullptr, nullptr);
     ReleaseRecordList();
     if (FPatientClientRegistered)
         if (std::shared_ptr<TPatientChangeNotifier> notifier = TPatientChangeNotifier::Instance())
@@ -206,8 +219,10 @@ TMainForm::~TMainForm()
         controller->RemoveListener(this);
     if (Patients().GetMainForm() == this)
         Patients().SetMainForm(nullptr);
-    if (TheMainForm == this)
+    if (TheMainForm == this) {
         TheMainForm = nullptr;
+        SetMainWindowHandOuts({}, {});
+    }
     ClearLogOnDetails();
     // Writes the recently used files to the settings.
     FRecentFiles.reset();
@@ -245,6 +260,7 @@ void TMainForm::BuildForm()
     pCurrentPatient->setObjectName(QStringLiteral("pCurrentPatient"));
     pCurrentPatient->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pCurrentPatient->OnClick = [this] { CurrentPatientClick(); };
+    pCurrentPatient->SetClickable(false);
     pCurrentPatient->hide();
     rowLayout->addWidget(pCurrentPatient, 1);
     row->addWidget(tvorn);
@@ -323,6 +339,11 @@ void TMainForm::BuildActions()
     addAction(actnChoosepatient);
     connect(actnChoosepatient, &QAction::triggered, this, &TMainForm::ChooseRecordExecute);
 
+    // Its command is the server client's new record; until then it only holds its place in the menu.
+    actnNewInternetRecord = make(QStringLiteral("N&ew Record"), "actnNewInternetRecord");
+    actnNewInternetRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    actnNewInternetRecord->setEnabled(false);
+
     actnMaxSpace = make(QStringLiteral("&Full Screen"), "actnMaxSpace");
     actnMaxSpace->setCheckable(true);
     connect(actnMaxSpace, &QAction::triggered, this, [this](bool checked) { SetFullScreenMode(checked); });
@@ -343,7 +364,8 @@ void TMainForm::BuildActions()
     actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
     connect(actnHelp, &QAction::triggered, this, &TMainForm::ShowContextHelp);
 
-    for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint, actnExit, actnHelp, actnMaxSpace})
+    for (QAction* action : {actnNewInternetRecord, actnPrintSetup, actnPrintPreview, actnPrint, actnExit,
+                            actnHelp, actnMaxSpace})
         addAction(action);
 }
 
@@ -352,6 +374,7 @@ void TMainForm::BuildMenus()
     mbMain = menuBar();
     mbMain->setObjectName(QStringLiteral("mbMain"));
     mnuFile = mbMain->addMenu(QStringLiteral("&File"));
+    mnuFile->addAction(actnNewInternetRecord);
     mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
     mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
     mnuFile->addSeparator();
@@ -532,6 +555,19 @@ TVornProgressBar* TMainForm::GetFreeProgressBar()
         return pbSecondary;
     }
     return nullptr;
+}
+
+bool TMainForm::ConfigureServerChannels()
+{
+    return FServerChannels->ConfigureServerChannels();
+}
+
+void TMainForm::actninternetloginExecute()
+{
+    QString email = FLogOnEmail;
+    QString password = FLogOnPassword;
+    RunServerLogOnCommand(this, email, password);
+    SetLogOnDetails(email, password);
 }
 
 void TMainForm::AddRecentFile(const QString& fileName)
@@ -946,7 +982,7 @@ void TMainForm::ChooseRecordExecute()
     FRecordList->SetRecordContainer(FCurrentRecord);
     FRecordList->SetOnChoose([this](TSpirometryRecordContainer* record) { SetCurrentRecord(record); });
     QWidget* widget = FRecordList->GetWidget();
-    widget->setWindowFlags(Qt::Popup);
+    widget->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     // A click outside only closes it: a click on the panel must not open it again at once.
     widget->setAttribute(Qt::WA_NoMouseReplay);
     widget->resize(pcurrentrecord->width(), std::max(widget->sizeHint().height(), 120));
@@ -1056,9 +1092,11 @@ void TMainForm::UpdateActions()
 
     const bool chooser = GetRecordCount() > 1 && Services().Has<Ifrecordlist>();
     actnChoosepatient->setEnabled(chooser);
-    pcurrentrecord->setEnabled(chooser);
+    pcurrentrecord->SetClickable(chooser);
     actnMaxSpace->setVisible(SerixOptions().IsUserInterfaceModeAtLeast(uimResearch));
     actnMaxSpace->setChecked(FFullScreen);
+    actnNewInternetRecord->setEnabled(IsLoggedOnToSerixServer());
+    pCurrentPatient->SetClickable(Services().Has<Ifchooseinternetpatient>());
     const bool printable = PrintableActiveChild() != nullptr;
     for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint})
         action->setEnabled(printable);

@@ -20,6 +20,8 @@
 #include <vector>
 
 class QFileDialog;
+class TAfterShow;
+class TSerixServerChannels;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -31,8 +33,9 @@ class TMRUSettings;
 class TVornRandomProgressBar;
 class IRecordList;
 
-// A panel of the tool-bar row: raised while the mouse is over it and it is enabled, lowered otherwise;
-// a click on an enabled panel raises OnClick.
+// A panel of the tool-bar row: raised while the mouse is over it and it is clickable, lowered
+// otherwise; a click on a clickable panel raises OnClick. A panel that cannot be clicked still shows its
+// text as it is.
 class TMainFormPanel : public QLabel
 {
     Q_OBJECT
@@ -40,16 +43,18 @@ public:
     explicit TMainFormPanel(QWidget* parent = nullptr);
     int GetTag() const { return FTag; }
     void SetTag(int tag) { FTag = tag; }
+    bool GetClickable() const { return FClickable; }
+    void SetClickable(bool value);
     std::function<void()> OnClick;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     int FTag = 0;
+    bool FClickable = true;
 };
 
 struct TMainFormTexts {
@@ -145,6 +150,16 @@ public:
     IRecordList* GetRecordList() const { return FRecordList; }
     void ReleaseRecordList();
 
+    // The transport to the records server. ConfigureServerChannels sets its targets from the
+    // server-address option (at start-up and after the options dialog's OK) and hands it to the server
+    // client; true when the address was taken.
+    TSerixServerChannels& GetServerChannels() const { return *FServerChannels; }
+    bool ConfigureServerChannels();
+    // "Lo&g On to the Serix Server"; it also runs 50 ms after the window is first shown, after one idle
+    // update and the channels' configuration.
+    void actninternetloginExecute();
+    TAfterShow* GetAfterShow() const { return FAfterShow; }
+
     // What the user last typed in the log-on dialog; kept in memory only, cleared at exit.
     void SetLogOnDetails(const QString& email, const QString& password);
     const QString& GetLogOnEmail() const { return FLogOnEmail; }
@@ -185,6 +200,7 @@ public:
     QFileDialog* CSVSave;
     QFileDialog* odTestScript;
 
+    QAction* actnNewInternetRecord;
     QAction* actnChoosepatient;
     QAction* actnMaxSpace;
     QAction* actnPrintSetup;
@@ -235,6 +251,8 @@ private:
     QString FLogOnPassword;
     IRecordList* FRecordList = nullptr;
     QTimer* FUpdateTimer;
+    std::unique_ptr<TSerixServerChannels> FServerChannels;
+    TAfterShow* FAfterShow;
     std::vector<std::pair<QPointer<QAction>, std::function<void()>>> FActionUpdates;
 };
 
