@@ -216,9 +216,9 @@ public:
         *actnSerialPlot, *actnViewComments, *actnViewOpinions, *actnAverageWorkplace, *actnMaxSpace,
         *actnPreviousRecord, *actnNextRecord, *actnChoosepatient;
     // Tools menu.
-    QAction *actnBackupPersonalDetails, *actnRestorePersonalDetailsFile, *actnSaveLocalBackups, *actnSetEvents,
-        *actnManyRecordEntry, *actnInterpretAll, *actnAnonymise, *actnListDemographics, *actnImportSuppInfo,
-        *actnTidyStartEnd, *actnListBlowDataSequential2, *actnListBlowDataSequential,
+    QAction *actnBackupPersonalDetails, *actnRestorePersonalDetailsFile, *actnSaveLocalBackups,
+        *actnSetEvents, *actnManyRecordEntry, *actnInterpretAll, *actnAnonymise, *actnListDemographics,
+        *actnImportSuppInfo, *actnTidyStartEnd, *actnListBlowDataSequential2, *actnListBlowDataSequential,
         *actnListBlowDataTabulated, *actn5370v2, *actnRunTestScript, *actnPrePostShift, *actnTorqwell,
         *actnTansyResearch, *actnTestOpenAndSaveAnonymousDetails, *actnTestOpenAndSaveInternetRecords,
         *actnLoadTestInternetDatabase, *actnSaveSerix2BetaFiles, *actnExportPatientDetails,

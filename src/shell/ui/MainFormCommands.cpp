@@ -255,7 +255,8 @@ QIcon GlyphIcon(TGlyph glyph)
         person(QPointF(next ? 7 : 17, 13), QColor(120, 160, 220));
         p.setBrush(QColor(60, 150, 60));
         p.setPen(Qt::NoPen);
-        p.drawPolygon(next ? QPolygonF({{13, 8}, {22, 14}, {13, 20}}) : QPolygonF({{11, 8}, {2, 14}, {11, 20}}));
+        p.drawPolygon(next ? QPolygonF({{13, 8}, {22, 14}, {13, 20}})
+                           : QPolygonF({{11, 8}, {2, 14}, {11, 20}}));
         break;
     }
     }
@@ -345,7 +346,9 @@ void TMainForm::BuildActions()
                    loggedOn, [this] { actnNewInternetRecordExecute(); });
     actnopeninternet = AddCommand(
         "actnopeninternet", QStringLiteral("&Open"), key(Qt::CTRL | Qt::Key_O), any,
-        [loggedOn, has] { return loggedOn() && !ProgramOptions().GetEPRMode() && has(GetService<Ifopeninternet>()); },
+        [loggedOn, has] {
+            return loggedOn() && !ProgramOptions().GetEPRMode() && has(GetService<Ifopeninternet>());
+        },
         [this] { actnopeninternetExecute(); });
     actnClose = AddCommand("actnClose", QStringLiteral("&Close"), none, any, currentOrChild,
                            [this] { actnCloseExecute(); });
@@ -353,9 +356,7 @@ void TMainForm::BuildActions()
                               [this] { actnCloseAllExecute(); });
     actnSave = AddCommand(
         "actnSave", QStringLiteral("&Save"), key(Qt::CTRL | Qt::Key_S), any,
-        [this] {
-            return FCurrentRecord && RecordSaveableHere(*FCurrentRecord->GetRecordReadOnly());
-        },
+        [this] { return FCurrentRecord && RecordSaveableHere(*FCurrentRecord->GetRecordReadOnly()); },
         [this] {
             if (FCurrentRecord)
                 SaveRecord(*FCurrentRecord, false);
@@ -414,7 +415,8 @@ void TMainForm::BuildActions()
         [this, has] {
             const TSpirometryRecordReadOnly* record =
                 FCurrentRecord ? FCurrentRecord->GetRecordReadOnly() : nullptr;
-            auto* keeps = qobject_cast<TfCurrentSerialSpirometryRecordKeepsInterpretationMDI*>(GetActiveChild());
+            auto* keeps =
+                qobject_cast<TfCurrentSerialSpirometryRecordKeepsInterpretationMDI*>(GetActiveChild());
             // The status bar follows the window's settings or the record's.
             if (record)
                 ShowInterpretationState(record, keeps && keeps->KeepsOwnInterpretation()
@@ -431,7 +433,9 @@ void TMainForm::BuildActions()
         [this] { actnChooseInterpretationExecute(); });
     actnAddComment = AddCommand(
         "actnAddComment", QStringLiteral("Add &Exclusion / Comment"), none, advanced,
-        [currentEditable, has] { return currentEditable() && has(GetService<IfEnterCommentsForDateRange>()); },
+        [currentEditable, has] {
+            return currentEditable() && has(GetService<IfEnterCommentsForDateRange>());
+        },
         [this] { AddComment(); });
     actnAddOpinion = AddCommand(
         "actnAddOpinion", QStringLiteral("Add Op&inion"), none, advanced,
@@ -441,70 +445,74 @@ void TMainForm::BuildActions()
         "actnSupplementalInfo", QStringLiteral("&Supplemental Information"), none, research,
         [currentEditable, has] { return currentEditable() && has(GetService<IfUserValues>()); },
         [this] { actnSupplementalInfoExecute(); });
-    actnOptions =
-        AddCommand("actnOptions", QStringLiteral("&Options"), none, any, {}, [this] { actnOptionsExecute(); });
+    actnOptions = AddCommand("actnOptions", QStringLiteral("&Options"), none, any, {},
+                             [this] { actnOptionsExecute(); });
 
     // View
     actnHeaderData = AddCommand(
         "actnHeaderData", QStringLiteral("&Patient Demographics"), key(Qt::CTRL | Qt::Key_D), any,
         [this, has] {
-            return FCurrentRecord && !dynamic_cast<ICurrentSerialSpirometryInternetPatientMDI*>(GetActiveChild()) &&
+            return FCurrentRecord &&
+                   !dynamic_cast<ICurrentSerialSpirometryInternetPatientMDI*>(GetActiveChild()) &&
                    has(GetService<IfHeaderDataEntry>());
         },
         [this] { actnHeaderDataExecute(); });
     auto view = [&](const char* name, const QString& caption, QKeySequence shortcut, TUserInterfaceMode level,
-                    std::function<bool()> slot, std::function<void()> run,
-                    std::function<bool()> rule = {}) {
+                    std::function<bool()> slot, std::function<void()> run, std::function<bool()> rule = {}) {
         if (!rule)
             rule = current;
-        return AddCommand(name, caption, shortcut, level, [rule, slot] { return rule() && slot(); },
-                          std::move(run));
+        return AddCommand(
+            name, caption, shortcut, level, [rule, slot] { return rule() && slot(); }, std::move(run));
     };
     actnNewDataSheet = view(
         "actnNewDataSheet", QStringLiteral("Data &Sheet"), key(Qt::CTRL | Qt::Key_E), any,
         [has] { return has(GetService<IfMDE>()); },
         [this] {
-            if (TFileController* controller = FileController(); controller && controller->RequireLoadedRecords())
+            if (TFileController* controller = FileController();
+                controller && controller->RequireLoadedRecords())
                 ShowDataSheet();
         });
-    actnReport = view("actnReport", QStringLiteral("Serix &Report"), key(Qt::CTRL | Qt::Key_R), any,
-                      [has] { return has(GetService<IfSerixReport>()); },
-                      [this] { ShowRecordViewCommand<IfSerixReport>(); });
-    actnCombinedReport = view("actnCombinedReport", QStringLiteral("Serix Combined Report"), none, any,
-                              [has] { return has(GetService<IfSerixReportCombined>()); },
-                              [this] { ShowRecordViewCommand<IfSerixReportCombined>(); });
-    actnViewClinicalAuditData = AddCommand(
-        "actnViewClinicalAuditData", QStringLiteral("Serix Audit Patient Data"), key(Qt::CTRL | Qt::Key_A),
-        any,
-        loggedOnWith([has] {
-            return has(GetService<Ifanonymouspatientdetails>()) ||
-                   has(GetService<Ifchoosepatientanonymousdetails>());
-        }),
-        [this] { actnViewClinicalAuditDataExecute(); });
+    actnReport = view(
+        "actnReport", QStringLiteral("Serix &Report"), key(Qt::CTRL | Qt::Key_R), any,
+        [has] { return has(GetService<IfSerixReport>()); },
+        [this] { ShowRecordViewCommand<IfSerixReport>(); });
+    actnCombinedReport = view(
+        "actnCombinedReport", QStringLiteral("Serix Combined Report"), none, any,
+        [has] { return has(GetService<IfSerixReportCombined>()); },
+        [this] { ShowRecordViewCommand<IfSerixReportCombined>(); });
+    actnViewClinicalAuditData =
+        AddCommand("actnViewClinicalAuditData", QStringLiteral("Serix Audit Patient Data"),
+                   key(Qt::CTRL | Qt::Key_A), any, loggedOnWith([has] {
+                       return has(GetService<Ifanonymouspatientdetails>()) ||
+                              has(GetService<Ifchoosepatientanonymousdetails>());
+                   }),
+                   [this] { actnViewClinicalAuditDataExecute(); });
     actnPatientSentryReport = AddCommand(
         "actnPatientSentryReport", QStringLiteral("Serix A&udit Patient Report"), key(Qt::CTRL | Qt::Key_F),
         any, loggedOnWith([has] { return has(GetService<IfSentryReportPatient>()); }),
         [this] { actnPatientSentryReportExecute(); });
-    actnUserSentryReport = AddCommand(
-        "actnUserSentryReport", QStringLiteral("Serix Audi&t Center Report"),
-        key(Qt::CTRL | Qt::ALT | Qt::Key_F), any,
-        loggedOnWith([has] { return has(GetService<IfSentryReportUser>()); }),
-        [this] { actnUserSentryReportExecute(); });
-    actnDailyPef = view("actnDailyPef", QStringLiteral("&Daily Graph"), none, advanced,
-                        [has] { return has(GetService<IMaxMinMeanGraph>()); },
-                        [this] { ShowRecordViewCommand<IMaxMinMeanGraph>(); });
+    actnUserSentryReport = AddCommand("actnUserSentryReport", QStringLiteral("Serix Audi&t Center Report"),
+                                      key(Qt::CTRL | Qt::ALT | Qt::Key_F), any,
+                                      loggedOnWith([has] { return has(GetService<IfSentryReportUser>()); }),
+                                      [this] { actnUserSentryReportExecute(); });
+    actnDailyPef = view(
+        "actnDailyPef", QStringLiteral("&Daily Graph"), none, advanced,
+        [has] { return has(GetService<IMaxMinMeanGraph>()); },
+        [this] { ShowRecordViewCommand<IMaxMinMeanGraph>(); });
     actnInterpretationInfo = view(
         "actnInterpretationInfo", QStringLiteral("&Interpretation Information"), none, advanced,
         [] { return true; }, [this] { actnInterpretationInfoExecute(); });
-    actnSerialPlot = view("actnSerialPlot", QStringLiteral("S&erial Plot"), none, any,
-                          [has] { return has(GetService<IfSerialPlot>()); },
-                          [this] { ShowRecordViewCommand<IfSerialPlot>(); });
-    actnViewComments = view("actnViewComments", QStringLiteral("Ex&clusions / Comments"), none, research,
-                            [has] { return has(GetService<IfViewComments>()); },
-                            [this] { ShowRecordViewCommand<IfViewComments>(); });
-    actnViewOpinions = view("actnViewOpinions", QStringLiteral("&Opinions"), none, research,
-                            [has] { return has(GetService<IfViewOpinions>()); },
-                            [this] { ShowRecordViewCommand<IfViewOpinions>(); });
+    actnSerialPlot = view(
+        "actnSerialPlot", QStringLiteral("S&erial Plot"), none, any,
+        [has] { return has(GetService<IfSerialPlot>()); }, [this] { ShowRecordViewCommand<IfSerialPlot>(); });
+    actnViewComments = view(
+        "actnViewComments", QStringLiteral("Ex&clusions / Comments"), none, research,
+        [has] { return has(GetService<IfViewComments>()); },
+        [this] { ShowRecordViewCommand<IfViewComments>(); });
+    actnViewOpinions = view(
+        "actnViewOpinions", QStringLiteral("&Opinions"), none, research,
+        [has] { return has(GetService<IfViewOpinions>()); },
+        [this] { ShowRecordViewCommand<IfViewOpinions>(); });
     actnAverageWorkplace = view(
         "actnAverageWorkplace", QStringLiteral("Dai&ly Workplace Graph"), none, research,
         [has] { return has(GetService<IFAverageWorkplace>()); },
@@ -525,21 +533,22 @@ void TMainForm::BuildActions()
         [this] { ChooseRecordExecute(); });
 
     // Tools
-    actnBackupPersonalDetails = AddCommand(
-        "actnBackupPersonalDetails", QStringLiteral("Bac&kup Patient Details"), none, any,
-        loggedOnWith([has] { return has(GetService<Ifencryptdetails>()); }),
-        [this] { actnBackupPersonalDetailsExecute(); });
-    actnRestorePersonalDetailsFile = AddCommand(
-        "actnRestorePersonalDetailsFile", QStringLiteral("Rest&ore Patient Details"), none, any,
-        loggedOnWith([has] { return has(GetService<Ifrestorepersonaldetails>()); }),
-        modal([] { return GetService<Ifrestorepersonaldetails>(); }));
-    actnSaveLocalBackups = AddCommand(
-        "actnSaveLocalBackups", QStringLiteral("Sa&ve local backups"), none, any,
-        loggedOnWith([has] { return has(GetService<Ifsavelocalbackups>()); }),
-        modal([] { return GetService<Ifsavelocalbackups>(); }));
+    actnBackupPersonalDetails =
+        AddCommand("actnBackupPersonalDetails", QStringLiteral("Bac&kup Patient Details"), none, any,
+                   loggedOnWith([has] { return has(GetService<Ifencryptdetails>()); }),
+                   [this] { actnBackupPersonalDetailsExecute(); });
+    actnRestorePersonalDetailsFile =
+        AddCommand("actnRestorePersonalDetailsFile", QStringLiteral("Rest&ore Patient Details"), none, any,
+                   loggedOnWith([has] { return has(GetService<Ifrestorepersonaldetails>()); }),
+                   modal([] { return GetService<Ifrestorepersonaldetails>(); }));
+    actnSaveLocalBackups =
+        AddCommand("actnSaveLocalBackups", QStringLiteral("Sa&ve local backups"), none, any,
+                   loggedOnWith([has] { return has(GetService<Ifsavelocalbackups>()); }),
+                   modal([] { return GetService<Ifsavelocalbackups>(); }));
     actnSetEvents = AddCommand(
         "actnSetEvents", QStringLiteral("&Add standard event times"), none, any,
-        [editable] { return editable() && TPatients::CanAskEventOptions(); }, [this] { actnSetEventsExecute(); });
+        [editable] { return editable() && TPatients::CanAskEventOptions(); },
+        [this] { actnSetEventsExecute(); });
     actnManyRecordEntry = AddCommand(
         "actnManyRecordEntry", QStringLiteral("Many Pati&ent Header Data Entry"), none, research,
         [several, has] { return several() && has(GetService<IfAllPatientHeaderDataEntry>()); },
@@ -563,8 +572,8 @@ void TMainForm::BuildActions()
         return [current, &slot] { return current() && bool(slot); };
     };
     actnListDemographics =
-        AddCommand("actnListDemographics", QStringLiteral("E&xport All Open Patients to CSV (for Excel)"), none,
-                   research, hooked(OnExportDemographics), hook(OnExportDemographics));
+        AddCommand("actnListDemographics", QStringLiteral("E&xport All Open Patients to CSV (for Excel)"),
+                   none, research, hooked(OnExportDemographics), hook(OnExportDemographics));
     actnImportSuppInfo = AddCommand(
         "actnImportSuppInfo", QStringLiteral("Import &Supplemental Information from CSV"), none, research,
         [has] { return has(GetService<IfImportSuppInfo>()); },
@@ -572,25 +581,27 @@ void TMainForm::BuildActions()
             if (IfImportSuppInfo* import = GetService<IfImportSuppInfo>())
                 import->Execute(this);
         });
-    actnTidyStartEnd = AddCommand("actnTidyStartEnd", QStringLiteral("Ti&dy Events at Start / End for All Files"),
-                                  none, research, editable, [this] { actnTidyStartEndExecute(); });
+    actnTidyStartEnd =
+        AddCommand("actnTidyStartEnd", QStringLiteral("Ti&dy Events at Start / End for All Files"), none,
+                   research, editable, [this] { actnTidyStartEndExecute(); });
     actnListBlowDataSequential2 = AddCommand(
         "actnListBlowDataSequential2", QStringLiteral("Export This Patient Blo&w Data - One line per blow"),
         none, research, hooked(OnExportBlowsSequential), hook(OnExportBlowsSequential));
     actnListBlowDataSequential = AddCommand(
         "actnListBlowDataSequential", QStringLiteral("Export This Patient &Blow Data - One line per reading"),
         none, research, hooked(OnExportReadingsSequential), hook(OnExportReadingsSequential));
-    actnListBlowDataTabulated = AddCommand(
-        "actnListBlowDataTabulated", QStringLiteral("Export A&ll Open Patients Blow Data Summary"), none,
-        research, hooked(OnExportBlowSummary), hook(OnExportBlowSummary));
+    actnListBlowDataTabulated =
+        AddCommand("actnListBlowDataTabulated", QStringLiteral("Export A&ll Open Patients Blow Data Summary"),
+                   none, research, hooked(OnExportBlowSummary), hook(OnExportBlowSummary));
     actn5370v2 = AddCommand(
         "actn5370v2", QStringLiteral("Create Corvane 5370 v&2 Database"), none, research,
         [current] { return current() && TPatients::CanExportCorvane(2); }, [this] { actn5370v2Execute(); });
-    actnRunTestScript = AddCommand("actnRunTestScript", QStringLiteral("Run &Test Script"),
-                                   key(Qt::CTRL | Qt::ALT | Qt::Key_T), research, {},
-                                   [this] { actnRunTestScriptExecute(); });
+    actnRunTestScript =
+        AddCommand("actnRunTestScript", QStringLiteral("Run &Test Script"),
+                   key(Qt::CTRL | Qt::ALT | Qt::Key_T), research, {}, [this] { actnRunTestScriptExecute(); });
     auto spreadsheet = [current](std::function<void()>& slot) {
-        return [current, &slot] { return current() && ProgramOptions().GetExcelVersion() != 0 && bool(slot); };
+        return
+            [current, &slot] { return current() && ProgramOptions().GetExcelVersion() != 0 && bool(slot); };
     };
     actnPrePostShift = AddCommand("actnPrePostShift", QStringLiteral("&Pre Post Shift Readings"), none,
                                   research, spreadsheet(OnExportPrePostShift), hook(OnExportPrePostShift));
@@ -600,24 +611,22 @@ void TMainForm::BuildActions()
         AddCommand("actnTansyResearch", QStringLiteral("C&ustom Research"), none, research, {}, [] {});
     actnTestOpenAndSaveAnonymousDetails = AddCommand(
         "actnTestOpenAndSaveAnonymousDetails", QStringLiteral("Test Open And Save Anon&ymous Details"), none,
-        research, loggedOnWith([has] { return has(GetService<Iftestgetandsetanonymousdata>()); }),
-        [] {
+        research, loggedOnWith([has] { return has(GetService<Iftestgetandsetanonymousdata>()); }), [] {
             if (Iftestgetandsetanonymousdata* test = GetService<Iftestgetandsetanonymousdata>())
                 if (QWidget* window = test->Create())
                     window->show();
         });
     actnTestOpenAndSaveInternetRecords = AddCommand(
         "actnTestOpenAndSaveInternetRecords", QStringLiteral("Test Open And Save Serix Server Re&cords"),
-        none, research, loggedOnWith([has] { return has(GetService<Iftestopenandsavemessages>()); }),
-        [] {
+        none, research, loggedOnWith([has] { return has(GetService<Iftestopenandsavemessages>()); }), [] {
             if (Iftestopenandsavemessages* test = GetService<Iftestopenandsavemessages>())
                 if (QWidget* window = test->Create())
                     window->show();
         });
-    actnLoadTestInternetDatabase = AddCommand(
-        "actnLoadTestInternetDatabase", QStringLiteral("Load Test Serix Server"), none, research,
-        loggedOnWith([has] { return has(GetService<Iftestloadtest>()); }),
-        modal([] { return GetService<Iftestloadtest>(); }));
+    actnLoadTestInternetDatabase =
+        AddCommand("actnLoadTestInternetDatabase", QStringLiteral("Load Test Serix Server"), none, research,
+                   loggedOnWith([has] { return has(GetService<Iftestloadtest>()); }),
+                   modal([] { return GetService<Iftestloadtest>(); }));
     actnSaveSerix2BetaFiles = AddCommand(
         "actnSaveSerix2BetaFiles", QStringLiteral("Save old Serix 2 Beta &Files"), none, any,
         [has] { return has(GetService<Ifsaveserix2filessetup>()) && has(GetService<Ifsaveserix2files>()); },
@@ -631,7 +640,8 @@ void TMainForm::BuildActions()
         });
     actnExportPatientDetailsOpenRecords = AddCommand(
         "actnExportPatientDetailsOpenRecords", QStringLiteral("Export Patient Details for all Open Records"),
-        none, any, [current, has] { return current() && has(GetService<IfExportPatientDetailsOpenRecords>()); },
+        none, any,
+        [current, has] { return current() && has(GetService<IfExportPatientDetailsOpenRecords>()); },
         modal([] { return GetService<IfExportPatientDetailsOpenRecords>(); }));
     actnImportPatientDetails = AddCommand(
         "actnImportPatientDetails", QStringLiteral("I&mport Patient Details"), none, any,
@@ -648,16 +658,16 @@ void TMainForm::BuildActions()
             if (PersonalDetailsFileExists(PersonalDetailsFileName(), processor))
                 ShowModalSlot(GetService<Ifdeleteinternetpatientsandrecords>());
         });
-    actnAddToDatabase = AddCommand("actnAddToDatabase", QStringLiteral("Add to &Database"), none, research,
-                                   current, [this] {
-                                       if (FCurrentRecord)
-                                           TDatabaseThread::Start<TAddDatabaseThread>(FCurrentRecord, this);
-                                   });
-    actnUpdateInDatabase = AddCommand("actnUpdateInDatabase", QStringLiteral("Update in &Database"), none,
-                                      research, current, [this] {
-                                          if (FCurrentRecord)
-                                              TDatabaseThread::Start<TUpdateDatabaseThread>(FCurrentRecord, this);
-                                      });
+    actnAddToDatabase =
+        AddCommand("actnAddToDatabase", QStringLiteral("Add to &Database"), none, research, current, [this] {
+            if (FCurrentRecord)
+                TDatabaseThread::Start<TAddDatabaseThread>(FCurrentRecord, this);
+        });
+    actnUpdateInDatabase = AddCommand(
+        "actnUpdateInDatabase", QStringLiteral("Update in &Database"), none, research, current, [this] {
+            if (FCurrentRecord)
+                TDatabaseThread::Start<TUpdateDatabaseThread>(FCurrentRecord, this);
+        });
     actnSerixServerConnectionChecker = AddCommand(
         "actnSerixServerConnectionChecker", QStringLiteral("Connection Checker"), none, any,
         [has] { return has(GetService<IfSerixServerConnectionChecker>()); },
@@ -665,8 +675,9 @@ void TMainForm::BuildActions()
     actnQueryServerAlive = AddCommand(
         "actnQueryServerAlive", QStringLiteral("C&heck Serix Server is Online"), none, research,
         [has] { return has(GetService<ISerixServerCalls>()); }, [this] { actnQueryServerAliveExecute(); });
-    actnShutdownSerixServer = AddCommand("actnShutdownSerixServer", QStringLiteral("Shutdown Serix Server"),
-                                         none, research, {}, [] {}, [] { return false; });
+    actnShutdownSerixServer = AddCommand(
+        "actnShutdownSerixServer", QStringLiteral("Shutdown Serix Server"), none, research, {}, [] {},
+        [] { return false; });
 
     // Window
     actnCascade = AddCommand("actnCascade", QStringLiteral("&Cascade"), none, any, childActive,
@@ -677,12 +688,12 @@ void TMainForm::BuildActions()
                                     childrenSeveral, [this] { TileChildren(Qt::Vertical); });
     actnMinimiseAll = AddCommand("actnMinimiseAll", QStringLiteral("Minimise A&ll"), none, any, childExists,
                                  [this] { MinimiseAllChildren(); });
-    actnArrangeIcons = AddCommand("actnArrangeIcons", QStringLiteral("&Arrange Icons"), none, any, childExists,
-                                  [this] { ArrangeIcons(); });
+    actnArrangeIcons = AddCommand("actnArrangeIcons", QStringLiteral("&Arrange Icons"), none, any,
+                                  childExists, [this] { ArrangeIcons(); });
     actnPrevious = AddCommand("actnPrevious", QStringLiteral("&Previous"), key(Qt::CTRL | Qt::Key_U), any,
                               childrenSeveral, [this] { PreviousWindow(); });
-    actnNext = AddCommand("actnNext", QStringLiteral("&Next"), key(Qt::CTRL | Qt::Key_I), any, childrenSeveral,
-                          [this] { NextWindow(); });
+    actnNext = AddCommand("actnNext", QStringLiteral("&Next"), key(Qt::CTRL | Qt::Key_I), any,
+                          childrenSeveral, [this] { NextWindow(); });
     actnMinimise = AddCommand("actnMinimise", QStringLiteral("&Minimise"), none, any, childActive,
                               [this] { SetActiveChildState(Qt::WindowMinimized); });
     actnRestore = AddCommand("actnRestore", QStringLiteral("&Restore"), none, any, childActive,
@@ -697,35 +708,39 @@ void TMainForm::BuildActions()
                                  key(Qt::CTRL | Qt::Key_F9), any, {}, [this] { showMinimized(); });
     actnMaximiseApp = AddCommand("actnMaximiseApp", QStringLiteral("Ma&ximise Application"),
                                  key(Qt::CTRL | Qt::Key_F10), any, {}, [this] { showMaximized(); });
-    actnMaximiseAllScreens = AddCommand("actnMaximiseAllScreens", QStringLiteral("Maximis&e across all screens"),
-                                        none, any, {}, [this] { MaximiseAcrossAllScreens(); });
+    actnMaximiseAllScreens =
+        AddCommand("actnMaximiseAllScreens", QStringLiteral("Maximis&e across all screens"), none, any, {},
+                   [this] { MaximiseAcrossAllScreens(); });
 
     // Help
     actnHelp = AddCommand("actnHelp", QStringLiteral("&Contents"), key(Qt::Key_F1), any, {},
                           [this] { ShowContextHelp(); });
-    actnHelpAbout = AddCommand("actnHelpAbout", QStringLiteral("&About"), none, any, {}, [] { ShowAboutBox(); });
-    actnWebsiteHome = AddCommand("actnWebsiteHome", QStringLiteral("Serix Website - &Home"), none, any, {},
-                                 [] { OpenWebUrl(ProgramOptions().GetHelpSiteAddress() + QLatin1Char('/')); });
-    actnWebsiteSerix =
-        AddCommand("actnWebsiteSerix", QStringLiteral("Serix Website - &Serix program section"), none, any, {},
-                   [] { OpenWebUrl(ProgramOptions().GetHelpSiteAddress() + QStringLiteral("/serix.aspx")); });
+    actnHelpAbout =
+        AddCommand("actnHelpAbout", QStringLiteral("&About"), none, any, {}, [] { ShowAboutBox(); });
+    actnWebsiteHome =
+        AddCommand("actnWebsiteHome", QStringLiteral("Serix Website - &Home"), none, any, {},
+                   [] { OpenWebUrl(ProgramOptions().GetHelpSiteAddress() + QLatin1Char('/')); });
+    actnWebsiteSerix = AddCommand(
+        "actnWebsiteSerix", QStringLiteral("Serix Website - &Serix program section"), none, any, {},
+        [] { OpenWebUrl(ProgramOptions().GetHelpSiteAddress() + QStringLiteral("/serix.aspx")); });
     actnWebsiteOA = AddCommand(
         "actnWebsiteOA", QStringLiteral("Serix Website - Occupational asthma section"), none, any, {},
         [] { OpenWebUrl(ProgramOptions().GetHelpSiteAddress() + QStringLiteral("/specialists.aspx")); });
 
     // In no menu.
-    Action1 = AddCommand("actnuiepr", QStringLiteral("actnuiepr"), key(Qt::CTRL | Qt::ALT | Qt::Key_E), any, {},
-                         [] { EPRSwitch() = !EPRSwitch(); });
-    actnCreateExceptionToTestEurekaLog = AddCommand(
-        "actnCreateExceptionToTestEurekaLog", QStringLiteral("actnCreateExceptionToTestEurekaLog"),
-        key(Qt::CTRL | Qt::ALT | Qt::Key_L), any, {}, [] {
-            throw Exception(
-                QStringLiteral("This is a test exception to make sure that EurekaLog is working properly"));
-        });
+    Action1 = AddCommand("actnuiepr", QStringLiteral("actnuiepr"), key(Qt::CTRL | Qt::ALT | Qt::Key_E), any,
+                         {}, [] { EPRSwitch() = !EPRSwitch(); });
+    actnCreateExceptionToTestEurekaLog =
+        AddCommand("actnCreateExceptionToTestEurekaLog", QStringLiteral("actnCreateExceptionToTestEurekaLog"),
+                   key(Qt::CTRL | Qt::ALT | Qt::Key_L), any, {}, [] {
+                       throw Exception(QStringLiteral(
+                           "This is a test exception to make sure that EurekaLog is working properly"));
+                   });
 
     // Images of the tool-bar commands.
     const std::pair<QAction*, TGlyph> images[] = {
-        {actnNewInternetRecord, TGlyph::NewRecord}, {actnopeninternet, TGlyph::Open},
+        {actnNewInternetRecord, TGlyph::NewRecord},
+        {actnopeninternet, TGlyph::Open},
         {actnSave, TGlyph::Save},
         {EditCut1, TGlyph::Cut},
         {EditCopy1, TGlyph::Copy},
@@ -780,20 +795,43 @@ void TMainForm::BuildMenus()
                    actnAverageWorkplace, actnMaxSpace});
     mnuTools = mbMain->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
-    fill(mnuTools,
-         {actnBackupPersonalDetails, actnRestorePersonalDetailsFile, actnSaveLocalBackups, actnSetEvents,
-          actnManyRecordEntry, actnInterpretAll, actnAnonymise, actnListDemographics, actnImportSuppInfo,
-          actnTidyStartEnd, actnListBlowDataSequential2, actnListBlowDataSequential, actnListBlowDataTabulated,
-          actn5370v2, actnRunTestScript, actnPrePostShift, actnTorqwell, actnTansyResearch,
-          actnTestOpenAndSaveAnonymousDetails, actnTestOpenAndSaveInternetRecords, actnLoadTestInternetDatabase,
-          actnSaveSerix2BetaFiles, actnExportPatientDetails, actnExportPatientDetailsOpenRecords,
-          actnImportPatientDetails, actnRemovePatientsAndRecords, actnAddToDatabase, actnUpdateInDatabase,
-          actnSerixServerConnectionChecker, actnQueryServerAlive, actnShutdownSerixServer});
+    fill(mnuTools, {actnBackupPersonalDetails,
+                    actnRestorePersonalDetailsFile,
+                    actnSaveLocalBackups,
+                    actnSetEvents,
+                    actnManyRecordEntry,
+                    actnInterpretAll,
+                    actnAnonymise,
+                    actnListDemographics,
+                    actnImportSuppInfo,
+                    actnTidyStartEnd,
+                    actnListBlowDataSequential2,
+                    actnListBlowDataSequential,
+                    actnListBlowDataTabulated,
+                    actn5370v2,
+                    actnRunTestScript,
+                    actnPrePostShift,
+                    actnTorqwell,
+                    actnTansyResearch,
+                    actnTestOpenAndSaveAnonymousDetails,
+                    actnTestOpenAndSaveInternetRecords,
+                    actnLoadTestInternetDatabase,
+                    actnSaveSerix2BetaFiles,
+                    actnExportPatientDetails,
+                    actnExportPatientDetailsOpenRecords,
+                    actnImportPatientDetails,
+                    actnRemovePatientsAndRecords,
+                    actnAddToDatabase,
+                    actnUpdateInDatabase,
+                    actnSerixServerConnectionChecker,
+                    actnQueryServerAlive,
+                    actnShutdownSerixServer});
     mnuWindow = mbMain->addMenu(QStringLiteral("&Window"));
     mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
-    fill(mnuWindow, {actnCascade, actnTileVertical, actnTileHorizontal, actnMinimiseAll, nullptr,
-                     actnArrangeIcons, nullptr, actnPrevious, actnNext, actnMinimise, actnRestore, actnMaximise,
-                     actnCloseWindow, nullptr, actnMinimiseApp, actnMaximiseApp, actnMaximiseAllScreens});
+    fill(mnuWindow,
+         {actnCascade, actnTileVertical, actnTileHorizontal, actnMinimiseAll, nullptr, actnArrangeIcons,
+          nullptr, actnPrevious, actnNext, actnMinimise, actnRestore, actnMaximise, actnCloseWindow, nullptr,
+          actnMinimiseApp, actnMaximiseApp, actnMaximiseAllScreens});
     mnuHelp = mbMain->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     fill(mnuHelp, {actnHelp, actnHelpAbout, nullptr, actnWebsiteHome, actnWebsiteSerix, actnWebsiteOA});
@@ -830,13 +868,30 @@ void TMainForm::BuildMenus()
 
 void TMainForm::BuildToolBar()
 {
-    for (QAction* action :
-         {actnNewInternetRecord, actnopeninternet, actnSave, static_cast<QAction*>(nullptr), EditCut1, EditCopy1,
-          EditPaste1, static_cast<QAction*>(nullptr), actnHeaderData, actnNewDataSheet, actnReport,
-          actnChooseInterpretation, static_cast<QAction*>(nullptr), actnViewClinicalAuditData,
-          actnPatientSentryReport, actnUserSentryReport, static_cast<QAction*>(nullptr), actnPrintPreview,
-          actnPrint, static_cast<QAction*>(nullptr), actnHelp, static_cast<QAction*>(nullptr),
-          actnPreviousRecord, actnNextRecord})
+    for (QAction* action : {actnNewInternetRecord,
+                            actnopeninternet,
+                            actnSave,
+                            static_cast<QAction*>(nullptr),
+                            EditCut1,
+                            EditCopy1,
+                            EditPaste1,
+                            static_cast<QAction*>(nullptr),
+                            actnHeaderData,
+                            actnNewDataSheet,
+                            actnReport,
+                            actnChooseInterpretation,
+                            static_cast<QAction*>(nullptr),
+                            actnViewClinicalAuditData,
+                            actnPatientSentryReport,
+                            actnUserSentryReport,
+                            static_cast<QAction*>(nullptr),
+                            actnPrintPreview,
+                            actnPrint,
+                            static_cast<QAction*>(nullptr),
+                            actnHelp,
+                            static_cast<QAction*>(nullptr),
+                            actnPreviousRecord,
+                            actnNextRecord})
         if (action)
             tbMain->addAction(action);
         else
@@ -1091,7 +1146,8 @@ void TMainForm::actnChooseInterpretationExecute()
     if (!controller || !controller->RequireLoadedRecords() || !dialog)
         return;
     TInterpretationContainer scratch;
-    if (auto* keeps = qobject_cast<TfCurrentSerialSpirometryRecordKeepsInterpretationMDI*>(GetActiveChild())) {
+    if (auto* keeps =
+            qobject_cast<TfCurrentSerialSpirometryRecordKeepsInterpretationMDI*>(GetActiveChild())) {
         if (!keeps->KeepsOwnInterpretation())
             return;
         keeps->GetOwnInterpretation(*scratch.GetInterpretation());
@@ -1103,7 +1159,8 @@ void TMainForm::actnChooseInterpretationExecute()
     }
     if (!FCurrentRecord)
         return;
-    const TInterpretationReadOnly* current = FCurrentRecord->GetRecordReadOnly()->GetDemographic()->GetInterpretation();
+    const TInterpretationReadOnly* current =
+        FCurrentRecord->GetRecordReadOnly()->GetDemographic()->GetInterpretation();
     scratch.GetInterpretation()->Assign(*current);
     if (dialog->Execute(this, *current, scratch) != 1 || scratch.GetReadOnly()->SameAs(*current))
         return;
@@ -1167,7 +1224,8 @@ void TMainForm::AddOpinion()
 
 void TMainForm::actnSupplementalInfoExecute()
 {
-    if (IfUserValues* dialog = GetService<IfUserValues>(); dialog && FCurrentRecord && !IsReadOnly(FCurrentRecord))
+    if (IfUserValues* dialog = GetService<IfUserValues>();
+        dialog && FCurrentRecord && !IsReadOnly(FCurrentRecord))
         dialog->Execute(this, *FCurrentRecord->GetRecord());
 }
 
@@ -1210,8 +1268,8 @@ void TMainForm::ShareHeaderDataWithSamePatient()
     for (int i = 0; i < GetRecordCount(); ++i) {
         TSpirometryRecordContainer* record = GetRecord(i);
         const TDemographicReadOnly* other = record->GetRecordReadOnly()->GetDemographic();
-        if (record != FCurrentRecord && other->GetInInternetDatabase() && other->GetInternetPatientID() == patient &&
-            !IsReadOnly(record))
+        if (record != FCurrentRecord && other->GetInInternetDatabase() &&
+            other->GetInternetPatientID() == patient && !IsReadOnly(record))
             details.ApplyPatientPart(*record->GetRecord());
     }
 }
@@ -1261,9 +1319,8 @@ void TMainForm::actnPatientSentryReportExecute()
         if (notifier)
             notifier->SetPatient(patient);
     }
-    ShowOrCreate(TViewWindowKind::InternetPatient, [reports]() -> TVornMDIChild* {
-        return qobject_cast<TVornMDIChild*>(reports->Create());
-    });
+    ShowOrCreate(TViewWindowKind::InternetPatient,
+                 [reports]() -> TVornMDIChild* { return qobject_cast<TVornMDIChild*>(reports->Create()); });
 }
 
 void TMainForm::actnUserSentryReportExecute()
@@ -1300,7 +1357,8 @@ void TMainForm::actnBackupPersonalDetailsExecute()
         if (!PatientDetailsCheck(true, false))
             return;
         TProcessMessageInPopup processor;
-        std::unique_ptr<TXmlDocument> document = OpenPersonalDetailsFile(PersonalDetailsFileName(), processor);
+        std::unique_ptr<TXmlDocument> document =
+            OpenPersonalDetailsFile(PersonalDetailsFileName(), processor);
         if (!document)
             return;
         Ifencryptdetails* dialog = GetService<Ifencryptdetails>();
@@ -1314,7 +1372,9 @@ void TMainForm::actnBackupPersonalDetailsExecute()
             return;
         const TSerixServerCallOutcome outcome = RunSerixServerCall(
             std::make_shared<TProcessMessageInPopup>(),
-            [&](ISerixServerCalls& calls) { return calls.CallBackupPersonalDetails(description, passPhrase, *document); },
+            [&](ISerixServerCalls& calls) {
+                return calls.CallBackupPersonalDetails(description, passPhrase, *document);
+            },
             this);
         if (outcome.Succeeded && !outcome.MessageForUser.isEmpty())
             ShowMessage(outcome.MessageForUser);
@@ -1327,10 +1387,10 @@ void TMainForm::actnBackupPersonalDetailsExecute()
 
 void TMainForm::actnQueryServerAliveExecute()
 {
-    const TSerixServerCallOutcome outcome =
-        RunSerixServerCall(std::make_shared<TProcessMessageInPopup>(),
-                           [](ISerixServerCalls& calls) { return calls.CallCheckServerOnline(); }, this,
-                           TSerixServerService::Authentication, TSerixServerFormat::SOAP);
+    const TSerixServerCallOutcome outcome = RunSerixServerCall(
+        std::make_shared<TProcessMessageInPopup>(),
+        [](ISerixServerCalls& calls) { return calls.CallCheckServerOnline(); }, this,
+        TSerixServerService::Authentication, TSerixServerFormat::SOAP);
     if (outcome.Succeeded)
         ShowMessage(outcome.MessageForUser);
 }
@@ -1387,7 +1447,8 @@ void TMainForm::actnInterpretAllExecute()
         for (int j = 0; j < own->GetCount(); ++j) {
             const TWorkExposureReadOnly* exposure = own->GetItem(j);
             if (exposures->IndexOfName(exposure->GetName()) < 0)
-                exposures->AddWorkExposure(exposure->GetName(), exposure->GetIncluded(), exposure->GetColour());
+                exposures->AddWorkExposure(exposure->GetName(), exposure->GetIncluded(),
+                                           exposure->GetColour());
         }
     }
     TInterpretationContainer shown;
@@ -1419,8 +1480,8 @@ void TMainForm::actnAnonymiseExecute()
     // One run, so that every patient gets an alias of their own: the records not in use, then those in use.
     TSpirometryRecordReadOnlyObjectListContainer records;
     bool skipped = false;
-    for (QListWidget* list : {static_cast<QListWidget*>(controller->SrcList),
-                              static_cast<QListWidget*>(controller->DstList)})
+    for (QListWidget* list :
+         {static_cast<QListWidget*>(controller->SrcList), static_cast<QListWidget*>(controller->DstList)})
         for (int i = 0; i < list->count(); ++i) {
             TSpirometryRecordContainer* record = RecordOfEntry(*list, i);
             if (!record)
