@@ -1,0 +1,68 @@
+#pragma once
+// The main window's exports of the open records: comma-separated text files of blows, readings, blow
+// summaries and demographics, and the pre/post-shift sheet of the spreadsheet program. Text files are
+// written whole: a failure leaves an earlier file as it was. Main thread only.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class IProcessUserMessage;
+class TCalculateSerix2bScore;
+class TSpecificComObject;
+class TSpirometryRecordReadOnly;
+class TTextFile;
+
+struct TExportTexts {
+    static QString Success();           // "Success"
+    static QString Failure();           // "Failure"
+    static QString Cancelled();         // "Cancelled"
+    static QString ErrorOpeningExcel(); // "Error opening Excel ", followed by the message
+};
+
+// A free text of a line: as it is, or, when it holds a comma, a double quote or a line break, in double
+// quotes with each double quote inside made a single quote.
+QString ExportField(const QString& text);
+// Always in double quotes, each double quote inside made a single quote.
+QString QuotedExportText(const QString& text);
+
+// Writes one record's lines with its analysis.
+using TExportRowWriter = std::function<void(TTextFile& file, const TSpirometryRecordReadOnly& record,
+                                            const TCalculateSerix2bScore& score)>;
+
+struct TExportWriter {
+    QString Heading;
+    TExportRowWriter Row;
+};
+
+// One line per blow of every reading with more than one blow.
+TExportWriter BlowExportWriter();
+// One line per reading, five PEF and five FEV1 cells each.
+TExportWriter ReadingExportWriter();
+// One line per record: the variability of the blows of its readings.
+TExportWriter SummaryExportWriter();
+
+// Analyses the record with its own interpretation settings; the messages go to the sink, or, with none,
+// to a message window of its own.
+void AnalyseRecordForExport(const TSpirometryRecordReadOnly& record, TCalculateSerix2bScore& score,
+                            IProcessUserMessage* sink);
+
+// Writes the heading and each record's lines to the file, in the order given, and answers the text to
+// show: "Success", or "Failure" when anything failed (the file is then left as it was).
+QString ExportRecordsToFile(const QString& fileName,
+                            const std::vector<const TSpirometryRecordReadOnly*>& records,
+                            const TExportWriter& writer, IProcessUserMessage* sink = nullptr);
+
+// The pre/post-shift rows of the records, from row 2 of the active sheet, under the heading in row 1.
+void WritePrePostShiftSheet(TSpecificComObject& sheet,
+                            const std::vector<const TSpirometryRecordReadOnly*>& records);
+
+// The whole "Pre Post Shift" export: the program started hidden, a workbook with that sheet, the rows,
+// then the program shown; the workbook stays open for the user. A failure while writing goes on to the
+// caller.
+void ExportPrePostShiftTo(TSpecificComObject& program,
+                          const std::vector<const TSpirometryRecordReadOnly*>& records);
+
+// Starts the program and hides it; a failure raises "Error opening Excel " with the failure's message.
+void StartSpreadsheetHidden(TSpecificComObject& program);

@@ -1,0 +1,343 @@
+#include "fakedeviceservices.h"
+
+#include "Demographic.h"
+#include "FileIO.h"
+#include "MainFormExports.h"
+#include "sxformat.h"
+#include "uiusermessageprocessor.h"
+#include "uspirometryrecord.h"
+#include "uspirometrytimeline.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+class TMessages : public TProcessUserMessage
+{
+public:
+    QStringList lines;
+    void ProcessMessage(const QString& title, const QString& text, const QString&) override
+    {
+        lines << title + QStringLiteral(": ") + text;
+    }
+};
+
+struct TBlow {
+    Single Pef;
+    Single Fev1;
+};
+
+void AddReading(TSpirometryRecord& record, TDateTime time, const std::vector<TBlow>& blows)
+{
+    TSpirometryReading* reading =
+        record.GetTimeline()
+            ->AddReading(time, quint8(blows.size()), {0, 1}, {0, 0}, {T3SYes, T3SYes})
+            ->GetReading();
+    for (const TBlow& blow : blows)
+        reading->AddBlow(T3SYes, {blow.Pef, blow.Fev1}, {0, 1}, nullptr, nullptr);
+    reading->RecalculateFromBlows();
+}
+
+// Two records: the first of a patient whose family name holds a comma and a double quote, over one
+// Monday with readings of two, one and three blows; the second of another patient, one reading.
+class ExportsTest : public ::testing::Test
+{
+protected:
+    ExportsTest()
+    {
+        TSpirometryRecord& a = *first.GetRecord();
+        a.SetFileName(QStringLiteral("/data/records/ANNE1.SXF"));
+        a.GetDemographic()->SetFirstName(QStringLiteral("Anne"));
+        a.GetDemographic()->SetFamilyName(QStringLiteral("O\"Neil, Jr"));
+        a.GetDemographic()->SetPatientID(QStringLiteral("P1"));
+        a.GetDemographic()->SetDOB(EncodeDate(1960, 3, 4));
+        const TDateTime monday = EncodeDate(2007, 1, 1);
+        a.GetTimeline()->AddEvent(etWakeUp, monday + EncodeTime(7, 0, 0, 0));
+        AddReading(a, monday + EncodeTime(7, 15, 0, 0), {{400, 3.0f}, {500, 3.5f}});
+        a.GetTimeline()->AddStartWork(0, monday + EncodeTime(8, 0, 0, 0));
+        AddReading(a, monday + EncodeTime(12, 0, 0, 0), {{420, 3.25f}});
+        a.GetTimeline()->AddEvent(etEndWork, monday + EncodeTime(16, 0, 0, 0));
+        AddReading(a, monday + EncodeTime(17, 30, 0, 0), {{300, 2.5f}, {450, 0}, {600, 3.0f}});
+        a.GetTimeline()->AddEvent(etGoToBed, monday + EncodeTime(23, 0, 0, 0));
+
+        TSpirometryRecord& b = *second.GetRecord();
+        b.SetFileName(QStringLiteral("/data/records/BOB.SXF"));
+        b.GetDemographic()->SetFirstName(QStringLiteral("Bob"));
+        b.GetDemographic()->SetFamilyName(QStringLiteral("Jones"));
+        b.GetDemographic()->SetPatientID(QStringLiteral("P2"));
+        b.GetDemographic()->SetDOB(EncodeDate(1970, 12, 25));
+        AddReading(b, EncodeDate(2007, 2, 5) + EncodeTime(9, 0, 0, 0), {{250, 2.0f}, {200, 1.5f}});
+        records = {first.GetRecordReadOnly(), second.GetRecordReadOnly()};
+    }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    QByteArray Export(const TExportWriter& writer)
+    {
+        const QString path = Path(QStringLiteral("out.csv"));
+        EXPECT_EQ(ExportRecordsToFile(path, records, writer, &messages), TExportTexts::Success());
+        EXPECT_EQ(messages.lines, QStringList());
+        return Bytes(path);
+    }
+
+    QTemporaryDir dir;
+    TSpirometryRecordContainer first, second;
+    std::vector<const TSpirometryRecordReadOnly*> records;
+    TMessages messages;
+};
+
+// A line split as a spreadsheet's CSV reader splits it: commas inside double quotes do not separate.
+QStringList CsvFields(const QString& line)
+{
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            fields << QString();
+        else
+            fields.last() += c;
+    }
+    return fields;
+}
+
+QByteArray Lines(std::initializer_list<const char*> lines)
+{
+    QByteArray bytes;
+    for (const char* line : lines)
+        bytes += QByteArray(line) + "\r\n";
+    return bytes;
+}
+} // namespace
+
+TEST(DefaultRealText, WritesOneDigitFourteenDecimalsAndFourExponentDigits)
+{
+    const struct {
+        long double value;
+        const char* text;
+    } cases[] = {
+        {456.25L, " 4.56250000000000E+0002"},
+        {-0.5L, "-5.00000000000000E-0001"},
+        {0.0L, " 0.00000000000000E+0000"},
+        {1e-7L, " 1.00000000000000E-0007"},
+        {123456789.125L, " 1.23456789125000E+0008"},
+        {std::numeric_limits<long double>::quiet_NaN(), " NAN"},
+        {std::numeric_limits<long double>::infinity(), " +INF"},
+        {-std::numeric_limits<long double>::infinity(), " -INF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultRealText(c.value), QString::fromLatin1(c.text)) << double(c.value);
+}
+
+TEST(ExportField, QuotesOnlyWhatWouldSplitAColumn)
+{
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"Smith", "Smith"},
+        {"O'Neil Jr", "O'Neil Jr"},
+        {"Smith, Jr", "\"Smith, Jr\""},
+        {"say \"hi\"", "\"say 'hi'\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportField(QString::fromLatin1(c.text)), QString::fromLatin1(c.field)) << c.text;
+    EXPECT_EQ(QuotedExportText(QStringLiteral("plain")), QStringLiteral("\"plain\""));
+}
+
+TEST_F(ExportsTest, BlowLinesSkipOneBlowReadingsButCountThem)
+{
+    EXPECT_EQ(
+        Export(BlowExportWriter()),
+        Lines({"ID,Surname,First Name,Start Date,End Date,SXF,Session Date,Session Time,Day Number,Blow "
+               "Number,PEF,FEV1",
+               "P1, \"O'Neil, Jr\", Anne, 01/01/2007, 01/01/2007, ANNE1,01/01/2007,07:15:00,1,0, "
+               "4.00000000000000E+0002, 3.00000000000000E+0000",
+               "P1, \"O'Neil, Jr\", Anne, 01/01/2007, 01/01/2007, ANNE1,01/01/2007,07:15:00,1,1, "
+               "5.00000000000000E+0002, 3.50000000000000E+0000",
+               "P1, \"O'Neil, Jr\", Anne, 01/01/2007, 01/01/2007, ANNE1,01/01/2007,17:30:00,3,0, "
+               "3.00000000000000E+0002, 2.50000000000000E+0000",
+               "P1, \"O'Neil, Jr\", Anne, 01/01/2007, 01/01/2007, ANNE1,01/01/2007,17:30:00,3,1, "
+               "4.50000000000000E+0002, 0.00000000000000E+0000",
+               "P1, \"O'Neil, Jr\", Anne, 01/01/2007, 01/01/2007, ANNE1,01/01/2007,17:30:00,3,2, "
+               "6.00000000000000E+0002, 3.00000000000000E+0000",
+               "P2, Jones, Bob, 05/02/2007, 05/02/2007, BOB,05/02/2007,09:00:00,1,0, "
+               "2.50000000000000E+0002, 2.00000000000000E+0000",
+               "P2, Jones, Bob, 05/02/2007, 05/02/2007, BOB,05/02/2007,09:00:00,1,1, "
+               "2.00000000000000E+0002, 1.50000000000000E+0000"}));
+}
+
+TEST_F(ExportsTest, ReadingLinesLeaveMissingBlowsEmpty)
+{
+    const QByteArray bytes = Export(ReadingExportWriter());
+    EXPECT_EQ(
+        bytes,
+        Lines({"ID,Surname,First Name,Start Date,End Date,SXF,Session Date,Session Time,Day Number,Session "
+               "Number,PEF1,PEF2,PEF3,PEF4,PEF5,FEV11,FEV12, FEV13, FEV14, FEV15",
+               "P1, \"O'Neil, Jr\", Anne, 01/01/2007, 01/01/2007, ANNE1,01/01/2007,07:15:00,0,1, "
+               "4.00000000000000E+0002, 5.00000000000000E+0002,,,, 3.00000000000000E+0000, "
+               "3.50000000000000E+0000,,,,",
+               "P1, \"O'Neil, Jr\", Anne, 01/01/2007, 01/01/2007, ANNE1,01/01/2007,12:00:00,0,2, "
+               "4.20000000000000E+0002,,,,, 3.25000000000000E+0000,,,,,",
+               "P1, \"O'Neil, Jr\", Anne, 01/01/2007, 01/01/2007, ANNE1,01/01/2007,17:30:00,0,3, "
+               "3.00000000000000E+0002, 4.50000000000000E+0002, 6.00000000000000E+0002,,, "
+               "2.50000000000000E+0000, 0.00000000000000E+0000, 3.00000000000000E+0000,,,",
+               "P2, Jones, Bob, 05/02/2007, 05/02/2007, BOB,05/02/2007,09:00:00,0,1, "
+               "2.50000000000000E+0002, 2.00000000000000E+0002,,,, 2.00000000000000E+0000, "
+               "1.50000000000000E+0000,,,,"}));
+    // Every line has the same number of columns for a CSV reader; the heading has one less, as the
+    // lines end in a comma.
+    const QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(1))
+        EXPECT_EQ(CsvFields(line).size(), CsvFields(lines[0]).size() + 1) << line.toStdString();
+}
+
+TEST_F(ExportsTest, SummaryLinesHoldTheBlowVariability)
+{
+    // Anne: PEF blows 400/500 (mean 450, sd 70.71, cov 0.157135) and 300/450/600 (mean 450, sd 150,
+    // cov 1/3); FEV1 3/3.5 (cov 0.108786) and 2.5/3 (the 0 left out; cov 0.128565). Bob: one reading, PEF
+    // 250/200 (cov 0.157135), FEV1 2/1.5 (cov 0.202031).
+    const QByteArray bytes = Export(SummaryExportWriter());
+    const QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0],
+              QStringLiteral("SXF,Surname,First Name,Patient ID,Start Date,End Date,DOB,COV Blows PEF min,"
+                             "COV Blows PEF max,COV Blows PEF mean,Max Blow PEF mean,Max Blow PEF sd,"
+                             "Max Blow PEF COV,COV Blows FEV1 min,COV Blows FEV1 max,COV Blows FEV1 mean,"
+                             "Max Blow FEV1 mean,Max Blow FEV1 sd,Max Blow FEV1 COV"));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("ANNE1,\"O'Neil, Jr\",Anne,P1,01/01/2007,01/01/2007,04/03/1960,"
+                             " 1.57134840263677E-0001,  3.33333333333333E-0001,  2.45234086798505E-0001, "
+                             " 5.50000000000000E+0002,  7.07106781186548E+0001,  1.28564869306645E-0001, "
+                             " 1.08785658644084E-0001,  1.28564869306645E-0001,  1.18675263975365E-0001, "
+                             " 3.25000000000000E+0000,  3.53553390593274E-0001,  1.08785658644084E-0001, "));
+    EXPECT_EQ(lines[2],
+              QStringLiteral("BOB,Jones,Bob,P2,05/02/2007,05/02/2007,25/12/1970,"
+                             " 1.57134840263677E-0001,  1.57134840263677E-0001,  1.57134840263677E-0001, "
+                             " 2.50000000000000E+0002,  0.00000000000000E+0000,  0.00000000000000E+0000, "
+                             " 2.02030508910442E-0001,  2.02030508910442E-0001,  2.02030508910442E-0001, "
+                             " 2.00000000000000E+0000,  0.00000000000000E+0000,  0.00000000000000E+0000, "));
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_EQ(CsvFields(lines[1]).size(), CsvFields(lines[0]).size() + 1);
+}
+
+TEST_F(ExportsTest, AFailurePartWayLeavesTheEarlierFileWhole)
+{
+    const QString path = Path(QStringLiteral("out.csv"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier export\r\n");
+    }
+    TExportWriter writer = BlowExportWriter();
+    int rows = 0;
+    const TExportRowWriter blows = writer.Row;
+    writer.Row = [&](TTextFile& file, const TSpirometryRecordReadOnly& record,
+                     const TCalculateSerix2bScore& score) {
+        if (++rows == 2)
+            throw Exception(QStringLiteral("disk full"));
+        blows(file, record, score);
+    };
+    EXPECT_EQ(ExportRecordsToFile(path, records, writer, &messages), TExportTexts::Failure());
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(Bytes(path), QByteArray("earlier export\r\n"));
+    // A file that cannot be made at all fails the same way.
+    EXPECT_EQ(ExportRecordsToFile(Path(QStringLiteral("no/such/folder/out.csv")), records, BlowExportWriter(),
+                                  &messages),
+              TExportTexts::Failure());
+}
+
+TEST_F(ExportsTest, PrePostShiftRowsNeedHalfAnHourBeforeAndFourHoursAfterTheStartOfWork)
+{
+    TSpirometryRecordContainer shifts;
+    TSpirometryRecord& r = *shifts.GetRecord();
+    r.GetDemographic()->SetFirstName(QStringLiteral("Carl"));
+    r.GetDemographic()->SetFamilyName(QStringLiteral("Day"));
+    r.GetDemographic()->SetPatientID(QStringLiteral("P3"));
+    const TDateTime day1 = EncodeDate(2007, 3, 5), day2 = day1 + 1, day3 = day1 + 2, day4 = day1 + 3;
+    // Day 1: the last reading 20 minutes before work: no row.
+    r.GetTimeline()->AddEvent(etWakeUp, day1 + EncodeTime(7, 0, 0, 0));
+    AddReading(r, day1 + EncodeTime(7, 40, 0, 0), {{400, 3}});
+    r.GetTimeline()->AddStartWork(0, day1 + EncodeTime(8, 0, 0, 0));
+    AddReading(r, day1 + EncodeTime(13, 0, 0, 0), {{380, 3}});
+    r.GetTimeline()->AddEvent(etEndWork, day1 + EncodeTime(16, 0, 0, 0));
+    // Day 2: 30 minutes before and exactly four hours after: a row.
+    r.GetTimeline()->AddEvent(etWakeUp, day2 + EncodeTime(7, 0, 0, 0));
+    AddReading(r, day2 + EncodeTime(7, 30, 0, 0), {{410, 3}});
+    r.GetTimeline()->AddStartWork(0, day2 + EncodeTime(8, 0, 0, 0));
+    AddReading(r, day2 + EncodeTime(12, 0, 0, 0), {{390, 3}});
+    r.GetTimeline()->AddEvent(etEndWork, day2 + EncodeTime(16, 0, 0, 0));
+    // Day 3: the post-shift reading under four hours after the start: no row.
+    AddReading(r, day3 + EncodeTime(7, 0, 0, 0), {{420, 3}});
+    r.GetTimeline()->AddEvent(etWakeUp, day3 + EncodeTime(7, 10, 0, 0));
+    AddReading(r, day3 + EncodeTime(7, 20, 0, 0), {{425, 3}});
+    r.GetTimeline()->AddStartWork(0, day3 + EncodeTime(8, 0, 0, 0));
+    AddReading(r, day3 + EncodeTime(11, 59, 0, 0), {{395, 3}});
+    r.GetTimeline()->AddEvent(etEndWork, day3 + EncodeTime(16, 0, 0, 0));
+    // Day 4: the reading before work is earlier than the wake-up: no row; then a start with no end.
+    AddReading(r, day4 + EncodeTime(6, 0, 0, 0), {{430, 3}});
+    r.GetTimeline()->AddEvent(etWakeUp, day4 + EncodeTime(7, 0, 0, 0));
+    r.GetTimeline()->AddStartWork(0, day4 + EncodeTime(8, 0, 0, 0));
+    AddReading(r, day4 + EncodeTime(14, 0, 0, 0), {{370, 3}});
+    r.GetTimeline()->AddEvent(etEndWork, day4 + EncodeTime(16, 0, 0, 0));
+    r.GetTimeline()->AddStartWork(0, day4 + EncodeTime(20, 0, 0, 0));
+
+    TFakeSpreadsheet sheet;
+    QStringList log;
+    sheet.Log = &log;
+    ExportPrePostShiftTo(sheet, {shifts.GetRecordReadOnly()});
+    EXPECT_EQ(log, QStringList({"Start", "SetVisible 0", "SetVisible 1"}));
+    EXPECT_EQ(sheet.Sheets, QStringList{"Pre Post Shift"});
+    QMap<QPair<int, int>, QVariant> expected;
+    const QStringList headings{"Surname",
+                               "First name",
+                               "Patient ID",
+                               "Shift",
+                               "Start work Time",
+                               "Pre shift reading time",
+                               "Pre shift PEF",
+                               "End work Time",
+                               "Post shift reading time",
+                               "Post shift reading"};
+    for (int c = 0; c < headings.size(); ++c)
+        expected[{1, c + 1}] = headings[c];
+    const QVariantList row{QStringLiteral("Day"),
+                           QStringLiteral("Carl"),
+                           QStringLiteral("P3"),
+                           QStringLiteral("Day"),
+                           day2 + EncodeTime(8, 0, 0, 0),
+                           day2 + EncodeTime(7, 30, 0, 0),
+                           410.0,
+                           day2 + EncodeTime(16, 0, 0, 0),
+                           day2 + EncodeTime(12, 0, 0, 0),
+                           390.0};
+    for (int c = 0; c < row.size(); ++c)
+        expected[{2, c + 1}] = row[c];
+    EXPECT_EQ(sheet.Cells, expected);
+}
+
+TEST_F(ExportsTest, ASpreadsheetThatDoesNotStartIsReportedAsAnErrorOpeningIt)
+{
+    TFakeSpreadsheet sheet;
+    sheet.FailStart = true;
+    try {
+        ExportPrePostShiftTo(sheet, records);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), TExportTexts::ErrorOpeningExcel() + TSpecificComObject::StartFailure);
+    }
+    EXPECT_TRUE(sheet.Cells.isEmpty());
+}
