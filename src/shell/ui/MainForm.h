@@ -169,7 +169,9 @@ public:
     // The exports of the open records (MainFormExports.h), in the order of the list of all records.
     std::vector<const TSpirometryRecordReadOnly*> GetRecordsToExport() const;
     void ExportAllRecords(const TExportWriter& writer);
+    void ExportDemographics();
     void ExportPrePostShift();
+    void ExportTorqwellSpreadsheet();
 
     // The shared idle update: amMainUpdate, then every command's update. QueueUpdate coalesces requests
     // into one run at the next idle moment.

@@ -4,19 +4,27 @@
 #include "FileIO.h"
 #include "MainForm.h"
 #include "SXCom.h"
+#include "SerixAgent.h"
+#include "SerixConstants.h"
+#include "SerixOpinion.h"
 #include "VornMath.h"
+#include "VornProgressBar.h"
+#include "interpretation.h"
 #include "processmessageinpopup.h"
 #include "services/DeviceServices.h"
 #include "sxformat.h"
 #include "sxmessagebox.h"
+#include "sxstringlist.h"
 #include "uCalculateSerix2bScore.h"
 #include "uPseudoDays.h"
 #include "uspirometryblows.h"
 #include "uspirometryrecord.h"
 #include "uspirometrytimeline.h"
+#include "vorntypes.h"
 
 #include <QFileDialog>
 
+#include <iterator>
 #include <memory>
 
 QString TExportTexts::Success()
@@ -279,6 +287,438 @@ QString ExportRecordsToFile(const QString& fileName,
 }
 
 // ---------------------------------------------------------------------------------------------------
+// One line per record with demographics and scores
+
+namespace
+{
+
+const char* const RecordColumns[] = {"SXF",
+                                     "Surname",
+                                     "First Name",
+                                     "Patient ID",
+                                     "Start Date",
+                                     "End Date",
+                                     "DOB",
+                                     "Age",
+                                     "Sex",
+                                     "Height",
+                                     "Race",
+                                     "Meter",
+                                     "Instruction",
+                                     "Confounders",
+                                     "Workplace",
+                                     "Exposure",
+                                     "# Rest Days",
+                                     "Mean Rest Period Length",
+                                     "# Work Days",
+                                     "Mean Work Period Length",
+                                     "Mean Work Shift Hours Worked",
+                                     "# Day Days",
+                                     "Mean Day Shift Period Length",
+                                     "Mean Rest Days Preceding Day Shift",
+                                     "Mean Day Shift Hours Worked",
+                                     "# Afternoon Days",
+                                     "Mean Afternoon Shift Period Length",
+                                     "Mean Rest Days Preceding Afternoon Shift",
+                                     "Mean Afternoon Shift Hours Worked",
+                                     "# Night Days",
+                                     "Mean Night Shift Period Length",
+                                     "Mean Rest Days Preceding Night Shift",
+                                     "Mean Night Shift Hours Worked",
+                                     "Av Readings / Day",
+                                     "Mode Readings / Day",
+                                     "Predicted PEF",
+                                     "Predicted FEV1",
+                                     "Predicted FEV3",
+                                     "Predicted FEV6",
+                                     "Predicted FEF25",
+                                     "Predicted FEF50",
+                                     "Predicted FEF75",
+                                     "Predicted FEF2575",
+                                     "Predicted FVC",
+                                     "Predicted PIF",
+                                     "Pos GS",
+                                     "Neg GS",
+                                     "Treatments",
+                                     "Agents",
+                                     "Jobs",
+                                     "Sets"};
+
+const char* const AnalysisColumns[] = {"Most Positive Opinion",
+                                       "Serix 2",
+                                       "Serix 2 Quality",
+                                       "Orrin",
+                                       "Orrin %Pred",
+                                       "Orrin Day",
+                                       "Orrin Day %Pred",
+                                       "Orrin Afternoon",
+                                       "Orrin Afternoon %Pred",
+                                       "Orrin Night",
+                                       "Orrin Night %Pred",
+                                       "Work Significant Drops",
+                                       "Work Drop",
+                                       "Work Wake Drops Only",
+                                       "Work Total Drops",
+                                       "Day Significant Drops",
+                                       "Day Drop",
+                                       "Day Wake Drops Only",
+                                       "Day Total Drops",
+                                       "Timepoint Quality",
+                                       "Afternoon Significant Drops",
+                                       "Afternoon Drop",
+                                       "Afternoon Wake Drops Only",
+                                       "Afternoon Total Drops",
+                                       "Night Significant Drops",
+                                       "Night Drop",
+                                       "Night Wake Drops Only",
+                                       "Night Total Drops",
+                                       "Work Significant Drops v2",
+                                       "Work Total Drops v2",
+                                       "Day Significant Drops v2",
+                                       "Day Total Drops v2",
+                                       "Afternoon Significant Drops v2",
+                                       "Afternoon Total Drops v2",
+                                       "Night Significant Drops v2",
+                                       "Night Total Drops v2",
+                                       "Day Hourly Total Area",
+                                       "Day Hourly Area Per Hour",
+                                       "Afternoon Hourly Total Area",
+                                       "Afternoon Hourly Area Per Hour",
+                                       "Night Hourly Total Area",
+                                       "Night Hourly Area Per Hour",
+                                       "Work FW Significant Drops",
+                                       "Work FW waking drops only",
+                                       "Work FW Total Drops",
+                                       "Day FW Significant Drops",
+                                       "Day FW waking drops only",
+                                       "Day FW Total Drops",
+                                       "Afternoon FW Significant Drops",
+                                       "Afternoon FW waking drops only",
+                                       "Afternoon FW Total Drops",
+                                       "Night FW Significant Drops",
+                                       "Night FW waking drops only",
+                                       "Night FW Total Drops",
+                                       "Work FW Significant Drops v2",
+                                       "Work FW Total Drops v2",
+                                       "Day FW Significant Drops v2",
+                                       "Day FW Total Drops v2",
+                                       "Afternoon FW Significant Drops v2",
+                                       "Afternoon FW Total Drops v2",
+                                       "Night FW Significant Drops v2",
+                                       "Night FW Total Drops v2",
+                                       "Day Hourly FW Total Area",
+                                       "Day Hourly FW Area Per Hour",
+                                       "ABC Quality",
+                                       "Afternoon Hourly FW Total Area",
+                                       "Afternoon Hourly FW Area Per Hour",
+                                       "Night Hourly FW Total Area",
+                                       "Night Hourly FW Area Per Hour",
+                                       "Whole Record Mean",
+                                       "Whole Record SEM",
+                                       "Mean Rest",
+                                       "Mean Work",
+                                       "Mean DV WR",
+                                       "Mean DV %Pred",
+                                       "Mean Work DV WR",
+                                       "Mean Work DV %Pred",
+                                       "Mean Day DV WR",
+                                       "Mean Day DV %Pred",
+                                       "Mean Afternoon DV WR",
+                                       "Mean Afternoon DV %Pred",
+                                       "Mean Night DV WR",
+                                       "Mean Night DV %Pred",
+                                       "Mean Rest DV WR",
+                                       "Mean Rest DV %Pred",
+                                       "Slope",
+                                       "Mean Rest Sleep",
+                                       "Mean Work Sleep",
+                                       "Mean Day Sleep",
+                                       "Mean Afternoon Sleep",
+                                       "Mean Night Sleep",
+                                       "Mean Whole Record Wake",
+                                       "Mean Rest Wake",
+                                       "Mean Work Wake",
+                                       "Mean Day Wake",
+                                       "Mean Afternoon Wake",
+                                       "Mean Night Wake",
+                                       "Mode Rest Wake",
+                                       "Mode Work Wake",
+                                       "Mode Day Wake",
+                                       "Mode Afternoon Wake",
+                                       "Mode Night Wake",
+                                       "Interpretation"};
+
+static_assert(std::size(RecordColumns) == 51);
+static_assert(std::size(AnalysisColumns) == 103);
+
+// The values of a line, each followed by ",".
+class TLine
+{
+public:
+    void Text(const QString& text) { FLine += text + QLatin1Char(','); }
+    void Quoted(const QString& text) { Text(QuotedExportText(text)); }
+    void Integer(qint64 value) { Text(QString::number(value)); }
+    void Real(long double value) { Text(DefaultRealText(value)); }
+    void Date(TDateTime value) { Text(DateText(value)); }
+    void Drop(quint8 location)
+    {
+        Text(T3SToText(T3S(location), QStringLiteral("Not Sure"), QStringLiteral("TRUE"),
+                       QStringLiteral("FALSE")));
+    }
+    void Verdict(bool value) { Text(value ? QStringLiteral("True") : QStringLiteral("False")); }
+    void Raw(const QString& text) { FLine += text; }
+    const QString& Get() const { return FLine; }
+
+private:
+    QString FLine;
+};
+
+QString JoinedStrings(const TVornStringListReadOnly& list)
+{
+    QStringList parts;
+    for (int i = 0; i < list.GetCount(); ++i)
+        parts << list.GetString(i);
+    return parts.join(QLatin1Char(','));
+}
+
+void AddRecordPart(TLine& line, const TSpirometryRecordReadOnly& record, const TCalculateSerix2bScore& score)
+{
+    const TDemographicReadOnly* header = record.GetDemographic();
+    const TSpirometryListReadOnly* timeline = record.GetTimeline();
+    line.Text(ExportField(BareFileName(record)));
+    line.Quoted(header->GetFamilyName());
+    line.Quoted(header->GetFirstName());
+    line.Quoted(header->GetPatientID());
+    line.Date(timeline->GetFirstDate());
+    line.Date(timeline->GetLastDate());
+    line.Date(header->GetDOB());
+    line.Integer(header->GetAge());
+    line.Text(header->GetSexText());
+    line.Real(header->GetHeight());
+    line.Text(header->GetRaceText());
+    line.Text(header->GetMeterTypeText());
+    line.Text(InstructionTypeToString(header->GetInstruction()));
+    line.Text(header->GetConfoundingFactorsText());
+    line.Quoted(header->GetWorkplace());
+    line.Text(ExportField(header->GetExposure()));
+
+    const TShiftData& shifts = score.GetShiftData();
+    const TPeriodLengthsByShift& lengths = shifts.GetPeriodLengths();
+    line.Integer(lengths.GetRest()->GetTotal());
+    line.Real(lengths.GetRest()->GetMean());
+    line.Integer(lengths.GetWork()->GetTotal());
+    line.Real(lengths.GetWork()->GetMean());
+    line.Real(shifts.GetWorkWorking()->GetMean() * 24);
+    const struct {
+        const TIntegerMaxMinMeanTotalSDReadOnly* Runs;
+        const TIntegerMaxMinMeanTotalSDReadOnly* RestBefore;
+        const TExtendedMaxMinMeanTotalSDReadOnly* Working;
+    } kinds[] = {
+        {lengths.GetDayShift(), lengths.GetRestBeforeDayShift(), shifts.GetDayShiftWorking()},
+        {lengths.GetAfternoonShift(), lengths.GetRestBeforeAfternoonShift(),
+         shifts.GetAfternoonShiftWorking()},
+        {lengths.GetNightShift(), lengths.GetRestBeforeNightShift(), shifts.GetNightShiftWorking()},
+    };
+    for (const auto& kind : kinds) {
+        line.Integer(kind.Runs->GetTotal());
+        line.Real(kind.Runs->GetMean());
+        line.Real(kind.RestBefore->GetMean());
+        line.Real(kind.Working->GetMean() * 24);
+    }
+    const TAverageEverythingByDayListReadOnly* days = score.GetDaySummaries();
+    line.Real(days->GetReadingsPerDay()->GetMean());
+    line.Integer(days->GetReadingsPerDayMode()->GetMode());
+    for (const TReadingType type :
+         {rtPEF, rtFEV1, rtFEV3, rtFEV6, rtFEF25, rtFEF50, rtFEF75, rtFEF2575, rtFVC, rtPIF})
+        line.Real(header->GetPredicted(type));
+    line.Quoted(header->GetPosGSText());
+    line.Quoted(header->GetNegGSText());
+    line.Quoted(JoinedStrings(*header->GetTreatments()));
+    QStringList agents;
+    for (int i = 0; i < header->GetAgents()->GetCount(); ++i)
+        agents << header->GetAgents()->GetAgent(i)->GetName();
+    line.Quoted(agents.join(QLatin1Char(',')));
+    line.Quoted(JoinedStrings(*header->GetJobs()));
+    line.Quoted(JoinedStrings(*header->GetDevSets()));
+}
+
+template <class TCurve> void AddDrops(TLine& line, const TCurve& curve, bool withRequiredDrop)
+{
+    line.Integer(curve.GetSignificantDropCount());
+    if (withRequiredDrop)
+        line.Real(curve.GetRequiredDrop());
+    line.Drop(curve.GetDropLocation());
+    line.Integer(curve.GetComparisonCount());
+}
+
+void AddAnalysisPart(TLine& line, const TSpirometryRecordReadOnly& record,
+                     const TCalculateSerix2bScore& score)
+{
+    line.Raw(ExpertScoreText(record.GetOpinions()->GetHighestScore()) + QStringLiteral(", "));
+    line.Real(score.GetAllComplexesScore());
+    const TSerixQuality& quality = score.GetQuality();
+    line.Verdict(quality.GetScoreQualityOptimal());
+    for (const Single value :
+         {score.GetRestMinusWork(), score.GetRestMinusWorkPercentPredicted(), score.GetRestMinusDayShift(),
+          score.GetRestMinusDayShiftPercentPredicted(), score.GetRestMinusAfternoonShift(),
+          score.GetRestMinusAfternoonShiftPercentPredicted(), score.GetRestMinusNightShift(),
+          score.GetRestMinusNightShiftPercentPredicted()})
+        line.Real(value);
+
+    const TAveragePefByHourByShiftReadOnly& hourly = *score.GetAveragePefByHourByShift();
+    AddDrops(line, *hourly.GetWork(), true);
+    AddDrops(line, *hourly.GetDayShift(), true);
+    line.Verdict(quality.GetTimepointQualityOptimal());
+    AddDrops(line, *hourly.GetAfternoonShift(), true);
+    AddDrops(line, *hourly.GetNightShift(), true);
+    const TAveragePefByHourByShiftReadOnly& hourlyV2 = *score.GetAveragePefByHourByShiftV2();
+    for (const auto* curve : {hourlyV2.GetWork(), hourlyV2.GetDayShift(), hourlyV2.GetAfternoonShift(),
+                              hourlyV2.GetNightShift()}) {
+        line.Integer(curve->GetSignificantDropCountV2());
+        line.Integer(curve->GetComparisonCountV2());
+    }
+    for (const TAreaDifferences* areas :
+         {&hourly.GetDayShiftAreaDifferences(), &hourly.GetAfternoonShiftAreaDifferences(),
+          &hourly.GetNightShiftAreaDifferences()}) {
+        line.Real(areas->GetTotal());
+        line.Real(areas->GetMeanPerHour());
+    }
+
+    const TAveragePefByHourFromWakingByShiftReadOnly& waking = *score.GetAveragePefByHourFromWakingByShift();
+    const auto wakingCurves = {waking.GetWork(), waking.GetDayShift(), waking.GetAfternoonShift(),
+                               waking.GetNightShift()};
+    for (const auto* curve : wakingCurves)
+        AddDrops(line, *curve, false);
+    for (const auto* curve : wakingCurves) {
+        line.Integer(curve->GetSignificantDropCountV2());
+        line.Integer(curve->GetComparisonCountV2());
+    }
+    line.Real(waking.GetDayShiftAreaDifferences().GetTotal());
+    line.Real(waking.GetDayShiftAreaDifferences().GetMeanPerHour());
+    line.Verdict(quality.GetABCQualityOptimal());
+    for (const TAreaDifferences* areas :
+         {&waking.GetAfternoonShiftAreaDifferences(), &waking.GetNightShiftAreaDifferences()}) {
+        line.Real(areas->GetTotal());
+        line.Real(areas->GetMeanPerHour());
+    }
+
+    line.Real(score.GetXYAnalysis()->GetMeanY());
+    line.Real(score.GetXYAnalysis()->GetSEY());
+    const TShiftData& shifts = score.GetShiftData();
+    line.Real(shifts.GetRestStatistics()->GetMean());
+    line.Real(shifts.GetWorkStatistics()->GetMean());
+    const TMeanExtendedByShiftReadOnly* byMean = shifts.GetDiurnalVariationByRecordMean();
+    const TMeanExtendedByShiftReadOnly* byPredicted = shifts.GetDiurnalVariationByPredicted();
+    line.Real(byMean->GetWholeRecord()->GetMean());
+    line.Real(byPredicted->GetWholeRecord()->GetMean());
+    using TPart = const TExtendedMaxMinMeanTotalSDReadOnly* (TMeanExtendedByShiftReadOnly::*)() const;
+    for (const TPart part :
+         {&TMeanExtendedByShiftReadOnly::GetWork, &TMeanExtendedByShiftReadOnly::GetDayShift,
+          &TMeanExtendedByShiftReadOnly::GetAfternoonShift, &TMeanExtendedByShiftReadOnly::GetNightShift,
+          &TMeanExtendedByShiftReadOnly::GetRest}) {
+        line.Real((byMean->*part)()->GetMean());
+        line.Real((byPredicted->*part)()->GetMean());
+    }
+    line.Real(quality.GetSlope());
+    for (const auto* sleeping :
+         {shifts.GetRestSleeping(), shifts.GetWorkSleeping(), shifts.GetDayShiftSleeping(),
+          shifts.GetAfternoonShiftSleeping(), shifts.GetNightShiftSleeping()})
+        line.Real(sleeping->GetMean() * 24);
+    const TMeanExtendedByShiftReadOnly* wakings = hourly.GetWakingTimesOfDay();
+    for (const auto* times : {wakings->GetWholeRecord(), wakings->GetRest(), wakings->GetWork(),
+                              wakings->GetDayShift(), wakings->GetAfternoonShift(), wakings->GetNightShift()})
+        line.Text(TimeText(times->GetMean()));
+    const TModeWakingTimesByShift& modes = hourly.GetModeWakingTimes();
+    for (const auto* mode : {modes.GetRest(0), modes.GetWork(0), modes.GetDayShift(0),
+                             modes.GetAfternoonShift(0), modes.GetNightShift(0)})
+        line.Integer(mode->GetMode());
+    line.Quoted(record.GetDemographic()->GetInterpretation()->GetSummaryText());
+}
+
+// The names of the supplemental information of all the records, sorted, each once.
+QStringList SupplementalNames(const std::vector<const TSpirometryRecordReadOnly*>& records)
+{
+    TStringList names;
+    names.SetSorted(true);
+    names.SetDuplicates(dupIgnore);
+    for (const TSpirometryRecordReadOnly* record : records) {
+        const TVornStringListReadOnly* entries = record->GetDemographic()->GetSupplementalInformations();
+        for (int i = 0; i < entries->GetCount(); ++i)
+            names.Add(entries->GetName(i));
+    }
+    QStringList result;
+    for (int i = 0; i < names.GetCount(); ++i)
+        result << names.GetString(i);
+    return result;
+}
+
+} // namespace
+
+QString DemographicsExportHeading(const QStringList& supplementalNames)
+{
+    QString heading;
+    for (const char* name : RecordColumns)
+        heading += QLatin1String(name) + QLatin1Char(',');
+    for (const char* name : AnalysisColumns)
+        heading += QLatin1String(name) + QLatin1Char(',');
+    for (const QString& name : supplementalNames)
+        heading += QuotedExportText(name) + QLatin1Char(',');
+    return heading;
+}
+
+QString DemographicsExportLine(const TSpirometryRecordReadOnly& record, const TCalculateSerix2bScore& score,
+                               const QStringList& supplementalNames)
+{
+    TLine line;
+    AddRecordPart(line, record, score);
+    AddAnalysisPart(line, record, score);
+    const TVornStringListReadOnly* entries = record.GetDemographic()->GetSupplementalInformations();
+    for (const QString& name : supplementalNames)
+        line.Quoted(entries->GetValue(name));
+    return line.Get();
+}
+
+QString ExportDemographicsToFile(const QString& fileName,
+                                 const std::vector<const TSpirometryRecordReadOnly*>& records,
+                                 TVornProgressBar* bar, IProcessUserMessage* sink)
+{
+    const QStringList names = SupplementalNames(records);
+    bool cancelled = false;
+    bool started = false;
+    try {
+        TTextFile file;
+        OpenTextForWriting(file, fileName);
+        WriteText(file, DemographicsExportHeading(names));
+        WriteLineBreak(file);
+        if (bar) {
+            bar->Start(0, int(records.size()), true, true);
+            started = true;
+        }
+        for (const TSpirometryRecordReadOnly* record : records) {
+            if (bar && bar->GetCancelled()) {
+                cancelled = true;
+                break;
+            }
+            auto score = std::make_unique<TCalculateSerix2bScore>();
+            AnalyseRecordForExport(*record, *score, sink);
+            WriteText(file, DemographicsExportLine(*record, *score, names));
+            WriteLineBreak(file);
+            if (bar)
+                bar->StepIt();
+        }
+        if (started)
+            bar->Finish();
+        started = false;
+        CloseText(file);
+    } catch (const std::exception&) {
+        if (started)
+            bar->Finish();
+        return TExportTexts::Failure();
+    }
+    return cancelled ? TExportTexts::Cancelled() : TExportTexts::Success();
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Pre/post-shift readings
 
 void StartSpreadsheetHidden(TSpecificComObject& program)
@@ -400,6 +840,23 @@ void TMainForm::ExportAllRecords(const TExportWriter& writer)
     if (CSVSave->exec() != QDialog::Accepted || CSVSave->selectedFiles().isEmpty())
         return;
     ShowMessage(ExportRecordsToFile(CSVSave->selectedFiles().constFirst(), GetRecordsToExport(), writer));
+}
+
+void TMainForm::ExportDemographics()
+{
+    if (CSVSave->exec() != QDialog::Accepted || CSVSave->selectedFiles().isEmpty())
+        return;
+    const QString fileName = CSVSave->selectedFiles().constFirst();
+    BeginBusy();
+    QString result;
+    try {
+        result = ExportDemographicsToFile(fileName, GetRecordsToExport(), GetFreeProgressBar());
+    } catch (...) {
+        EndBusy();
+        throw;
+    }
+    EndBusy();
+    ShowMessage(result);
 }
 
 void TMainForm::ExportPrePostShift()

@@ -4,6 +4,7 @@
 // written whole: a failure leaves an earlier file as it was. Main thread only.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -13,6 +14,7 @@ class TCalculateSerix2bScore;
 class TSpecificComObject;
 class TSpirometryRecordReadOnly;
 class TTextFile;
+class TVornProgressBar;
 
 struct TExportTexts {
     static QString Success();           // "Success"
@@ -53,6 +55,18 @@ void AnalyseRecordForExport(const TSpirometryRecordReadOnly& record, TCalculateS
 QString ExportRecordsToFile(const QString& fileName,
                             const std::vector<const TSpirometryRecordReadOnly*>& records,
                             const TExportWriter& writer, IProcessUserMessage* sink = nullptr);
+
+// The heading of the one-line-per-record export: 51 record columns, 103 analysis columns, then the
+// supplemental names in double quotes; each followed by ",".
+QString DemographicsExportHeading(const QStringList& supplementalNames);
+// A record's line under that heading, without the line break.
+QString DemographicsExportLine(const TSpirometryRecordReadOnly& record, const TCalculateSerix2bScore& score,
+                               const QStringList& supplementalNames);
+// The whole export, one line per record while the bar (when given) is not cancelled: "Success",
+// "Cancelled" (the lines written so far are kept) or "Failure" (the file is left as it was).
+QString ExportDemographicsToFile(const QString& fileName,
+                                 const std::vector<const TSpirometryRecordReadOnly*>& records,
+                                 TVornProgressBar* bar, IProcessUserMessage* sink = nullptr);
 
 // The pre/post-shift rows of the records, from row 2 of the active sheet, under the heading in row 1.
 void WritePrePostShiftSheet(TSpecificComObject& sheet,

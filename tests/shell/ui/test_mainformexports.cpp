@@ -1,15 +1,21 @@
+#include "answering.h"
 #include "fakedeviceservices.h"
 
 #include "Demographic.h"
 #include "FileIO.h"
 #include "MainFormExports.h"
+#include "SerixOpinion.h"
+#include "VornProgressBar.h"
+#include "interpretation.h"
 #include "sxformat.h"
+#include "sxstringlist.h"
 #include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
 #include "uspirometrytimeline.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -340,4 +346,106 @@ TEST_F(ExportsTest, ASpreadsheetThatDoesNotStartIsReportedAsAnErrorOpeningIt)
         EXPECT_EQ(e.Message(), TExportTexts::ErrorOpeningExcel() + TSpecificComObject::StartFailure);
     }
     EXPECT_TRUE(sheet.Cells.isEmpty());
+}
+
+namespace
+{
+// The demographics lines of the fixture, with a workplace and an exposure holding commas, an opinion
+// for the second record only and supplemental information "Employer" in the first only.
+class DemographicsExportTest : public ExportsTest
+{
+protected:
+    DemographicsExportTest()
+    {
+        TDemographic* a = first.GetRecord()->GetDemographic();
+        a->SetWorkplace(QStringLiteral("Bakery, \"North\" site"));
+        a->SetExposure(QStringLiteral("flour, enzymes"));
+        a->SetAge(46);
+        a->SetHeight(165.5f);
+        TStringList supplemental;
+        supplemental.Add(QStringLiteral("Smoker=no"));
+        supplemental.Add(QStringLiteral("Employer=Acme \"Bread\""));
+        a->SetSupplementalInformations(supplemental);
+        TDemographic* b = second.GetRecord()->GetDemographic();
+        b->SetWorkplace(QStringLiteral("Garage"));
+        b->SetExposure(QStringLiteral("isocyanates"));
+        TStringList smoker;
+        smoker.Add(QStringLiteral("Smoker=yes"));
+        b->SetSupplementalInformations(smoker);
+        auto opinion = std::make_unique<TSerixOpinionContainer>();
+        opinion->GetOpinion()->SetScore(TExpertScore(4));
+        second.GetRecord()->GetOpinions()->Add(std::move(opinion));
+    }
+
+    QStringList ExportLines(TVornProgressBar* bar, const QString& expected = TExportTexts::Success())
+    {
+        const QString path = Path(QStringLiteral("demographics.csv"));
+        EXPECT_EQ(ExportDemographicsToFile(path, records, bar, &messages), expected);
+        const QByteArray bytes = Bytes(path);
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        return QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+};
+} // namespace
+
+TEST_F(DemographicsExportTest, EveryLineHasTheHeadingsColumns)
+{
+    const QStringList lines = ExportLines(nullptr);
+    ASSERT_EQ(lines.size(), 3);
+    const QStringList heading = CsvFields(lines[0]);
+    // 51 + 103 columns, two supplemental names, and the empty field after the last comma.
+    ASSERT_EQ(heading.size(), 51 + 103 + 2 + 1);
+    EXPECT_EQ(heading.mid(0, 4), QStringList({"SXF", "Surname", "First Name", "Patient ID"}));
+    EXPECT_EQ(heading.mid(14, 2), QStringList({"Workplace", "Exposure"}));
+    EXPECT_EQ(heading.mid(50, 2), QStringList({"Sets", "Most Positive Opinion"}));
+    EXPECT_EQ(heading.mid(152, 5),
+              QStringList({"Mode Night Wake", "Interpretation", "Employer", "Smoker", ""}));
+    const QStringList anne = CsvFields(lines[1]);
+    const QStringList bob = CsvFields(lines[2]);
+    ASSERT_EQ(anne.size(), heading.size());
+    ASSERT_EQ(bob.size(), heading.size());
+    EXPECT_EQ(anne.mid(0, 16),
+              QStringList({"ANNE1", "O'Neil, Jr", "Anne", "P1", "01/01/2007", "01/01/2007", "04/03/1960",
+                           "46", anne[8], " 1.65500000000000E+0002", anne[10], anne[11], anne[12], anne[13],
+                           "Bakery, 'North' site", "flour, enzymes"}));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("ANNE1,\"O'Neil, Jr\",\"Anne\",\"P1\",01/01/2007,")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",\"Bakery, 'North' site\",\"flour, enzymes\",")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral(",\"Garage\",isocyanates,")));
+    EXPECT_EQ(anne[51], QStringLiteral("No score entered"));
+    EXPECT_EQ(bob[51], QStringLiteral("Probable occupational asthma"));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",No score entered, ")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral(",Probable occupational asthma, ")));
+    // The verdicts and drop locations in their words.
+    for (const QStringList* line : {&anne, &bob}) {
+        for (const int column : {53, 70, 115})
+            EXPECT_TRUE((*line)[column] == "True" || (*line)[column] == "False") << column;
+        for (const int column : {64, 68, 73, 77, 94, 97, 100, 103})
+            EXPECT_TRUE(QStringList({"Not Sure", "TRUE", "FALSE"}).contains((*line)[column])) << column;
+    }
+    EXPECT_EQ(anne[153],
+              first.GetRecordReadOnly()->GetDemographic()->GetInterpretation()->GetSummaryText().replace(
+                  u'"', u'\''));
+    // Supplemental values in quotes, empty where a record has none.
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",\"Acme 'Bread'\",\"no\",")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",\"\",\"yes\",")));
+}
+
+TEST_F(DemographicsExportTest, CancelKeepsTheLinesWrittenAndSaysCancelled)
+{
+    TVornProgressBar bar;
+    TAnsweringBoxes boxes(IDYES);
+    // The bar lets events through as it steps, so the Cancel link is clicked during the first step.
+    QTimer::singleShot(0, &bar, [&bar] { bar.CancelClick(); });
+    const QStringList lines = ExportLines(&bar, TExportTexts::Cancelled());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("ANNE1,")));
+    EXPECT_TRUE(bar.isHidden());
+}
+
+TEST_F(DemographicsExportTest, AnUnwritableFileFailsAndLeavesTheBarFinished)
+{
+    TVornProgressBar bar;
+    EXPECT_EQ(ExportDemographicsToFile(Path(QStringLiteral("missing/d.csv")), records, &bar, &messages),
+              TExportTexts::Failure());
+    EXPECT_TRUE(bar.isHidden());
 }
