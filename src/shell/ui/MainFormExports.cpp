@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "SXCom.h"
 #include "SerixAgent.h"
+#include "SerixComment.h"
 #include "SerixConstants.h"
 #include "SerixOpinion.h"
 #include "VornMath.h"
@@ -16,6 +17,7 @@
 #include "sxmessagebox.h"
 #include "sxstringlist.h"
 #include "uCalculateSerix2bScore.h"
+#include "uCombineAndSplit.h"
 #include "uPseudoDays.h"
 #include "uspirometryblows.h"
 #include "uspirometryrecord.h"
@@ -24,6 +26,7 @@
 
 #include <QFileDialog>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -823,6 +826,177 @@ void ExportPrePostShiftTo(TSpecificComObject& program,
 }
 
 // ---------------------------------------------------------------------------------------------------
+// The study sheet
+
+namespace
+{
+
+const QString RecordScreen = QStringLiteral("q739 Record Screen");
+const int PeriodColumns = 23;
+
+QString OpinionTexts(const TSpirometryRecordReadOnly& record)
+{
+    const TStringList& lines = record.GetOpinionsText();
+    QStringList texts;
+    for (int i = 0; i < lines.GetCount(); ++i)
+        texts << lines.GetString(i);
+    return texts.join(QStringLiteral("\r\n"));
+}
+
+// The three fixed periods of the study, over the combined record's dates.
+void SplitIntoStudyPeriods(TCombineAndSplitRecords& records)
+{
+    const TDateTime second = 1000.0 / MSecsPerDay;
+    const TSpirometryListReadOnly* timeline = records.GetCombinedRecordReadOnly()->GetTimeline();
+    const TDateTime firstDate = timeline->GetFirstDate();
+    const TDateTime lastDate = timeline->GetLastDate();
+    const TDateTime studyStart = EncodeDate(2004, 8, 23);
+    const TDateTime thirdStart = EncodeDate(2004, 12, 8);
+    // The last date is a midnight: the third period runs to the end of that day, so it keeps its last
+    // day as the first period keeps its first.
+    TDateTime thirdEnd = lastDate + 1 - second;
+    if (thirdEnd < thirdStart)
+        thirdEnd = thirdStart + second;
+    records.SplitIntoRanges({std::min(firstDate, studyStart) - second, EncodeDate(2004, 9, 17), thirdStart},
+                            {studyStart, EncodeDate(2004, 12, 1), thirdEnd});
+    records.Split();
+}
+
+void WritePeriod(TSpecificComObject& sheet, int row, int d, const TSpirometryRecordReadOnly& period,
+                 const TCalculateSerix2bScore& score)
+{
+    const TSpirometryListReadOnly* timeline = period.GetTimeline();
+    sheet.SetCellDate(row, d + 3, timeline->GetFirstDate());
+    sheet.SetCellDate(row, d + 4, timeline->GetLastDate());
+    const TExpertScore opinion = period.GetOpinions()->GetHighestScore();
+    sheet.SetCellString(row, d + 5, ExpertScoreText(opinion));
+    sheet.SetCellString(
+        row, d + 6, opinion >= 3 && opinion <= 5 ? QStringLiteral("Positive") : QStringLiteral("Negative"));
+    sheet.SetCellFloat(row, d + 7, score.GetAllComplexesScore());
+    sheet.SetCellFloat(row, d + 8, score.GetRestMinusWork());
+    sheet.SetCellFloat(row, d + 9, score.GetRestMinusWorkPercentPredicted());
+    const TAveragePefByHourByShiftReadOnly& hourly = *score.GetAveragePefByHourByShift();
+    sheet.SetCellFloat(row, d + 10, hourly.GetDayShiftAreaDifferences().GetTotal());
+    sheet.SetCellFloat(row, d + 11, hourly.GetAfternoonShiftAreaDifferences().GetTotal());
+    sheet.SetCellFloat(row, d + 12, hourly.GetNightShiftAreaDifferences().GetTotal());
+    const TAveragePefByHourFromWakingByShiftReadOnly& waking = *score.GetAveragePefByHourFromWakingByShift();
+    sheet.SetCellFloat(row, d + 13, waking.GetDayShiftAreaDifferences().GetTotal());
+    sheet.SetCellFloat(row, d + 14, waking.GetAfternoonShiftAreaDifferences().GetTotal());
+    sheet.SetCellFloat(row, d + 15, waking.GetNightShiftAreaDifferences().GetTotal());
+    sheet.SetCellFloat(row, d + 16, double(score.GetXYAnalysis()->GetMeanY()));
+    const TShiftData& shifts = score.GetShiftData();
+    sheet.SetCellFloat(row, d + 17, double(shifts.GetRestStatistics()->GetMean()));
+    sheet.SetCellFloat(row, d + 18, double(shifts.GetWorkStatistics()->GetMean()));
+    int column = d + 19;
+    for (const TMeanExtendedByShiftReadOnly* dv :
+         {shifts.GetDiurnalVariationByRecordMean(), shifts.GetDiurnalVariationByPredicted()})
+        for (const auto* part : {dv->GetWholeRecord(), dv->GetRest(), dv->GetWork()})
+            sheet.SetCellFloat(row, column++, double(part->GetMean()));
+    if (period.GetOpinions()->GetCount() > 1)
+        sheet.SetCellString(row, d + 25, QStringLiteral("Multiple Opinions"));
+}
+
+void WriteStudyRow(TSpecificComObject& sheet, int row, const QString& fullName, const QString& patientID,
+                   const std::vector<const TSpirometryRecordReadOnly*>& records, IProcessUserMessage* sink)
+{
+    TCombineAndSplitRecords combined(sink);
+    QString recordScreen;
+    bool any = false;
+    for (const TSpirometryRecordReadOnly* record : records) {
+        const TDemographicReadOnly* header = record->GetDemographic();
+        if (header->GetFullName() != fullName || header->GetPatientID() != patientID)
+            continue;
+        const QString screen = header->GetSupplementalInformations()->GetValue(RecordScreen);
+        if (!screen.isEmpty()) {
+            recordScreen += screen + QStringLiteral(" | ");
+        } else {
+            combined.AddRecord(*record);
+            any = true;
+        }
+    }
+    sheet.SetCellString(row, 1, fullName);
+    sheet.SetCellString(row, 2, patientID);
+    if (any) {
+        combined.Combine();
+        SplitIntoStudyPeriods(combined);
+        const TSpirometryRecordReadOnlyObjectListReadOnly* periods = combined.GetSplitRecords();
+        const TCalculateSerix2bScoreListReadOnly* scores = combined.GetSplitScores();
+        for (int i = 0; i < 3 && i < periods->GetCount() && i < scores->GetCount(); ++i) {
+            const TSpirometryRecordReadOnly* period = periods->GetRecord(i);
+            if (period && period->GetTimeline()->GetCount() > 0 && scores->GetItem(i))
+                WritePeriod(sheet, row, PeriodColumns * i, *period, *scores->GetItem(i));
+        }
+        const TSpirometryRecordReadOnly& whole = *combined.GetCombinedRecordReadOnly();
+        const TVornStringListReadOnly* supplemental = whole.GetDemographic()->GetSupplementalInformations();
+        sheet.SetCellString(row, 72, supplemental->GetValue(QStringLiteral("q739 Patient Screen")));
+        sheet.SetCellString(row, 73, supplemental->GetValue(QStringLiteral("q739 Pre Post Cleaning")));
+        sheet.SetCellString(row, 74, supplemental->GetValue(QStringLiteral("q739 Pre Post RPE")));
+        QString preCleaning = supplemental->GetValue(QStringLiteral("q739 Pre Cleaning / Post RPE"));
+        if (preCleaning.isEmpty())
+            preCleaning = supplemental->GetValue(QStringLiteral("q739 Pre Cleaning Post RPE"));
+        sheet.SetCellString(row, 75, preCleaning);
+        QString other;
+        for (int i = 0; i < supplemental->GetCount(); ++i)
+            if (supplemental->GetName(i) == QStringLiteral("q739 Other"))
+                other += supplemental->GetValueFromIndex(i) + QStringLiteral(" | ");
+        sheet.SetCellString(row, 76, QLatin1Char('"') + other + QLatin1Char('"'));
+        sheet.SetCellString(row, 77, QLatin1Char('"') + OpinionTexts(whole) + QLatin1Char('"'));
+        sheet.SetCellString(row, 78,
+                            QLatin1Char('"') + whole.GetComments()->GetCommentsText() + QLatin1Char('"'));
+    }
+    sheet.SetCellString(row, 79, recordScreen);
+}
+
+} // namespace
+
+void WriteStudySheet(TSpecificComObject& sheet, const std::vector<const TSpirometryRecordReadOnly*>& records,
+                     IProcessUserMessage* sink)
+{
+    sheet.SetCellString(1, 1, QStringLiteral("Patient Name"));
+    sheet.SetCellString(1, 2, QStringLiteral("PID"));
+    const char* const stems[PeriodColumns] = {
+        "Start Date",  "End Date", "Opinion",      "Positive",     "Serix 2b", "Orrin Abs",
+        "Orrin Pred",  "Day",      "Aft",          "Night",        "Day FW",   "Aft FW",
+        "Night FW",    "All",      "Rest",         "Work",         "DV Abs",   "Rest DV Abs",
+        "Work DV Abs", "DV Pred",  "Rest DV Pred", "Work DV Pred", "Notes"};
+    for (int block = 0; block < 3; ++block)
+        for (int s = 0; s < PeriodColumns; ++s)
+            sheet.SetCellString(1, 3 + PeriodColumns * block + s,
+                                QLatin1String(stems[s]) + QLatin1Char(' ') + QString::number(block + 1));
+    const char* const tail[] = {"Patient Screen",        "Pre Post Cleaning", "Pre Post RPE",
+                                "Pre Cleaning Post RPE", "Supp Comments",     "Opinions",
+                                "Record Comments",       "Record Screen"};
+    for (int i = 0; i < 8; ++i)
+        sheet.SetCellString(1, 72 + i, QLatin1String(tail[i]));
+
+    std::unique_ptr<TProcessMessageInPopup> popup;
+    if (!sink) {
+        popup = std::make_unique<TProcessMessageInPopup>();
+        sink = popup.get();
+    }
+    std::vector<std::pair<QString, QString>> patients;
+    for (const TSpirometryRecordReadOnly* record : records) {
+        const TDemographicReadOnly* header = record->GetDemographic();
+        const std::pair<QString, QString> patient{header->GetFullName(), header->GetPatientID()};
+        if (std::find(patients.begin(), patients.end(), patient) == patients.end())
+            patients.push_back(patient);
+    }
+    int row = 2;
+    for (const auto& [fullName, patientID] : patients)
+        WriteStudyRow(sheet, row++, fullName, patientID, records, sink);
+}
+
+void ExportStudySheetTo(TSpecificComObject& program,
+                        const std::vector<const TSpirometryRecordReadOnly*>& records,
+                        IProcessUserMessage* sink)
+{
+    StartSpreadsheetHidden(program);
+    program.NewWorkbookWithSheets({QStringLiteral("Data")});
+    WriteStudySheet(program, records, sink);
+    program.SetVisible(true);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The main window's export operations
 
 std::vector<const TSpirometryRecordReadOnly*> TMainForm::GetRecordsToExport() const
@@ -857,6 +1031,12 @@ void TMainForm::ExportDemographics()
     }
     EndBusy();
     ShowMessage(result);
+}
+
+void TMainForm::ExportTorqwellSpreadsheet()
+{
+    std::unique_ptr<TSpecificComObject> program = ProgramOptions().GetExcelProgram();
+    ExportStudySheetTo(*program, GetRecordsToExport());
 }
 
 void TMainForm::ExportPrePostShift()

@@ -80,3 +80,14 @@ void ExportPrePostShiftTo(TSpecificComObject& program,
 
 // Starts the program and hides it; a failure raises "Error opening Excel " with the failure's message.
 void StartSpreadsheetHidden(TSpecificComObject& program);
+
+// The study sheet "Data": a row per patient (full name and patient id) with the patient's records
+// combined and split into the study's three fixed periods; records marked by their record-screen
+// information only add that text. Messages of the analyses go to the sink, or with none to a message
+// window.
+void WriteStudySheet(TSpecificComObject& sheet, const std::vector<const TSpirometryRecordReadOnly*>& records,
+                     IProcessUserMessage* sink = nullptr);
+// The whole export, started, written and shown as the pre/post-shift one.
+void ExportStudySheetTo(TSpecificComObject& program,
+                        const std::vector<const TSpirometryRecordReadOnly*>& records,
+                        IProcessUserMessage* sink = nullptr);

@@ -449,3 +449,95 @@ TEST_F(DemographicsExportTest, AnUnwritableFileFailsAndLeavesTheBarFinished)
               TExportTexts::Failure());
     EXPECT_TRUE(bar.isHidden());
 }
+
+TEST_F(ExportsTest, StudySheetSplitsEachPatientIntoTheThreePeriods)
+{
+    // Carl: records all screened out. Dora: one record with a day in each period, the last one a day
+    // after the third period starts.
+    TSpirometryRecordContainer carl1, carl2, dora;
+    for (auto* record : {carl1.GetRecord(), carl2.GetRecord()}) {
+        record->GetDemographic()->SetFullName(QStringLiteral("Carl Screened"));
+        record->GetDemographic()->SetPatientID(QStringLiteral("S1"));
+    }
+    TStringList screen1, screen2;
+    screen1.Add(QStringLiteral("q739 Record Screen=too short"));
+    screen2.Add(QStringLiteral("q739 Record Screen=wrong meter"));
+    carl1.GetRecord()->GetDemographic()->SetSupplementalInformations(screen1);
+    carl2.GetRecord()->GetDemographic()->SetSupplementalInformations(screen2);
+    AddReading(*carl1.GetRecord(), EncodeDate(2004, 9, 1) + EncodeTime(8, 0, 0, 0), {{400, 3}});
+    AddReading(*carl2.GetRecord(), EncodeDate(2004, 10, 1) + EncodeTime(8, 0, 0, 0), {{400, 3}});
+
+    TSpirometryRecord& d = *dora.GetRecord();
+    d.GetDemographic()->SetFullName(QStringLiteral("Dora Study"));
+    d.GetDemographic()->SetPatientID(QStringLiteral("S2"));
+    d.GetDemographic()->SetMeterType(mtMiniWrightLinear);
+    TStringList supplemental;
+    supplemental.Add(QStringLiteral("q739 Patient Screen=included"));
+    supplemental.Add(QStringLiteral("q739 Pre Cleaning Post RPE=yes"));
+    supplemental.Add(QStringLiteral("q739 Other=first note"));
+    d.GetDemographic()->SetSupplementalInformations(supplemental);
+    for (const TDateTime day : {EncodeDate(2004, 8, 20), EncodeDate(2004, 10, 1), EncodeDate(2004, 12, 9)}) {
+        AddReading(d, day + EncodeTime(8, 0, 0, 0), {{400, 3}});
+        AddReading(d, day + EncodeTime(20, 0, 0, 0), {{420, 3}});
+    }
+
+    TFakeSpreadsheet sheet;
+    QStringList log;
+    sheet.Log = &log;
+    ExportStudySheetTo(
+        sheet, {carl1.GetRecordReadOnly(), dora.GetRecordReadOnly(), carl2.GetRecordReadOnly()}, &messages);
+    EXPECT_EQ(log, QStringList({"Start", "SetVisible 0", "SetVisible 1"}));
+    EXPECT_EQ(sheet.Sheets, QStringList{"Data"});
+    const auto cell = [&sheet](int row, int column) { return sheet.Cells.value({row, column}); };
+    const struct {
+        int column;
+        const char* heading;
+    } headings[] = {{1, "Patient Name"},
+                    {2, "PID"},
+                    {3, "Start Date 1"},
+                    {7, "Serix 2b"
+                        " 1"},
+                    {25, "Notes 1"},
+                    {26, "Start Date 2"},
+                    {48, "Notes 2"},
+                    {49, "Start Date 3"},
+                    {71, "Notes 3"},
+                    {72, "Patient Screen"},
+                    {75, "Pre Cleaning Post RPE"},
+                    {79, "Record Screen"}};
+    for (const auto& h : headings)
+        EXPECT_EQ(cell(1, h.column), QVariant(QString::fromLatin1(h.heading))) << h.column;
+    EXPECT_EQ(cell(1, 80), QVariant());
+
+    // Carl's row: name, id and the record-screen texts only.
+    int carlCells = 0;
+    for (auto it = sheet.Cells.cbegin(); it != sheet.Cells.cend(); ++it)
+        carlCells += it.key().first == 2;
+    EXPECT_EQ(carlCells, 3);
+    EXPECT_EQ(cell(2, 1), QVariant(QStringLiteral("Carl Screened")));
+    EXPECT_EQ(cell(2, 2), QVariant(QStringLiteral("S1")));
+    EXPECT_EQ(cell(2, 79), QVariant(QStringLiteral("too short | wrong meter | ")));
+
+    // Dora's row: each period's dates; the third keeps its last day.
+    EXPECT_EQ(cell(3, 1), QVariant(QStringLiteral("Dora Study")));
+    const struct {
+        int column;
+        TDateTime date;
+    } dates[] = {{3, EncodeDate(2004, 8, 20)},  {4, EncodeDate(2004, 8, 20)},  {26, EncodeDate(2004, 10, 1)},
+                 {27, EncodeDate(2004, 10, 1)}, {49, EncodeDate(2004, 12, 9)}, {50, EncodeDate(2004, 12, 9)}};
+    for (const auto& date : dates)
+        EXPECT_EQ(cell(3, date.column), QVariant(date.date)) << date.column;
+    for (const int d : {0, 23, 46}) {
+        EXPECT_EQ(cell(3, d + 5), QVariant(QStringLiteral("No score entered"))) << d;
+        EXPECT_EQ(cell(3, d + 6), QVariant(QStringLiteral("Negative"))) << d;
+        EXPECT_EQ(cell(3, d + 16), QVariant(410.0)) << d; // the mean of the period's readings
+        EXPECT_EQ(cell(3, d + 25), QVariant()) << d;
+    }
+    EXPECT_EQ(cell(3, 72), QVariant(QStringLiteral("included")));
+    EXPECT_EQ(cell(3, 73), QVariant(QString()));
+    EXPECT_EQ(cell(3, 75), QVariant(QStringLiteral("yes")));
+    EXPECT_EQ(cell(3, 76), QVariant(QStringLiteral("\"first note | \"")));
+    EXPECT_EQ(cell(3, 77), QVariant(QStringLiteral("\"\"")));
+    EXPECT_EQ(cell(3, 79), QVariant(QString()));
+    EXPECT_EQ(messages.lines, QStringList());
+}
