@@ -1,8 +1,12 @@
 #include "answering.h"
 #include "fakedeviceservices.h"
+#include "filecontrollertestsupport.h"
+#include "modalwindows.h"
 
 #include "Demographic.h"
 #include "FileIO.h"
+#include "MRUSettings.h"
+#include "MainForm.h"
 #include "MainFormExports.h"
 #include "SerixOpinion.h"
 #include "VornProgressBar.h"
@@ -14,11 +18,14 @@
 #include "uspirometrytimeline.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -540,4 +547,100 @@ TEST_F(ExportsTest, StudySheetSplitsEachPatientIntoTheThreePeriods)
     EXPECT_EQ(cell(3, 77), QVariant(QStringLiteral("\"\"")));
     EXPECT_EQ(cell(3, 79), QVariant(QString()));
     EXPECT_EQ(messages.lines, QStringList());
+}
+
+namespace
+{
+// The main window over a file controller with records "A" and "B" in use, each with one reading.
+class MainFormExportsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        controller = std::make_unique<TFileController>();
+        controller->SetRecordCloser(&closer);
+        form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
+        controller->AddListener(form.get());
+        for (const char* name : {"B", "A"}) {
+            auto record = MakeRecord({.fileName = dir.filePath(QStringLiteral("%1.SXF").arg(name)),
+                                      .patientID = QStringLiteral("ID") + name,
+                                      .fullName = QString::fromLatin1(name)});
+            AddReading(*record->GetRecord(), EncodeDate(2024, 1, 2) + EncodeTime(9, 0, 0, 0), {{300, 2}});
+            record->GetRecord()->SetNeedsSaving(false);
+            controller->AddRecord(std::move(record));
+        }
+        controller->ListenToAllRecords();
+        controller->Changed();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        controller.reset();
+    }
+    // Answers the save dialog with a name typed, or Cancel when there is none.
+    void WhenAsked(const QString& name)
+    {
+        WhenOpen<QFileDialog>([name](QFileDialog* dialog) {
+            if (name.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+
+    QTemporaryDir dir;
+    TRecordingCloser closer;
+    TAnsweringBoxes boxes;
+    std::unique_ptr<TFileController> controller;
+    std::unique_ptr<TMainForm> form;
+};
+} // namespace
+
+TEST_F(MainFormExportsTest, TheTextExportsAskForTheFileAndSayHowItWent)
+{
+    const QString path = dir.filePath(QStringLiteral("readings.CSV"));
+    WhenAsked(path);
+    form->ExportAllRecords(ReadingExportWriter());
+    EXPECT_EQ(boxes.texts, QStringList{"Success"});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    // In the order of the list of all records.
+    EXPECT_TRUE(
+        lines[1].startsWith(QStringLiteral("IDA, , A, 01/01/2024, 10/01/2024, A,02/01/2024,09:00:00,")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("IDB, , B, ")));
+
+    WhenAsked(dir.filePath(QStringLiteral("demographics.CSV")));
+    form->ExportDemographics();
+    EXPECT_EQ(boxes.texts, QStringList({"Success", "Success"}));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("demographics.CSV"))));
+    EXPECT_TRUE(form->isEnabled());
+
+    // Cancelled: nothing written, nothing said.
+    WhenAsked(QString());
+    form->ExportAllRecords(BlowExportWriter());
+    WhenAsked(QString());
+    form->ExportDemographics();
+    EXPECT_EQ(boxes.texts.size(), 2);
+}
+
+TEST_F(MainFormExportsTest, WithoutASpreadsheetModuleTheSheetsFailToOpen)
+{
+    const QString expected = TExportTexts::ErrorOpeningExcel() + TSpecificComObject::StartFailure;
+    for (const auto& run : std::initializer_list<std::function<void()>>{
+             [this] { form->ExportPrePostShift(); }, [this] { form->ExportTorqwellSpreadsheet(); }}) {
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+    }
 }
