@@ -453,6 +453,7 @@ void TGraphAverageHourRestWork::DrawLegend(int y)
     SetSolidPen(canvas.Pen(), FRestColour, 1);
     canvas.SetBrush(SolidBrush(FRestColour));
     canvas.Rectangle(x, my, x + 2 * r, my + 2 * r);
+    canvas.Brush().setStyle(Qt::NoBrush); // the table's: text without a background
     x += 3 * r;
     font.Color = clBlack;
     canvas.TextOut(x, y, QStringLiteral(")"));

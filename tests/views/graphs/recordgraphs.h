@@ -102,17 +102,23 @@ template <class Pred> std::vector<TDrawing> Where(const std::vector<TDrawing>& d
     return out;
 }
 
-// The dump without the pens, brushes and background modes, and with the colour left out of the fonts.
+// The dump without the pens, brushes and background modes, and with the colour left out of the fonts
+// (a font that then says nothing new is left out too).
 inline QStringList DumpWithoutColours(const TMetafile& metafile)
 {
     static const QRegularExpression colour(QStringLiteral("\\$[0-9A-F]{6}"));
     QStringList lines;
+    QString font;
     for (QString line : metafile.Dump()) {
         if (line.startsWith(QLatin1String("Pen ")) || line.startsWith(QLatin1String("Brush ")) ||
             line.startsWith(QLatin1String("BkMode ")))
             continue;
-        if (line.startsWith(QLatin1String("Font ")))
+        if (line.startsWith(QLatin1String("Font "))) {
             line.replace(colour, QStringLiteral("$colour"));
+            if (line == font)
+                continue;
+            font = line;
+        }
         lines << line;
     }
     return lines;
