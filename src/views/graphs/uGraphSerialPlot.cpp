@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -194,10 +195,32 @@ void TGraphSerialPlot::DrawMarker(const QPoint& p, int e)
     Canvas().Rectangle(p.x() - e, p.y() - e, p.x() + e, p.y() + e);
 }
 
+namespace
+{
+// Puts the canvas's clip back when the scope ends, also when drawing fails.
+class TClipBack
+{
+public:
+    explicit TClipBack(TCanvas& canvas) : FCanvas(canvas), FClip(canvas.GetClipRect()) {}
+    ~TClipBack() { FCanvas.SetClipRect(FClip); }
+    TClipBack(const TClipBack&) = delete;
+    TClipBack& operator=(const TClipBack&) = delete;
+
+private:
+    TCanvas& FCanvas;
+    std::optional<QRect> FClip;
+};
+} // namespace
+
 void TGraphSerialPlot::DrawReadings()
 {
     TKeepCanvasState keep(*this);
     TCanvas& canvas = Canvas();
+    // The window runs from midnight, a pseudo day from its own start: readings of the day before the
+    // first (between midnight and waking) lie left of the frame and must not cross the axis.
+    TClipBack clip(canvas);
+    canvas.SetClipRect(
+        QRect(QPoint(CategoryLeft(0), FTop), QPoint(LastCategoryRight(), FTop + GetHeight() - 1)));
     const int e = FLineHeight / 5;
     const TDateTime firstDate = std::floor(FRecord->GetTimeline()->GetFirstDate());
     const TDateTime windowStart = firstDate + FFirstDay;

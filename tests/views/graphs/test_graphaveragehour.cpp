@@ -282,6 +282,7 @@ TEST(AverageHourGraph, ExposureGraphInItsColour)
     const TScoredFile day("dayworker.sxf");
     const TWorkExposureReadOnly* bakery =
         day.Score.GetInterpreter().GetInterpretationReadOnly()->GetWorkExposures()->GetItem(0);
+    QStringList dumps[2];
     for (const bool blackWhite : {false, true}) {
         std::unique_ptr<TGraphAverageHourRestWE> graph =
             blackWhite ? std::unique_ptr<TGraphAverageHourRestWE>(CreateGraph<TGraphAverageHourRestWEBW>())
@@ -296,9 +297,11 @@ TEST(AverageHourGraph, ExposureGraphInItsColour)
         EXPECT_FALSE(graph->GetCircleSignificantDrops());
         const std::shared_ptr<TMetafile> metafile = RenderGraph(*graph, PrinterReferenceDevice(96));
         EXPECT_TRUE(metafile->Texts().contains("Average Hour for Rest and Bakery"));
+        dumps[blackWhite] = DumpWithoutColours(*metafile);
         metafile->SaveToPng(ArtifactPath(blackWhite ? "averagehour-dayworker-exposure-bw.png"
                                                     : "averagehour-dayworker-exposure.png"));
     }
+    EXPECT_EQ(dumps[0], dumps[1]);
 }
 
 TEST(AverageHourGraph, BlackAndWhiteDiffersOnlyInColoursAndEveryGraphRendersToPng)

@@ -190,3 +190,27 @@ TEST(SerialPlot, BlackAndWhiteDiffersOnlyInPensAndRendersToPng)
             ->SaveToPng(ArtifactPath("serialplot-" + base + "-300.png"));
     }
 }
+
+TEST(SerialPlot, ReadingsBeforeTheFirstPseudoDayStayInsideTheFrame)
+{
+    // The day worker's pseudo days begin at the start of work: Monday 8 January's waking reading at 07:15
+    // lies in the second run's window but before its first day.
+    const TScoredFile scored("dayworker.sxf");
+    auto plot = MakePlot(scored, 7, 13);
+    const std::shared_ptr<TMetafile> metafile = RenderGraph(*plot, PrinterReferenceDevice(96));
+    metafile->SaveToPng(ArtifactPath("serialplot-dayworker-second-week.png"));
+    const int left = plot->CategoryLeft(0);
+    const int e = plot->GetLineHeight() / 5;
+    const auto markers = Where(DrawingsOf(*metafile), [&](const TDrawing& d) {
+        return d.Op == TMetafileOp::moRectangle && d.Rect.width() == 2 * e;
+    });
+    ASSERT_FALSE(markers.empty());
+    EXPECT_EQ(markers[0].Rect.center().x(),
+              plot->DateToX(EncodeDate(2007, 1, 8) + EncodeTime(7, 15, 0, 0)) - 1);
+    EXPECT_LT(markers[0].Rect.right(), left);
+    for (const TDrawing& d : markers) {
+        ASSERT_TRUE(d.Clip.has_value());
+        EXPECT_EQ(d.Clip->left(), left);
+        EXPECT_EQ(d.Clip->right(), plot->LastCategoryRight());
+    }
+}
