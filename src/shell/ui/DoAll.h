@@ -70,6 +70,9 @@ private:
     void RunChosenRecords();
     // Runs the body; a raised error is kept to be shown once the run has closed.
     bool Guarded(const std::function<void()>& body);
+    bool Ask(const std::function<bool()>& question);
+    void RunFinishedAndEnded();
+    void RunEnded();
     void ShowError();
 
     bool FCancelled = false;
