@@ -58,7 +58,7 @@ public:
 
     // The message shown when a callback raised: the error's own text.
     static QString ErrorText(const std::exception& error);
-    // Runs made and not yet freed (the program waits for them before it closes its records).
+    // Runs made and not yet freed.
     static int GetLiveCount();
     ~TDoAll() override;
 
