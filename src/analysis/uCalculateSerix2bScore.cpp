@@ -10,10 +10,6 @@
 namespace
 {
 
-const QString CalculationErrorTitle = QStringLiteral("Unexpected Calculation Error");
-const QString CalculationErrorText = QStringLiteral(
-    "An unexpected error has occurred while analysing the spirometry data. The message returned is: ");
-
 const qint64 AfterWakingWindowMSecs = qint64(AfterWakingWindow * MSecsPerDay + 0.5);
 
 // Rest mean minus a compared mean, kept only when both are above 0; the percentage also needs a
@@ -58,6 +54,16 @@ void TCalculateSerix2bScore::CalculateForPseudoDayReferences(const TPseudoDayRea
     CalculateForPseudoDays(days, sink);
 }
 
+void ReportCalculationError(IProcessUserMessage* sink, const Exception& error)
+{
+    if (sink)
+        sink->ProcessMessage(QStringLiteral("Unexpected Calculation Error"),
+                             QStringLiteral("An unexpected error has occurred while analysing the spirometry "
+                                            "data. The message returned is: ") +
+                                 error.Message(),
+                             QString());
+}
+
 void TCalculateSerix2bScore::Calculate(IProcessUserMessage* sink)
 {
     FIsCalculated = false;
@@ -80,8 +86,7 @@ void TCalculateSerix2bScore::Calculate(IProcessUserMessage* sink)
     try {
         std::rethrow_exception(failure);
     } catch (const Exception& e) {
-        if (sink)
-            sink->ProcessMessage(CalculationErrorTitle, CalculationErrorText + e.Message(), QString());
+        ReportCalculationError(sink, e);
     }
 }
 

@@ -13,12 +13,16 @@
 #include "uextremereadings.h"
 #include "unumberfrequency.h"
 #include "ushiftdata.h"
+#include "usimplelistitem.h"
 #include "vornlists.h"
 
 #include <memory>
 
 class IProcessUserMessage;
 class TSpirometryRecordReadOnly;
+
+// Reports a failure of an analysis to the sink (none: nothing) as "Unexpected Calculation Error".
+void ReportCalculationError(IProcessUserMessage* sink, const Exception& error);
 
 inline constexpr TDateTime AfterWakingWindow = 0.0625; // readings later than this reach the second set
 
@@ -144,7 +148,7 @@ class TCalculateSerix2bScoreListReadOnly : public TVornSimpleListReadOnly
 public:
     TCalculateSerix2bScore* GetItem(int index) const
     {
-        return static_cast<TCalculateSerix2bScore*>(GetContainer(index));
+        return SimpleListItem<TCalculateSerix2bScore>(*this, index);
     }
 };
 
@@ -154,7 +158,7 @@ class TCalculateSerix2bScoreList : public TVornSimpleList
 public:
     TCalculateSerix2bScore* GetItem(int index) const
     {
-        return static_cast<TCalculateSerix2bScore*>(GetContainer(index));
+        return SimpleListItem<TCalculateSerix2bScore>(*this, index);
     }
     int Add(std::unique_ptr<TCalculateSerix2bScore> score) { return TVornSimpleList::Add(std::move(score)); }
 };

@@ -5,6 +5,7 @@
 #include "sxstrings.h"
 
 #include <set>
+#include <typeinfo>
 
 namespace
 {
@@ -423,6 +424,16 @@ bool TPseudoDayListBaseReadOnly::IsEqual(const TVornAccessListObject* a, const T
 
 TPseudoDayReadOnly* TPseudoDayListReadOnly::GetPseudoDay(int index) const
 {
+    // The forms a slot takes, a day's container or a view of a day, known without a search of the
+    // class tree; anything else goes the general way.
+    CheckIndex(index);
+    if (TVornObject* slot = (*FList)[index]) {
+        const std::type_info& type = typeid(*slot);
+        if (type == typeid(TPseudoDayContainer))
+            return static_cast<TPseudoDayContainer*>(slot)->GetReadOnly();
+        if (type == typeid(TPseudoDayReadOnly) || type == typeid(TPseudoDay))
+            return static_cast<TPseudoDayReadOnly*>(slot);
+    }
     TVornAccessListObject* item = TVornSupportsReadOnlyObjectListReadOnly::GetItem(index);
     return item ? const_cast<TPseudoDayReadOnly*>(&VornCast<TPseudoDayReadOnly>(item)) : nullptr;
 }

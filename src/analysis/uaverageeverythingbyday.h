@@ -6,6 +6,7 @@
 #include "VornMath.h"
 #include "sxdatetime.h"
 #include "uPseudoDays.h"
+#include "usimplelistitem.h"
 #include "vornlists.h"
 
 #include <array>
@@ -105,7 +106,7 @@ class TWorkExposureLengthListReadOnly : public TVornSimpleListReadOnly
 public:
     const TWorkExposureLength* GetItem(int index) const
     {
-        return static_cast<const TWorkExposureLength*>(GetContainer(index));
+        return SimpleListItem<const TWorkExposureLength>(*this, index);
     }
     // A stretch never closed (End 0) counts as length 0.
     TDateTime GetTotalLength() const;
@@ -117,7 +118,7 @@ class TWorkExposureLengthList : public TVornSimpleList
 public:
     TWorkExposureLength* GetItem(int index) const
     {
-        return static_cast<TWorkExposureLength*>(GetContainer(index));
+        return SimpleListItem<TWorkExposureLength>(*this, index);
     }
     // Returns the new stretch's index.
     int Add(std::unique_ptr<TWorkExposureLength> item) { return TVornSimpleList::Add(std::move(item)); }
@@ -135,7 +136,7 @@ class TSleepingLengthListReadOnly : public TVornSimpleListReadOnly
 public:
     const TSleepingLength* GetItem(int index) const
     {
-        return static_cast<const TSleepingLength*>(GetContainer(index));
+        return SimpleListItem<const TSleepingLength>(*this, index);
     }
     // A stretch never closed (End 0) counts as length 0.
     TDateTime GetTotalLength() const;
@@ -145,7 +146,7 @@ class TSleepingLengthList : public TVornSimpleList
 {
     SX_VORN_CLASS(TSleepingLengthList)
 public:
-    TSleepingLength* GetItem(int index) const { return static_cast<TSleepingLength*>(GetContainer(index)); }
+    TSleepingLength* GetItem(int index) const { return SimpleListItem<TSleepingLength>(*this, index); }
     int Add(std::unique_ptr<TSleepingLength> item) { return TVornSimpleList::Add(std::move(item)); }
 };
 
@@ -204,7 +205,7 @@ class TAverageEverythingByDayListReadOnly : public TVornSimpleListReadOnly
 public:
     const TAverageEverythingByDay* GetItem(int index) const
     {
-        return static_cast<const TAverageEverythingByDay*>(GetContainer(index));
+        return SimpleListItem<const TAverageEverythingByDay>(*this, index);
     }
     const TExtendedMaxMinMeanTotalSDReadOnly* GetDayMaxima() const
     {
@@ -237,7 +238,7 @@ class TAverageEverythingByDayList : public TVornSimpleList
 public:
     TAverageEverythingByDay* GetItem(int index) const
     {
-        return static_cast<TAverageEverythingByDay*>(GetContainer(index));
+        return SimpleListItem<TAverageEverythingByDay>(*this, index);
     }
     // Empties the list and its statistics and appends n new summaries.
     void Prepare(int n);

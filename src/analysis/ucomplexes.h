@@ -4,6 +4,7 @@
 
 #include "VornMath.h"
 #include "uaverageeverythingbyday.h"
+#include "usimplelistitem.h"
 #include "vornlists.h"
 
 #include <array>
@@ -47,14 +48,14 @@ class TPeriodListReadOnly : public TVornSimpleListReadOnly
 {
     SX_VORN_CLASS(TPeriodListReadOnly)
 public:
-    TOnePeriod* GetItem(int index) const { return static_cast<TOnePeriod*>(GetContainer(index)); }
+    TOnePeriod* GetItem(int index) const { return SimpleListItem<TOnePeriod>(*this, index); }
 };
 
 class TPeriodList : public TVornSimpleList
 {
     SX_VORN_CLASS(TPeriodList)
 public:
-    TOnePeriod* GetItem(int index) const { return static_cast<TOnePeriod*>(GetContainer(index)); }
+    TOnePeriod* GetItem(int index) const { return SimpleListItem<TOnePeriod>(*this, index); }
     // days: the score's pseudo days that the periods index.
     void Init(const TCalculateSerix2bScore* score, const TPseudoDayListReadOnly* days = nullptr);
     // A day of another kind than the last starts a new period; a day with readings adds its lowest,

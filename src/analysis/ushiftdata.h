@@ -5,6 +5,7 @@
 #include "VornMath.h"
 #include "uaverageeverythingbyday.h"
 #include "ucomplexes.h"
+#include "usimplelistitem.h"
 
 #include <array>
 #include <functional>
@@ -219,7 +220,7 @@ class TAverageDayOfPeriodListReadOnly : public TVornSimpleListReadOnly
 public:
     TAverageDayOfPeriodReadOnly* GetItem(int position) const
     {
-        return static_cast<TAverageDayOfPeriodContainer*>(GetContainer(position))->GetReadOnly();
+        return SimpleListItem<TAverageDayOfPeriodContainer>(*this, position)->GetReadOnly();
     }
 };
 
@@ -229,7 +230,7 @@ class TAverageDayOfPeriodList : public TVornSimpleList
 public:
     TAverageDayOfPeriod* GetItem(int position) const
     {
-        return static_cast<TAverageDayOfPeriodContainer*>(GetContainer(position))->GetEditable();
+        return SimpleListItem<TAverageDayOfPeriodContainer>(*this, position)->GetEditable();
     }
     // Nothing for a day mean of 0; otherwise the list grows until the entry exists.
     void AddDay(int position, const TDiurnalVariationPair& pair, Extended dayMean);

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -65,6 +66,13 @@ void CopyStreamFromClipboard(const QString& format, QBuffer& stream)
     stream.seek(0);
 }
 
+bool IsClipboardFormatAvailable(const QString& format)
+{
+    QClipboard* clipboard = Clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+    return mime && mime->hasFormat(format);
+}
+
 QString GetMyDocumentsFolder()
 {
     return SpecialFolderDocuments();
@@ -114,5 +122,16 @@ bool IsProcessRunning(const QString& programName, bool compareFullPaths)
         if (candidate.compare(programName, Qt::CaseInsensitive) == 0)
             return true;
     }
+    return false;
+}
+
+bool IsDebuggerPresent()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed().toLongLong() != 0;
     return false;
 }

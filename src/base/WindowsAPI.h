@@ -1,6 +1,6 @@
 #pragma once
 // Operating-system helpers: a byte stream on the clipboard under a private format, the user's special
-// folders, the logged-on account and the running processes.
+// folders, the logged-on account, the running processes and an attached debugger.
 
 #include <QBuffer>
 #include <QString>
@@ -14,6 +14,8 @@ void CopyStreamToClipboard(const QString& format, QBuffer& stream);
 // Appends the clipboard's data of the format to the stream and rewinds it; nothing happens when the
 // clipboard holds no such data.
 void CopyStreamFromClipboard(const QString& format, QBuffer& stream);
+// Whether the clipboard holds data of the format (false without a clipboard).
+bool IsClipboardFormatAvailable(const QString& format);
 
 // Both without a trailing separator.
 QString GetMyDocumentsFolder();
@@ -27,3 +29,6 @@ void GetRunningProcesses(QStringList& list);
 // Whether a running process matches the name, ignoring case; without full paths only the file-name part
 // of each process is compared.
 bool IsProcessRunning(const QString& programName, bool compareFullPaths);
+
+// A debugger is attached to this process (a tracer named in /proc/self/status).
+bool IsDebuggerPresent();

@@ -1,6 +1,9 @@
 #include "sxserialport.h"
 
+#include <QSerialPortInfo>
+
 #include <algorithm>
+#include <utility>
 
 QString SerialPortEventName(TSerialPortEvent event)
 {
@@ -21,6 +24,30 @@ QString SerialPortEventName(TSerialPortEvent event)
         return QStringLiteral("rxchar");
     }
     return {};
+}
+
+namespace
+{
+TSerialPortEnumerator& PortEnumerator()
+{
+    static TSerialPortEnumerator enumerator;
+    return enumerator;
+}
+} // namespace
+
+std::vector<TSerialPortDescription> AvailableSerialPorts()
+{
+    if (PortEnumerator())
+        return PortEnumerator()();
+    std::vector<TSerialPortDescription> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports.push_back({info.systemLocation(), info.description(), info.manufacturer()});
+    return ports;
+}
+
+TSerialPortEnumerator SetSerialPortEnumerator(TSerialPortEnumerator enumerator)
+{
+    return std::exchange(PortEnumerator(), std::move(enumerator));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -124,8 +151,9 @@ void TSerialMeterPort::DeliverReceived(const QByteArray& bytes)
     if (OnReceived)
         OnReceived(bytes);
     for (char byte : bytes) {
+        const quint64 number = ++FBytesDelivered;
         for (size_t i = 0; i < FPackets.size(); ++i) {
-            FPackets[i]->Feed(byte);
+            FPackets[i]->Feed(byte, number);
             // A packet's handler closed the port: the rest of the chunk goes with it.
             if (wasOpen && !FPort.isOpen())
                 return;
@@ -189,6 +217,8 @@ void TReplyPacket::SetEnabled(bool enabled)
 
 void TReplyPacket::Reset()
 {
+    if (!FPortGone)
+        FWatchFrom = FPort.FBytesDelivered + 1;
     FStarted = false;
     FWindow.clear();
     FData.clear();
@@ -207,9 +237,9 @@ bool TReplyPacket::EndReached() const
     return true;
 }
 
-void TReplyPacket::Feed(char byte)
+void TReplyPacket::Feed(char byte, quint64 number)
 {
-    if (!IsArmed())
+    if (!IsArmed() || number < FWatchFrom)
         return;
     if (!FStarted) {
         FWindow.append(byte);

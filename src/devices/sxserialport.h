@@ -18,6 +18,19 @@ enum class TSerialPortEvent { BeforeOpen, AfterOpen, BeforeClose, AfterClose, Er
 // "before open", "after open", "before close", "after close", "error", "txempty", "rxchar".
 QString SerialPortEventName(TSerialPortEvent event);
 
+// A serial port as the system describes it.
+struct TSerialPortDescription {
+    QString Path; // "/dev/ttyUSB0"
+    QString Description;
+    QString Manufacturer;
+};
+using TSerialPortEnumerator = std::function<std::vector<TSerialPortDescription>()>;
+
+// The serial ports the system lists (QSerialPortInfo), or those of the enumerator set in their place.
+std::vector<TSerialPortDescription> AvailableSerialPorts();
+// Installs an enumerator (none: the system's again) and returns the previous one.
+TSerialPortEnumerator SetSerialPortEnumerator(TSerialPortEnumerator enumerator);
+
 class TReplyPacket;
 
 class TSerialMeterPort
@@ -66,11 +79,13 @@ private:
     QString FPortName;
     bool FDtrRtsOn = false;
     std::vector<TReplyPacket*> FPackets;
+    quint64 FBytesDelivered = 0; // the number of the byte being delivered, or of the last one
 };
 
 // One reply watch on a port's stream. A packet starts at its start string (bytes before it are
 // dropped) and ends at its end string, whose last byte may be any byte; without an end string the start
-// string alone is the packet. Several packets watch the same stream, each seeing every byte.
+// string alone is the packet. Several packets watch the same stream, each seeing every byte. A packet
+// armed or reset while a byte is delivered (by a handler another packet ran) watches from the next byte.
 class TReplyPacket
 {
 public:
@@ -102,7 +117,7 @@ public:
 
 private:
     friend class TSerialMeterPort;
-    void Feed(char byte);
+    void Feed(char byte, quint64 number);
     void Reset();
     bool EndReached() const;
 
@@ -116,4 +131,5 @@ private:
     bool FPortGone = false;
     QByteArray FWindow; // the last bytes seen while waiting for the start string
     QByteArray FData;
+    quint64 FWatchFrom = 0; // the number of the first byte the packet sees
 };

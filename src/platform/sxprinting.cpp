@@ -77,7 +77,22 @@ TPrintTargetFactory& TargetFactory()
     static TPrintTargetFactory factory;
     return factory;
 }
+TDefaultPrinterQuery& PrinterQuery()
+{
+    static TDefaultPrinterQuery query;
+    return query;
+}
 } // namespace
+
+TDefaultPrinterQuery SetDefaultPrinterQuery(TDefaultPrinterQuery query)
+{
+    return std::exchange(PrinterQuery(), std::move(query));
+}
+
+TDefaultPrinter QueryDefaultPrinter()
+{
+    return PrinterQuery() ? PrinterQuery()() : TDefaultPrinter();
+}
 
 TPrintDialogPresenter SetPrintDialogPresenter(TPrintDialogPresenter presenter)
 {

@@ -10,6 +10,7 @@
 #include "xmlvalues.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -107,6 +108,14 @@ void CheckMeasureValue(Single value)
 
 QString MeasureElementName(int slot)
 {
+    static const auto names = [] {
+        std::array<QString, ReadingTypeCount> all;
+        for (int i = 0; i < ReadingTypeCount; ++i)
+            all[i] = LowerCase(ReadingTypeShortName(static_cast<TReadingType>(i)));
+        return all;
+    }();
+    if (slot >= 0 && slot < ReadingTypeCount)
+        return names[slot];
     return LowerCase(ReadingTypeShortName(static_cast<TReadingType>(slot)));
 }
 

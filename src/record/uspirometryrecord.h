@@ -137,6 +137,18 @@ public:
     void WriteRecordXML(TXmlNode& parent) const;
     // A whole record document ("serialspirometryrecords"), empty elements removed.
     TXmlDocument CreateRecordDocument() const;
+
+    // Makes the document a clipboard snippet of the stretch from start to end (both inclusive): the
+    // control with the stretch and the work exposures, and the timeline with the events and the readings
+    // as the flags ask.
+    void WriteSnippet(TXmlDocument& document, bool events, bool readings, TDateTime start,
+                      TDateTime end) const;
+};
+
+// The stretch a snippet was copied from.
+struct TSnippetStretch {
+    TDateTime Start = 0;
+    TDateTime End = 0;
 };
 
 class TSpirometryRecord : public TSpirometryRecordReadOnly
@@ -192,6 +204,15 @@ public:
     bool ReadXMLDocument(const TXmlDocument& document, IProcessUserMessage& processor,
                          bool reportNewerVersion);
     void ReadRecordXML(const TXmlNode& root, IProcessUserMessage& processor);
+
+    // A snippet's control: its stretch, and its work exposures merged into the interpretation settings
+    // (only names the record lacks are added). A missing control or child raises EInvalidXML.
+    TSnippetStretch ReadSnippetControl(const TXmlDocument& document, IProcessUserMessage& processor);
+    // Pastes the snippet's events and readings, as the flags ask, with the start of its stretch at the
+    // paste time, after merging its work exposures. The whole snippet is read and checked first: one
+    // that cannot be pasted raises EInvalidXML (or its item's error) and changes nothing.
+    void insertXMLRecordsSnippet(const TXmlDocument& document, bool events, TDateTime pasteTime,
+                                 bool readings, IProcessUserMessage& processor);
 
     // The older text record files (olderrecordfiles.cpp). ReadSDFFile reads the file named by the
     // record's file name, a ".SD1" file when its extension says so; the record's name ends in ".SDF".

@@ -129,7 +129,11 @@ void TSpirometryRecord::ReadDocumentWhole(const TXmlDocument& document, IProcess
                                  mine.FRecordDetailsFound,  mine.FRecordDetailsValid};
     BeginUpdate();
     try {
-        Assign(*read);
+        // Assign, with the timeline's items handed over rather than copied.
+        FData->FHeader->GetReadOnly()->Assign(*read->GetDemographic());
+        FData->FComments->GetEditable()->Assign(*read->GetComments());
+        FData->FOpinions->GetEditable()->Assign(*read->GetOpinions());
+        GetTimeline()->TakeItems(*read->GetTimeline());
         FData->FCorvaneHeader->Assign(deviceHeader);
         TDemographic* target = GetDemographic();
         target->SetReadOnlyRecord(detailsFlags[0]);

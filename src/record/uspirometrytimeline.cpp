@@ -10,8 +10,10 @@
 #include "xmlvalues.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <typeinfo>
 
 namespace
 {
@@ -24,6 +26,29 @@ const QString DatesBefore1900 = QStringLiteral("Dates before 1900 are not allowe
 QString MessageTime(TDateTime value)
 {
     return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), value);
+}
+
+using TMeasureNodes = std::array<const TXmlNode*, LastStoredMeasureSlot + 1>;
+
+// The first child element named after each stored measure, as FindNode finds it, in one pass.
+TMeasureNodes MeasureNodes(const TXmlNode& parent)
+{
+    static const auto names = [] {
+        std::array<QString, LastStoredMeasureSlot + 1> all;
+        for (int slot = 0; slot <= LastStoredMeasureSlot; ++slot)
+            all[slot] = MeasureElementName(slot);
+        return all;
+    }();
+    TMeasureNodes found{};
+    for (int i = 0; i < parent.GetNodeCount(); ++i) {
+        const TXmlNode* child = parent.GetNode(i);
+        for (int slot = 0; slot <= LastStoredMeasureSlot; ++slot)
+            if (!found[slot] && SameText(child->GetName(), names[slot])) {
+                found[slot] = child;
+                break;
+            }
+    }
+    return found;
 }
 
 // Hours of the day rounded to the nearest (halves to even), on the calendar day.
@@ -238,7 +263,7 @@ int TSpirometryStartWork::ReadFromText(TTextFile& file)
 void TSpirometryStartWork::ReadDescendantFromXML(const TXmlNode& element, const ISpirometryItemRecord* record,
                                                  IProcessUserMessage& processor)
 {
-    const QString time = MessageTime(GetDateTime());
+    auto time = [&] { return MessageTime(GetDateTime()); };
     const TXmlNode* exposure = element.FindNode("exposure");
     if (!exposure) {
         // An exposure without a name writes no element (empty elements are dropped from the file).
@@ -249,7 +274,7 @@ void TSpirometryStartWork::ReadDescendantFromXML(const TXmlNode& element, const 
         }
         processor.ProcessMessage(QString(),
                                  QStringLiteral("InvalidXML: Exposure node missing under ") +
-                                     element.GetName() + QStringLiteral(" at ") + time +
+                                     element.GetName() + QStringLiteral(" at ") + time() +
                                      QStringLiteral(" in sxf file. The first work exposure will be used"),
                                  QString());
         SetWorkExposureIndex(0);
@@ -259,7 +284,7 @@ void TSpirometryStartWork::ReadDescendantFromXML(const TXmlNode& element, const 
     if (index < 0) {
         processor.ProcessMessage(QString(),
                                  QStringLiteral("Invalid XML: Invalid Exposure Node ") +
-                                     exposure->GetValue() + QStringLiteral(" in sxf file at ") + time +
+                                     exposure->GetValue() + QStringLiteral(" in sxf file at ") + time() +
                                      QStringLiteral(". The first work exposure will be used"),
                                  QString());
         SetWorkExposureIndex(0);
@@ -399,16 +424,18 @@ void TSpirometryReading::ReadDescendantFromXML(const TXmlNode& element, const IS
         SetNBlows(quint8(n));
     }
     if (const TXmlNode* quality = element.FindNode("qualitycriteria")) {
+        const TMeasureNodes flags = MeasureNodes(*quality);
         for (int slot = 0; slot <= LastStoredMeasureSlot; ++slot) {
-            if (const TXmlNode* flag = quality->FindNode(MeasureElementName(slot)))
+            if (const TXmlNode* flag = flags[slot])
                 SetQuality(slot, XmlTextToT3S(flag->GetValue()));
         }
     }
     const TXmlNode* values = element.FindNode("values");
     if (!values)
         throw EInvalidXML(QStringLiteral("TSDFReading.ReadDescendantFromXML: no values node"));
+    const TMeasureNodes found = MeasureNodes(*values);
     for (int slot = 0; slot <= LastStoredMeasureSlot; ++slot) {
-        if (const TXmlNode* value = values->FindNode(MeasureElementName(slot)))
+        if (const TXmlNode* value = found[slot])
             SetValue(slot, CheckedToSingle(value->GetValueAsFloat()));
     }
     if (const TXmlNode* comment = element.FindNode("comment")) {
@@ -885,36 +912,51 @@ TSpirometryItemReadOnly* TimelineItemOfContainer(const TVornItemList& list, int 
 
 void TSpirometryListElectronicMeter::Sort()
 {
-    // Keys first, so that a bad kind raises before anything moves.
+    // Keys first, so that a bad kind raises before anything moves; a list in order costs one pass.
     struct TKey {
         qint64 Time;
         int Rank;
     };
-    const int count = GetCount();
-    std::vector<TKey> keys(count);
-    bool inOrder = true;
-    for (int i = 0; i < count; ++i) {
+    auto keyOf = [&](int i) -> TKey {
         const TSpirometryItemReadOnly* item = GetTimelineItem(i);
-        keys[i] = {DateTimeToMSecs(item->GetDateTime()), EventRank(item->GetKind())};
-        if (i > 0 && (keys[i].Time < keys[i - 1].Time ||
-                      (keys[i].Time == keys[i - 1].Time && keys[i].Rank < keys[i - 1].Rank)))
-            inOrder = false;
-    }
-    InOwnerBracket([&] {
-        if (!inOrder) {
-            std::vector<int> order(count);
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return keys[a].Time != keys[b].Time ? keys[a].Time < keys[b].Time
-                                                    : keys[a].Rank < keys[b].Rank;
-            });
-            TVornItemList sorted(count);
-            for (int i = 0; i < count; ++i)
-                sorted[i] = (*FList)[order[i]];
-            FList->swap(sorted);
+        return {DateTimeToMSecs(item->GetDateTime()), EventRank(item->GetKind())};
+    };
+    auto before = [](const TKey& a, const TKey& b) {
+        return a.Time != b.Time ? a.Time < b.Time : a.Rank < b.Rank;
+    };
+    const int count = GetCount();
+    int firstOutOfOrder = count;
+    TKey previous{};
+    for (int i = 0; i < count; ++i) {
+        const TKey key = keyOf(i);
+        if (i > 0 && before(key, previous)) {
+            firstOutOfOrder = i;
+            break;
         }
+        previous = key;
+    }
+    if (firstOutOfOrder == count) {
+        NotifySorted();
+        return;
+    }
+    std::vector<TKey> keys(count);
+    for (int i = 0; i < count; ++i)
+        keys[i] = keyOf(i);
+    InOwnerBracket([&] {
+        std::vector<int> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return before(keys[a], keys[b]); });
+        TVornItemList sorted(count);
+        for (int i = 0; i < count; ++i)
+            sorted[i] = (*FList)[order[i]];
+        FList->swap(sorted);
         FNotifier->Notify(lcReset);
     });
+}
+
+void TSpirometryListElectronicMeter::NotifySorted()
+{
+    InOwnerBracket([&] { FNotifier->Notify(lcReset); });
 }
 
 void TSpirometryListElectronicMeter::Changed(TListChange change)
@@ -928,7 +970,11 @@ void TSpirometryListElectronicMeter::Changed(TListChange change)
         throw;
     }
     FNotifier->UnFreezeUpdates();
-    TVornList::Changed(change);
+    // The framework's Changed: the adjustment leaves the list in order (it sorts after every pass
+    // that moves something), so its sort has nothing to do but tell.
+    if (GetSorted())
+        NotifySorted();
+    FNotifier->Notify(change);
 }
 
 void TSpirometryListElectronicMeter::AdjustEventsAroundReadings()
@@ -1032,6 +1078,25 @@ TSpirometryContainer* TSpirometryList::AddReading(TDateTime time, quint8 nBlows,
     for (size_t k = 0; k < quality.size(); ++k)
         reading->SetQuality(measureSlots[k], quality[k]);
     return AddItem(std::move(container));
+}
+
+void TSpirometryList::TakeItems(TSpirometryList& source)
+{
+    if (source.FList == FList)
+        return;
+    if (!GetFreeObjects() || !source.GetFreeObjects())
+        RaiseList(QStringLiteral(".TakeItems: Both lists must own their items."));
+    InOwnerBracket([&] {
+        InUpdateBracket([&] {
+            Clear();
+            FList->swap(*source.FList);
+            for (TVornObject* item : *FList)
+                AdoptItem(static_cast<TVornContainerListObject*>(item));
+            setDuplicates(source.GetDuplicates());
+            SetExceptionOnDuplicate(source.GetExceptionOnDuplicate());
+            SetSorted(source.GetSorted());
+        });
+    });
 }
 
 void TSpirometryList::ReadFromXML(const TXmlNode& element, const ISpirometryItemRecord* record,
@@ -1259,10 +1324,46 @@ TSpirometryListContainer::~TSpirometryListContainer()
 // ---------------------------------------------------------------------------------------------------
 // Lists of item views
 
+namespace
+{
+template <class T> TSpirometryItemReadOnly* ItemView(TVornObject* slot)
+{
+    return static_cast<T*>(slot);
+}
+
+// An item view of a class the timeline makes, known by its class's name (one per program) without a
+// search of the class tree; nullptr for any other object.
+TSpirometryItemReadOnly* KnownItemView(TVornObject* slot)
+{
+    using TCast = TSpirometryItemReadOnly* (*)(TVornObject*);
+    static const std::pair<const char*, TCast> known[] = {
+        {typeid(TSpirometryInterpretedReadingReadOnly).name(),
+         &ItemView<TSpirometryInterpretedReadingReadOnly>},
+        {typeid(TSpirometryReadingReadOnly).name(), &ItemView<TSpirometryReadingReadOnly>},
+        {typeid(TSpirometryWakeUpReadOnly).name(), &ItemView<TSpirometryWakeUpReadOnly>},
+        {typeid(TSpirometryStartWorkReadOnly).name(), &ItemView<TSpirometryStartWorkReadOnly>},
+        {typeid(TSpirometryEndWorkReadOnly).name(), &ItemView<TSpirometryEndWorkReadOnly>},
+        {typeid(TSpirometryGoToBedReadOnly).name(), &ItemView<TSpirometryGoToBedReadOnly>},
+        {typeid(TSpirometryInterpretedReading).name(), &ItemView<TSpirometryInterpretedReading>},
+        {typeid(TSpirometryReading).name(), &ItemView<TSpirometryReading>},
+    };
+    const char* name = typeid(*slot).name();
+    for (const auto& [className, cast] : known)
+        if (className == name)
+            return cast(slot);
+    return nullptr;
+}
+} // namespace
+
 TSpirometryItemReadOnly* TSpirometryItemReadOnlyObjectListReadOnly::GetTimelineItem(int index) const
 {
     CheckIndex(index);
-    return dynamic_cast<TSpirometryItemReadOnly*>((*FList)[index]);
+    TVornObject* slot = (*FList)[index];
+    if (!slot)
+        return nullptr;
+    if (TSpirometryItemReadOnly* item = KnownItemView(slot))
+        return item;
+    return dynamic_cast<TSpirometryItemReadOnly*>(slot);
 }
 
 int TSpirometryItemReadOnlyObjectList::Add(const TSpirometryItemReadOnly* item)

@@ -521,6 +521,10 @@ public:
     }
 
     void AdjustEventsAroundReadings();
+
+private:
+    // What Sort does for a list that is in order.
+    void NotifySorted();
 };
 
 class TSpirometryList : public TSpirometryListElectronicMeter
@@ -544,6 +548,9 @@ public:
     TSpirometryContainer* AddStartWork(qint32 workExposureIndex, TDateTime time);
     TSpirometryContainer* AddReading(TDateTime time, quint8 nBlows, const std::vector<quint8>& measureSlots,
                                      const std::vector<Single>& values, const std::vector<T3S>& quality);
+    // Takes over every item of another timeline, which is left empty, in one batch: as Assign, without
+    // copying the items.
+    void TakeItems(TSpirometryList& source);
     // The items of a "timeline" element; bad items are reported and passed over.
     void ReadFromXML(const TXmlNode& element, const ISpirometryItemRecord* record,
                      IProcessUserMessage& processor);

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 // ---------------------------------------------------------------------------------------------
 // Replacements
@@ -143,6 +147,11 @@ void TXmlNode::NodeDelete(int index)
     NodeExtract(index);
 }
 
+void TXmlNode::ReserveNodes(int count)
+{
+    FNodes.reserve(size_t(std::max(count, 0)));
+}
+
 void TXmlNode::NodesClear()
 {
     FNodes.clear();
@@ -153,6 +162,22 @@ TXmlNode* TXmlNode::FindNode(const QString& name) const
     for (const auto& child : FNodes)
         if (SameText(child->FName, name))
             return child.get();
+    return nullptr;
+}
+
+TXmlNode* TXmlNode::FindNode(QLatin1StringView name) const
+{
+    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    for (const auto& child : FNodes) {
+        const QString& n = child->FName;
+        if (n.size() != name.size())
+            continue;
+        qsizetype i = 0;
+        while (i < n.size() && fold(n.at(i).unicode()) == fold(name.at(i).unicode()))
+            ++i;
+        if (i == n.size())
+            return child.get();
+    }
     return nullptr;
 }
 
@@ -293,6 +318,27 @@ void CheckName(const QString& name, const TXmlNode& node)
         throw EXmlError(QStringLiteral("Invalid XML name \"%1\" in %2").arg(name, node.GetPath()));
 }
 
+// One character as UTF-8 at the end of a byte string of either kind.
+template <class TBytes> void AppendUtf8(TBytes& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Writes UTF-8 straight into one buffer.
 class TXmlWriter
 {
 public:
@@ -301,11 +347,12 @@ public:
     {
     }
 
-    QString Write(const TXmlNode& root)
+    QByteArray Write(const TXmlNode& root)
     {
-        FOut = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        FOut.reserve(64 * 1024);
+        FOut += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
         if (FLayout == TXmlLayout::Readable)
-            FOut += QLatin1Char('\n');
+            FOut += '\n';
         Element(root, 0, FLayout == TXmlLayout::Compact);
         return FOut;
     }
@@ -316,13 +363,16 @@ private:
     {
         CheckName(node.GetName(), node);
         if (!compact)
-            FOut += QString(2 * depth, QLatin1Char(' '));
-        FOut += QLatin1Char('<') + node.GetName();
+            FOut.append(2 * depth, ' ');
+        FOut += '<';
+        Name(node.GetName());
         for (int i = 0; i < node.GetAttributeCount(); ++i) {
             CheckName(node.GetAttributeName(i), node);
-            FOut += QLatin1Char(' ') + node.GetAttributeName(i) + QStringLiteral("=\"");
+            FOut += ' ';
+            Name(node.GetAttributeName(i));
+            FOut += "=\"";
             Escape(node.GetAttributeValue(i), true, node, node.GetAttributeName(i));
-            FOut += QLatin1Char('"');
+            FOut += '"';
         }
         const bool hasChildren = node.GetNodeCount() > 0;
         // Layout white space would become part of a text beside child elements, so such an element
@@ -330,25 +380,44 @@ private:
         const bool keepText =
             !node.GetValue().isEmpty() && (!hasChildren || !IsAllWhiteSpace(node.GetValue()));
         if (!hasChildren && !keepText) {
-            FOut += QStringLiteral("/>");
+            FOut += "/>";
         } else {
-            FOut += QLatin1Char('>');
+            FOut += '>';
             if (keepText)
                 Escape(node.GetValue(), false, node, QString());
             if (hasChildren) {
                 const bool inner = compact || keepText;
                 for (int i = 0; i < node.GetNodeCount(); ++i) {
                     if (!inner)
-                        FOut += QLatin1Char('\n');
+                        FOut += '\n';
                     Element(*node.GetNode(i), depth + 1, inner);
                 }
-                if (!inner)
-                    FOut += QLatin1Char('\n') + QString(2 * depth, QLatin1Char(' '));
+                if (!inner) {
+                    FOut += '\n';
+                    FOut.append(2 * depth, ' ');
+                }
             }
-            FOut += QStringLiteral("</") + node.GetName() + QLatin1Char('>');
+            FOut += "</";
+            Name(node.GetName());
+            FOut += '>';
         }
         if (!compact && depth == 0)
-            FOut += QLatin1Char('\n');
+            FOut += '\n';
+    }
+
+    // A name that CheckName accepted.
+    void Name(const QString& name)
+    {
+        for (QChar c : name)
+            if (c.unicode() >= 0x80) {
+                FOut += name.toUtf8();
+                return;
+            }
+        const qsizetype at = FOut.size();
+        FOut.resize(at + name.size());
+        char* out = FOut.data() + at;
+        for (QChar c : name)
+            *out++ = char(c.unicode());
     }
 
     static bool IsAllWhiteSpace(const QString& s)
@@ -378,48 +447,47 @@ private:
             const QChar c = s.at(i);
             const ushort u = c.unicode();
             if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate()) {
-                FOut += c;
-                FOut += s.at(++i);
+                AppendUtf8(FOut, QChar::surrogateToUcs4(c, s.at(++i)));
                 continue;
             }
             switch (u) {
             case '&':
-                FOut += QStringLiteral("&amp;");
+                FOut += "&amp;";
                 continue;
             case '<':
-                FOut += QStringLiteral("&lt;");
+                FOut += "&lt;";
                 continue;
             case '>':
-                FOut += QStringLiteral("&gt;");
+                FOut += "&gt;";
                 continue;
             case '\r':
                 // A parser folds a written CR, and CR LF, into LF.
-                FOut += QStringLiteral("&#13;");
+                FOut += "&#13;";
                 continue;
             case '"':
-                FOut += attribute ? QStringLiteral("&quot;") : QStringLiteral("\"");
+                FOut += attribute ? "&quot;" : "\"";
                 continue;
             case '\t':
-                FOut += attribute ? QStringLiteral("&#9;") : QStringLiteral("\t");
+                FOut += attribute ? "&#9;" : "\t";
                 continue;
             case '\n':
-                FOut += attribute ? QStringLiteral("&#10;") : QStringLiteral("\n");
+                FOut += attribute ? "&#10;" : "\n";
                 continue;
             default:
                 break;
             }
             if (u < 0x20 || u == 0xFFFE || u == 0xFFFF || c.isSurrogate()) {
-                FOut += QLatin1Char('?');
+                FOut += '?';
                 Replaced(node, attributeName);
                 continue;
             }
-            FOut += c;
+            AppendUtf8(FOut, u);
         }
     }
 
     TXmlLayout FLayout;
     TXmlReplacements* FReplacements;
-    QString FOut;
+    QByteArray FOut;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -471,7 +539,7 @@ std::unique_ptr<TXmlNode> Parse(QXmlStreamReader& reader)
             break;
         }
         case QXmlStreamReader::EndElement: {
-            const QString text = texts.back();
+            const QString text = std::move(texts.back());
             texts.pop_back();
             bool allWhite = true;
             for (QChar c : text)
@@ -501,6 +569,349 @@ std::unique_ptr<TXmlNode> Parse(QXmlStreamReader& reader)
     if (!root)
         RaiseParseError(reader, QStringLiteral("no root element"));
     return root;
+}
+
+// Documents as this program writes them: UTF-8 with the writer's declaration, elements, attributes
+// and text with the predefined entities and character references. Anything else, and anything that
+// is not well-formed, makes it give up, and the stream reader reads the document and gives its own
+// message; what it accepts it reads into the tree the stream reader would give.
+class TPlainReader
+{
+public:
+    TPlainReader(const char* begin, const char* end) : P(begin), End(end) {}
+
+    // nullptr when it gives up.
+    std::unique_ptr<TXmlNode> Read()
+    {
+        try {
+            static constexpr std::string_view Bom = "\xEF\xBB\xBF";
+            static constexpr std::string_view Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+            if (Rest().starts_with(Bom))
+                P += Bom.size();
+            if (!Rest().starts_with(Declaration))
+                return nullptr;
+            P += Declaration.size();
+            SkipWhite();
+            if (P == End || *P != '<')
+                return nullptr;
+            FTexts.resize(TXmlDocument::MaxDepth + 1);
+            FChildren.resize(TXmlDocument::MaxDepth + 1);
+            std::unique_ptr<TXmlNode> root = Element(1);
+            SkipWhite();
+            if (P != End)
+                return nullptr;
+            return root;
+        } catch (const TGiveUp&) {
+            return nullptr;
+        }
+    }
+
+private:
+    struct TGiveUp {
+    };
+    [[noreturn]] static void GiveUp() { throw TGiveUp(); }
+
+    std::string_view Rest() const { return std::string_view(P, size_t(End - P)); }
+
+    static bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+    // True when there was white space. A carriage return is left to the stream reader.
+    bool SkipWhite()
+    {
+        const char* start = P;
+        while (P != End && IsWhite(*P))
+            ++P;
+        return P != start;
+    }
+
+    void Expect(char c)
+    {
+        if (P == End || *P != c)
+            GiveUp();
+        ++P;
+    }
+
+    // ASCII names without a colon, and none beginning with "xml".
+    // Bytes of names: 1 may start one, 2 may follow.
+    static constexpr std::array<unsigned char, 256> NameBytes = [] {
+        std::array<unsigned char, 256> bytes{};
+        for (int c = 'a'; c <= 'z'; ++c)
+            bytes[c] = bytes[c - 'a' + 'A'] = 3;
+        bytes['_'] = 3;
+        for (int c = '0'; c <= '9'; ++c)
+            bytes[c] = 2;
+        bytes['-'] = bytes['.'] = 2;
+        return bytes;
+    }();
+
+    static bool IsNameByte(char c) { return NameBytes[static_cast<unsigned char>(c)] & 2; }
+
+    std::string_view Name()
+    {
+        const char* begin = P;
+        if (P == End || !(NameBytes[static_cast<unsigned char>(*P)] & 1))
+            GiveUp();
+        ++P;
+        while (P != End && IsNameByte(*P))
+            ++P;
+        if (P != End && (*P == ':' || static_cast<unsigned char>(*P) >= 0x80))
+            GiveUp();
+        const std::string_view name(begin, size_t(P - begin));
+        if (name.size() >= 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l')
+            GiveUp();
+        return name;
+    }
+
+    // Element and attribute names repeat throughout a file; they share one string each.
+    const QString& Intern(std::string_view name)
+    {
+        TRecentName& recent = FRecent[(size_t(static_cast<unsigned char>(name[0])) * 31 + name.size() +
+                                       static_cast<unsigned char>(name.back())) %
+                                      FRecent.size()];
+        if (recent.Text && recent.Bytes == name)
+            return *recent.Text;
+        auto found = FNames.find(name);
+        if (found == FNames.end())
+            found = FNames.emplace(name, QString::fromLatin1(name.data(), qsizetype(name.size()))).first;
+        recent = {found->first, &found->second};
+        return found->second;
+    }
+
+    static bool IsXmlChar(char32_t c)
+    {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    }
+
+    // At "&": the predefined entities and character references.
+    void Reference(std::string& out)
+    {
+        ++P;
+        const std::string_view rest = Rest();
+        static constexpr std::pair<std::string_view, char> Entities[] = {
+            {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+        for (const auto& [entity, c] : Entities)
+            if (rest.starts_with(entity)) {
+                out += c;
+                P += entity.size();
+                return;
+            }
+        if (rest.empty() || rest[0] != '#')
+            GiveUp();
+        ++P;
+        const bool hex = P != End && *P == 'x';
+        if (hex)
+            ++P;
+        char32_t c = 0;
+        int digits = 0;
+        for (; P != End && *P != ';'; ++P, ++digits) {
+            const char d = *P;
+            int v;
+            if (d >= '0' && d <= '9')
+                v = d - '0';
+            else if (hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f')
+                v = (d | 0x20) - 'a' + 10;
+            else
+                GiveUp();
+            if (digits >= 7)
+                GiveUp();
+            c = c * (hex ? 16 : 10) + char32_t(v);
+        }
+        if (P == End || digits == 0 || !IsXmlChar(c))
+            GiveUp();
+        ++P;
+        AppendUtf8(out, c);
+    }
+
+    // One character of UTF-8 beyond ASCII, checked and copied.
+    void Utf8(std::string& out)
+    {
+        const auto* u = reinterpret_cast<const unsigned char*>(P);
+        const size_t left = size_t(End - P);
+        const unsigned char b = u[0];
+        size_t n;
+        char32_t c;
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 2;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 3;
+            c = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 4;
+            c = b & 0x07;
+        } else {
+            GiveUp();
+        }
+        if (left < n)
+            GiveUp();
+        for (size_t i = 1; i < n; ++i) {
+            if ((u[i] & 0xC0) != 0x80)
+                GiveUp();
+            c = (c << 6) | (u[i] & 0x3F);
+        }
+        const char32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+        if (c < least || !IsXmlChar(c))
+            GiveUp();
+        out.append(P, n);
+        P += n;
+    }
+
+    // Bytes that stand for themselves in content (1) and in attribute values (2).
+    static constexpr std::array<unsigned char, 256> Plain = [] {
+        std::array<unsigned char, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c)
+            plain[c] = 3;
+        plain['<'] = plain['&'] = 0;
+        plain['>'] = 2;
+        plain['"'] = plain['\''] = 1;
+        plain['\t'] = plain['\n'] = 1;
+        return plain;
+    }();
+
+    // Text up to "<" (content) or the closing quote (an attribute value), decoded into `out`.
+    void Text(std::string& out, char quote)
+    {
+        const unsigned char mask = quote ? 2 : 1;
+        for (;;) {
+            const char* run = P;
+            while (P != End && (Plain[static_cast<unsigned char>(*P)] & mask))
+                ++P;
+            out.append(run, size_t(P - run));
+            if (P == End)
+                GiveUp();
+            const char c = *P;
+            if (quote ? c == quote : c == '<')
+                return;
+            if (c == '&') {
+                Reference(out);
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                Utf8(out);
+            } else if (!quote && c == '>') {
+                if (P[-1] == ']' && P[-2] == ']')
+                    GiveUp();
+                out += *P++;
+            } else if (quote && (c == '"' || c == '\'')) {
+                out += *P++;
+            } else {
+                GiveUp();
+            }
+        }
+    }
+
+    // Checked UTF-8 as a string; QString::fromUtf8 would drop a byte-order mark at the start, which
+    // here is a character of the text.
+    static QString Decoded(const std::string& s)
+    {
+        static constexpr std::string_view Mark = "\xEF\xBB\xBF";
+        size_t marks = 0;
+        while (std::string_view(s).substr(marks * Mark.size()).starts_with(Mark))
+            ++marks;
+        const size_t skip = marks * Mark.size();
+        QString text = QString::fromUtf8(s.data() + skip, qsizetype(s.size() - skip));
+        if (marks > 0)
+            text.prepend(QString(qsizetype(marks), QChar(0xFEFF)));
+        return text;
+    }
+
+    static bool IsAllWhite(const std::string& s)
+    {
+        for (char c : s)
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return false;
+        return true;
+    }
+
+    // At "<" of a start tag.
+    std::unique_ptr<TXmlNode> Element(int depth)
+    {
+        if (depth > TXmlDocument::MaxDepth)
+            GiveUp();
+        ++P;
+        const std::string_view name = Name();
+        auto node = std::make_unique<TXmlNode>(Intern(name));
+        std::string& text = FTexts[depth];
+        for (;;) {
+            const bool white = SkipWhite();
+            if (P == End)
+                GiveUp();
+            if (*P == '>') {
+                ++P;
+                break;
+            }
+            if (*P == '/') {
+                ++P;
+                Expect('>');
+                return node;
+            }
+            if (!white)
+                GiveUp();
+            const std::string_view attribute = Name();
+            SkipWhite();
+            Expect('=');
+            SkipWhite();
+            if (P == End || (*P != '"' && *P != '\''))
+                GiveUp();
+            const char quote = *P++;
+            text.clear();
+            Text(text, quote);
+            ++P;
+            for (int i = 0; i < node->GetAttributeCount(); ++i)
+                if (node->GetAttributeName(i) == QLatin1String(attribute.data(), qsizetype(attribute.size())))
+                    GiveUp();
+            node->AddAttribute(Intern(attribute), Decoded(text));
+        }
+        text.clear();
+        std::vector<std::unique_ptr<TXmlNode>>& children = FChildren[depth];
+        children.clear();
+        for (;;) {
+            if (P == End)
+                GiveUp();
+            if (*P != '<') {
+                Text(text, 0);
+                continue;
+            }
+            if (End - P >= 2 && P[1] == '/') {
+                P += 2;
+                // The end tag names the open element, and no longer name.
+                if (!Rest().starts_with(name))
+                    GiveUp();
+                P += name.size();
+                if (P != End && (IsNameByte(*P) || *P == ':' || static_cast<unsigned char>(*P) >= 0x80))
+                    GiveUp();
+                SkipWhite();
+                Expect('>');
+                break;
+            }
+            children.push_back(Element(depth + 1));
+        }
+        node->ReserveNodes(int(children.size()));
+        for (auto& child : children)
+            node->NodeAdd(std::move(child));
+        children.clear();
+        if (!text.empty() && (node->GetNodeCount() == 0 || !IsAllWhite(text)))
+            node->SetValue(Decoded(text));
+        return node;
+    }
+
+    const char* P;
+    const char* End;
+    std::unordered_map<std::string_view, QString> FNames;
+    // A few names found lately, to look them up without hashing.
+    struct TRecentName {
+        std::string_view Bytes;
+        const QString* Text = nullptr;
+    };
+    std::array<TRecentName, 64> FRecent{};
+    // The text of the open element at each depth, kept to reuse its storage.
+    std::vector<std::string> FTexts;
+    // The child elements read so far of the open element at each depth.
+    std::vector<std::vector<std::unique_ptr<TXmlNode>>> FChildren;
+};
+
+std::unique_ptr<TXmlNode> ReadPlain(const QByteArray& bytes)
+{
+    return TPlainReader(bytes.constData(), bytes.constData() + bytes.size()).Read();
 }
 
 } // namespace
@@ -534,6 +945,10 @@ void TXmlDocument::Clear()
 
 void TXmlDocument::LoadFromBytes(const QByteArray& bytes)
 {
+    if (std::unique_ptr<TXmlNode> root = ReadPlain(bytes)) {
+        FRoot = std::move(root);
+        return;
+    }
     QXmlStreamReader reader(bytes);
     FRoot = Parse(reader);
 }
@@ -555,19 +970,32 @@ void TXmlDocument::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    // A file in the writer's own form is read whole; anything else, or a file that cannot be read
+    // again from its start, goes to the stream reader as it stands.
+    if (!file.isSequential()) {
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() == file.size())
+            if (std::unique_ptr<TXmlNode> root = ReadPlain(bytes)) {
+                FRoot = std::move(root);
+                return;
+            }
+        if (!file.seek(0))
+            throw EInOutError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    }
     LoadFromDevice(file);
 }
 
 QString TXmlDocument::WriteToString(TXmlLayout layout, TXmlReplacements* replacements) const
 {
-    if (!FRoot)
-        throw EXmlError(QStringLiteral("The XML document has no root element"));
-    return TXmlWriter(layout, replacements).Write(*FRoot);
+    return QString::fromUtf8(WriteToBytes(layout, replacements));
 }
 
 QByteArray TXmlDocument::WriteToBytes(TXmlLayout layout, TXmlReplacements* replacements) const
 {
-    return WriteToString(layout, replacements).toUtf8();
+    if (!FRoot)
+        throw EXmlError(QStringLiteral("The XML document has no root element"));
+    return TXmlWriter(layout, replacements).Write(*FRoot);
 }
 
 void TXmlDocument::SaveToDevice(QIODevice& device, TXmlLayout layout, TXmlReplacements* replacements) const

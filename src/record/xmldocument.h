@@ -76,8 +76,12 @@ public:
     std::unique_ptr<TXmlNode> NodeExtract(int index);
     void NodeDelete(int index);
     void NodesClear();
+    // Room for that many child elements in all.
+    void ReserveNodes(int count);
     // The first child of that name, ignoring the case of A-Z; nullptr when there is none.
     TXmlNode* FindNode(const QString& name) const;
+    TXmlNode* FindNode(QLatin1StringView name) const;
+    TXmlNode* FindNode(const char* name) const { return FindNode(QLatin1StringView(name)); }
     std::vector<TXmlNode*> FindNodes(const QString& name) const;
     // Deletes the first child of that name (ignoring case); false when there was none.
     bool DeleteNode(const QString& name);

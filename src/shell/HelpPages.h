@@ -22,9 +22,11 @@ constexpr int EnterComment = 4498;
 constexpr int EnterOpinion = 4499;
 constexpr int CombinedReport = 4506;
 constexpr int EditAgent = 4512;
+constexpr int RecordWindowWarnings = 4518;
 constexpr int SaveToServer = 4566;
 constexpr int ExportPatientDetails = 4569;
 constexpr int CombinedScreenReportLink = 4597;
 constexpr int SurveillancePatientReport = 4653;
+constexpr int Brevo1Import = 4655;
 constexpr int SurveillanceUserReport = 4795;
 } // namespace HelpPages

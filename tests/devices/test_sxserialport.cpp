@@ -16,9 +16,6 @@ namespace
 
 using namespace Brevo1Testing;
 
-const QByteArray DI = Hex("02 43 56 44 49 03 19");
-const QByteArray CM = Hex("02 43 56 43 4D 03 1A");
-const QByteArray VM = Hex("02 43 56 56 4D 03 0F");
 // The simulator's identify reply: STX "VCDI" "BRV0001234" ETX and its checksum.
 const QByteArray DIReply = Hex("02 56 43 44 49 42 52 56 30 30 30 31 32 33 34 03 6B");
 
@@ -239,6 +236,38 @@ TEST(ReplyPacket, AcknowledgementMatchesOnlyWhileArmed)
     ack.SetEnabled(true);
     ASSERT_TRUE(clearMemory());
     EXPECT_EQ(acks, 4);
+}
+
+// A window arms the watch for the next ACK from the handler of the last one: the byte that ended the
+// last one is not the next ACK.
+TEST(ReplyPacket, AWatchArmedByAHandlerStartsAtTheNextByte)
+{
+    TSerialMeterPort port;
+    TReplyPacket first(port), second(port);
+    const QByteArray ack(1, Brevo1ACK);
+    int firsts = 0, seconds = 0;
+    for (TReplyPacket* p : {&first, &second}) {
+        p->SetStartString(ack);
+        p->SetAutoEnable(false);
+    }
+    second.SetEnabled(false);
+    first.OnPacket = [&](const QByteArray&) {
+        ++firsts;
+        second.SetEnabled(true);
+    };
+    second.OnPacket = [&](const QByteArray&) { ++seconds; };
+
+    port.DeliverReceived(ack);
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(seconds, 0);
+    port.DeliverReceived(ack);
+    EXPECT_EQ(seconds, 1);
+
+    // Both bytes in one chunk.
+    first.SetEnabled(true);
+    port.DeliverReceived(ack + ack);
+    EXPECT_EQ(firsts, 2);
+    EXPECT_EQ(seconds, 2);
 }
 
 // A read of the meter's memory as the windows run it: each memory record acknowledged, a corrupt one

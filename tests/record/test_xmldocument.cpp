@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -262,6 +263,57 @@ TEST(XmlDocument, InvalidUtf8DoesNotCrash)
             ASSERT_NE(doc.GetRoot(), nullptr);
             doc.WriteToBytes(TXmlLayout::Compact);
         } catch (const EXmlError&) {
+        }
+    }
+}
+
+// Documents in the writer's own form are read a shorter way than others (a device is always read by
+// the stream reader); both must give the same tree, or the same error.
+TEST(XmlDocument, ReadingBytesAndADeviceAgree)
+{
+    const QByteArray declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+    const char* const bodies[] = {
+        "<a>\xEF\xBB\xBFtext<b x=\"\xEF\xBB\xBF\xEF\xBB\xBFv\"/>\xEF\xBB\xBF</a>",
+        "<a> <b>  </b> <c/>\n</a>",
+        "<a>x<b/>y&amp;&lt;&gt;&quot;&apos;&#13;&#x1F600;&#9;</a>",
+        "<a b='1' c=\"'\" d='\"'>]]&gt;</a>",
+        "<a b=\"x\ty\"/>",
+        "<a b=\"1\" b=\"2\"/>",
+        "<a>]]></a>",
+        "<a>\r\n</a>",
+        "<a><!-- c --></a>",
+        "<a>&unknown;</a>",
+        "<a>&#0;</a>",
+        "<a></b>",
+        "<a>\xC0\x80</a>",
+        "<a>\xEF\xBF\xBE</a>",
+        "<a:b/>",
+        "<a/><b/>",
+        "<a>",
+        "<xmlish/>",
+        "<a\xC3\xA9/>",
+        "<a >\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</a >",
+    };
+    for (const char* body : bodies) {
+        for (const QByteArray& bytes :
+             {declaration + body, "\xEF\xBB\xBF" + declaration + body, QByteArray(body)}) {
+            QString fromBytes, fromDevice;
+            try {
+                fromBytes = QString::fromUtf8(Parsed(bytes)->WriteToBytes(TXmlLayout::Compact));
+            } catch (const EXmlError& e) {
+                fromBytes = e.Message();
+            }
+            QBuffer device;
+            device.setData(bytes);
+            device.open(QIODevice::ReadOnly);
+            try {
+                TXmlDocument doc;
+                doc.LoadFromDevice(device);
+                fromDevice = QString::fromUtf8(doc.WriteToBytes(TXmlLayout::Compact));
+            } catch (const EXmlError& e) {
+                fromDevice = e.Message();
+            }
+            EXPECT_EQ(fromBytes, fromDevice) << bytes.toStdString();
         }
     }
 }

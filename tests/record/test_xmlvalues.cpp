@@ -1,12 +1,16 @@
 #include "sxdatetime.h"
 #include "sxexceptions.h"
+#include "sxformat.h"
+#include "sxstrings.h"
 #include "xmlvalues.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -89,6 +93,91 @@ TEST(XmlValues, FloatTextsAreReadAsDecimalsOnly)
                             "1E5000", "1E400", "1.5.2", "E3", "12abc", "--1", "1e"})
         EXPECT_EQ(ErrorOf([&] { XmlTextToFloat(bad); }), "EConvertError: Cannot convert value to float")
             << bad;
+}
+
+// Plain decimals take a shorter way than other texts; both must give the same long double.
+TEST(XmlValues, PlainDecimalsReadAsTheGeneralConversion)
+{
+    std::mt19937_64 random(2024);
+    const auto check = [](const std::string& text) {
+        long double general = 0;
+        ASSERT_TRUE(TryStrToFloat(QString::fromStdString(text), general)) << text;
+        const long double plain = XmlTextToFloat(QString::fromStdString(text));
+        EXPECT_EQ(std::memcmp(&plain, &general, 10), 0) << text;
+    };
+    for (const char* text :
+         {"0", "-0", "0.1", ".1", "5.", "-.5", "9999999999999999999", "18446744073709551615",
+          "0.0000000000000000000000000001", "1234567890.123456789", "0.3", "2.675"})
+        check(text);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + int(random() % 22);
+        const int point = int(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += char('0' + random() % 10);
+        }
+        check(text);
+    }
+}
+
+// The six-digit form built from the formatter's exponent form, as the writer did before it took a
+// shorter way for values clear of a half in their seventh digit.
+QString SixDigitReference(long double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    const QString s = FloatToStrF(std::fabs(value), TFloatFormat::ffExponent, 6, 0);
+    const int e = int(s.indexOf(QLatin1Char('E')));
+    QString digits = s.left(e);
+    digits.remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    const int exp = s.mid(e + 1).toInt();
+    QString r = value < 0 ? QStringLiteral("-") : QString();
+    if (exp < -2 || exp >= 8)
+        return r + digits.at(0) + (digits.size() > 1 ? QLatin1Char('.') + digits.mid(1) : QString()) +
+               QLatin1Char('E') + QString::number(exp);
+    if (exp < 0)
+        return r + QLatin1Char('.') + QString(-exp - 1, QLatin1Char('0')) + digits;
+    if (digits.size() <= exp + 1)
+        return r + digits + QString(exp + 1 - digits.size(), QLatin1Char('0'));
+    return r + digits.left(exp + 1) + QLatin1Char('.') + digits.mid(exp + 1);
+}
+
+TEST(XmlValues, FloatsAreWrittenAsTheFormattersSixDigits)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (long double v :
+         {1.0L, 9.999995L, 999999.5L, 0.0999995L, 123456.5L, 1234565.0L, 99999950.0L, 1e-20L,
+          9.99999999999e19L, 1e20L, 2.5e-3L, 0.01L, 100000000.0L, 0.125L, 3.0099999904632568L})
+        for (long double s : {v, -v})
+            EXPECT_EQ(XmlFloatToText(s), SixDigitReference(s)) << double(s);
+    for (int i = 0; i < 20000; ++i) {
+        const int decade = int(random() % 44) - 22;
+        const long double v = (1 + 9 * unit(random)) * std::pow(10.0L, decade);
+        // Values of meters: singles, and texts of six digits read back.
+        for (long double s :
+             {v, static_cast<long double>(static_cast<float>(v)), XmlTextToFloat(SixDigitReference(v))})
+            EXPECT_EQ(XmlFloatToText(s), SixDigitReference(s)) << double(s);
+    }
+}
+
+TEST(XmlValues, DateTimesAreWrittenAsTheirFormat)
+{
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 5000; ++i) {
+        const TDateTime t =
+            double(random() % 3000000) / 100 + (i % 3 == 0 ? 0.0 : double(random() % 86400000) / 86400000);
+        const TDecodedDateTime d = DecodeDateTime(t);
+        const QString expected = d.Hour == 0 && d.Minute == 0 && d.Second == 0 && d.MSec == 0
+                                     ? Format(QStringLiteral("%.4d-%.2d-%.2d"), {d.Year, d.Month, d.Day})
+                                     : Format(QStringLiteral("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ"),
+                                              {d.Year, d.Month, d.Day, d.Hour, d.Minute, d.Second, d.MSec});
+        EXPECT_EQ(XmlDateTimeToText(t), expected) << t;
+    }
 }
 
 TEST(XmlValues, FloatTextsIgnoreTheMachineLocale)

@@ -89,8 +89,8 @@ TEST_F(SerixServer, LogOnRightWrongUnknownAndOtherVersion)
         }
     }
     // The log names operations and accounts, never addresses, passwords or payloads.
+    EXPECT_TRUE(Server->LogContains(" servicelogin___login account 1 ok\n")) << Server->Log().toStdString();
     const QString log = Server->Log();
-    EXPECT_TRUE(log.contains(" servicelogin___login account 1 ok\n")) << log.toStdString();
     EXPECT_FALSE(log.contains("centre-a.example", Qt::CaseInsensitive));
     EXPECT_FALSE(log.contains("o'brien"));
 }
@@ -239,7 +239,7 @@ TEST_F(SerixServer, ABodyBeyondTheLargestMessageIsRefusedUnread)
                             QByteArray::number(SerixWire::MaxMessageSize + 1) + "\r\n\r\n<?xml";
     const TRawHttpReply reply = RawHttpExchange(Server->Port(), head, 5000);
     EXPECT_EQ(reply.Status, 413);
-    EXPECT_TRUE(Server->Log().contains("HTTP 413 refused unread"));
+    EXPECT_TRUE(Server->LogContains("HTTP 413 refused unread"));
     EXPECT_EQ(Client().Call("servicelogin", "responding").at(0).AsAnsiString(),
               "The Serix Server is responding.");
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Answers message boxes for the tests and records what they asked.
+// Answers message boxes, the message window with a link and the print dialogs for the tests, and
+// records what they asked.
 
+#include "messageandurl.h"
 #include "sxmessagebox.h"
+#include "sxprinting.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,4 +38,73 @@ public:
     QStringList captions;
     QStringList texts;
     QList<unsigned> flags;
+};
+
+// Answers the message window with a link (ShowMessageAndUrl) and records what it showed.
+class TAnsweringMessageAndUrl
+{
+public:
+    explicit TAnsweringMessageAndUrl(int answer = 1)
+        : FPrevious(SetMessageAndUrlPresenter(
+              [this](const QString& caption, const QString& text, const QString& link, bool showCancel) {
+                  captions.append(caption);
+                  texts.append(text);
+                  links.append(link);
+                  cancels.append(showCancel);
+                  return this->answer;
+              })),
+          answer(answer)
+    {
+    }
+    ~TAnsweringMessageAndUrl() { SetMessageAndUrlPresenter(std::move(FPrevious)); }
+
+private:
+    TMessageAndUrlPresenter FPrevious;
+
+public:
+    int answer;
+    QStringList captions;
+    QStringList texts;
+    QStringList links;
+    QList<bool> cancels;
+};
+
+// Answers the print and page-setup dialogs: each runs its change on the values and answers OK, unless
+// told to cancel. Records "print" and "page setup" for each dialog shown.
+class TAnsweringPrintDialogs
+{
+public:
+    TAnsweringPrintDialogs()
+        : FPreviousPrint(SetPrintDialogPresenter([this](TPrintChoices& choices, TPageSetup& setup) {
+              shown.append(QStringLiteral("print"));
+              asked.append(choices);
+              if (onPrint)
+                  onPrint(choices, setup);
+              return printOK;
+          })),
+          FPreviousPageSetup(SetPageSetupPresenter([this](TPageSetup& setup) {
+              shown.append(QStringLiteral("page setup"));
+              if (onPageSetup)
+                  onPageSetup(setup);
+              return pageSetupOK;
+          }))
+    {
+    }
+    ~TAnsweringPrintDialogs()
+    {
+        SetPrintDialogPresenter(std::move(FPreviousPrint));
+        SetPageSetupPresenter(std::move(FPreviousPageSetup));
+    }
+
+private:
+    TPrintDialogPresenter FPreviousPrint;
+    TPageSetupPresenter FPreviousPageSetup;
+
+public:
+    bool printOK = true;
+    bool pageSetupOK = true;
+    std::function<void(TPrintChoices&, TPageSetup&)> onPrint;
+    std::function<void(TPageSetup&)> onPageSetup;
+    QStringList shown;
+    QList<TPrintChoices> asked; // as the print dialog was given them
 };

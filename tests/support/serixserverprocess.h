@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <memory>
 #include <sys/prctl.h>
@@ -71,6 +72,18 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     QString LogFile() const { return FDir.filePath(QStringLiteral("serixserver.log")); }
+    // The log line of a request may land just after its reply: waits up to the time-out for the text.
+    bool LogContains(const QString& text, int timeoutMs = 5000) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!Log().contains(text)) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
 
     // Runs `serixserver --settings ... --database ... ARGS` with the input; returns its exit status
     // (-1 when it did not end within 30 s). Its output is in LastOutput().

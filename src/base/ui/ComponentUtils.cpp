@@ -1,5 +1,7 @@
 #include "ComponentUtils.h"
 
+#include <QAction>
+#include <QPushButton>
 #include <QWidget>
 
 void PropagateEnabled(QWidget* control)
@@ -17,4 +19,16 @@ bool IsEffectivelyEnabled(const QWidget* control)
         if (w->testAttribute(Qt::WA_Disabled))
             return false;
     return control != nullptr;
+}
+
+QPushButton* ActionButton(QAction* action, QWidget* parent)
+{
+    auto* button = new QPushButton(action->text(), parent);
+    button->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::changed, button, [button, action] {
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+    });
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    return button;
 }

@@ -9,7 +9,7 @@
 
 TFrmMemo::TFrmMemo()
     : Memo(new QPlainTextEdit(this)), BtnOK(new QPushButton(QStringLiteral("&OK"), this)),
-      BtnHelp(new QPushButton(QStringLiteral("Help"), this))
+      BtnHelp(CreateHelpButton(this))
 {
     setWindowTitle(QStringLiteral("Results of operation ..."));
     Memo->setReadOnly(true);
@@ -17,9 +17,6 @@ TFrmMemo::TFrmMemo()
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     BtnOK->setDefault(true);
     connect(BtnOK, &QPushButton::clicked, this, &TFrmMemo::accept);
-    connect(BtnHelp, &QPushButton::clicked, actnHelp, &QAction::trigger);
-    connect(actnHelp, &QAction::changed, this, [this] { BtnHelp->setVisible(actnHelp->isVisible()); });
-    BtnHelp->setVisible(actnHelp->isVisible());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnOK);

@@ -17,8 +17,8 @@ TOperationConfirm::TOperationConfirm()
     : PnlNumber(new QWidget(this)), LblNumber(new QLabel(PnlNumber)), PnlDescription(new QWidget(this)),
       LblDescription(new QLabel(PnlDescription)), PnlMain(new QWidget(this)), PnlButtons(new QWidget(this)),
       BtnOK(new QPushButton(QStringLiteral("OK"), PnlButtons)),
-      BtnCancel(new QPushButton(QStringLiteral("Cancel"), PnlButtons)),
-      BtnHelp(new QPushButton(QStringLiteral("Help"), PnlButtons)), FLabelWidth(DialogWidth - 10)
+      BtnCancel(new QPushButton(QStringLiteral("Cancel"), PnlButtons)), BtnHelp(CreateHelpButton(PnlButtons)),
+      FLabelWidth(DialogWidth - 10)
 {
     setWindowTitle(QStringLiteral("Please confirm choice ..."));
     LblNumber->setText(QStringLiteral("You have chosen to perform this operation on 108 files"));
@@ -29,9 +29,6 @@ TOperationConfirm::TOperationConfirm()
     BtnOK->setDefault(true);
     connect(BtnOK, &QPushButton::clicked, this, &TOperationConfirm::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &TOperationConfirm::reject);
-    connect(BtnHelp, &QPushButton::clicked, actnHelp, &QAction::trigger);
-    connect(actnHelp, &QAction::changed, this, [this] { BtnHelp->setVisible(actnHelp->isVisible()); });
-    BtnHelp->setVisible(actnHelp->isVisible());
 }
 
 int TOperationConfirm::SizeDescription(QWidget* panel, QLabel* label, const QString& description)

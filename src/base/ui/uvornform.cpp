@@ -3,6 +3,7 @@
 #include "sxurl.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QStyle>
 
 TVornForm::TVornForm(QWidget* parent)
@@ -16,6 +17,16 @@ TVornForm::TVornForm(QWidget* parent)
     addAction(actnHelp);
     connect(actnHelp, &QAction::triggered, this, [this] { HelpClick(); });
     actnHelpUpdate();
+}
+
+QPushButton* TVornForm::CreateHelpButton(QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("Help"), parent);
+    connect(button, &QPushButton::clicked, actnHelp, &QAction::trigger);
+    connect(actnHelp, &QAction::changed, button,
+            [this, button] { button->setVisible(actnHelp->isVisible()); });
+    button->setVisible(actnHelp->isVisible());
+    return button;
 }
 
 void TVornForm::HideAndRelease()
@@ -42,20 +53,30 @@ void TVornForm::actnHelpUpdate()
     actnHelp->setEnabled(!FHelpUrl.isEmpty());
 }
 
-void TVornForm::BeginBusy()
+void BeginBusyBracket(QWidget& window, bool& busy)
 {
-    setEnabled(false);
-    if (!FBusy)
+    window.setEnabled(false);
+    if (!busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::changeOverrideCursor(Qt::WaitCursor);
-    FBusy = true;
+    busy = true;
+}
+
+void EndBusyBracket(QWidget& window, bool& busy)
+{
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    busy = false;
+    window.setEnabled(true);
+}
+
+void TVornForm::BeginBusy()
+{
+    BeginBusyBracket(*this, FBusy);
 }
 
 void TVornForm::EndBusy()
 {
-    if (FBusy)
-        QApplication::restoreOverrideCursor();
-    FBusy = false;
-    setEnabled(true);
+    EndBusyBracket(*this, FBusy);
 }

@@ -8,6 +8,13 @@
 #include <QAction>
 #include <QString>
 
+class QPushButton;
+
+// The busy bracket of a window: disabled with the hourglass. Not nested: a second begin only keeps the
+// hourglass, and one end ends it.
+void BeginBusyBracket(QWidget& window, bool& busy);
+void EndBusyBracket(QWidget& window, bool& busy);
+
 class TVornForm : public TCachedForm, public TIKnowsObject
 {
     Q_OBJECT
@@ -21,6 +28,8 @@ public:
     QString GetHelpUrl() const { return FHelpUrl; }
     void SetHelpUrl(const QString& url);
     QAction* GetHelpAction() const { return actnHelp; }
+    // The form's "Help" button: it runs the Help action and shows only while there is a help page.
+    QPushButton* CreateHelpButton(QWidget* parent);
 
     // Opens the help page when there is one (web addresses only).
     void HelpClick();
