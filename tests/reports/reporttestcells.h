@@ -71,3 +71,14 @@ private:
     int FHeight;
     TReferenceDevice FDevice;
 };
+
+// "class: message" of what the action raises.
+template <class F> QString RaisedMessage(F action)
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.ClassName() + ": " + e.Message();
+    }
+    return "nothing raised";
+}

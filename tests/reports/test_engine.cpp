@@ -51,15 +51,6 @@ public:
     int GetContentWidth(const TVornReportPosition&) override { throw ERangeError("bad cell"); }
 };
 
-template <class F> QString RaisedMessage(F action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.ClassName() + ": " + e.Message();
-    }
-    return "nothing raised";
-}
 } // namespace
 
 TEST(ReportPositions, MoveAcrossPageEdges)

@@ -28,16 +28,6 @@ TFormerCell Sized(quint8 widthType, qint32 widthValue, int height)
         nullptr, 0, false, false);
 }
 
-template <class F> QString Raised(F action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.ClassName() + ": " + e.Message();
-    }
-    return "nothing raised";
-}
-
 // Lays a document out on printer pages and reports the first error.
 struct TPrinted {
     explicit TPrinted(int width = 1000, int height = 1000, int dpi = 96) : Drawer(width, height, dpi)
@@ -75,7 +65,7 @@ TEST(ReportTableFormer, RefusalsLeaveThePositionAndTheCellAsTheyWere)
 {
     TVornReportTableFormer former;
     EXPECT_EQ(
-        Raised([&] {
+        RaisedMessage([&] {
             std::vector<TFormerCell> three;
             for (int i = 0; i < 3; ++i)
                 three.push_back(Box(1, 1));
@@ -86,7 +76,7 @@ TEST(ReportTableFormer, RefusalsLeaveThePositionAndTheCellAsTheyWere)
 
     former.SetRowCount(1);
     former.SetColumnCount(2);
-    EXPECT_EQ(Raised([&] {
+    EXPECT_EQ(RaisedMessage([&] {
                   std::vector<TFormerCell> one;
                   one.push_back(Box(1, 1));
                   former.AddRow(std::move(one));
@@ -98,20 +88,20 @@ TEST(ReportTableFormer, RefusalsLeaveThePositionAndTheCellAsTheyWere)
     former.setCell(0, 1, right);
     former.setCell(0, 0, Box(2, 1, 2)); // allowed here; AddTable finds the clash
     TFormerCell other = Box(3, 3);
-    EXPECT_EQ(Raised([&] { former.setCell(0, 1, other); }),
+    EXPECT_EQ(RaisedMessage([&] { former.setCell(0, 1, other); }),
               "Exception: TVornReportTableCells.setCell: Cannot set the cell here, this position is spanned, "
               "Row 0, Column 1");
     EXPECT_EQ(former.GetCell(0, 1), kept);
     ASSERT_NE(other, nullptr); // still the caller's
     former.setCell(0, 1, nullptr);
-    EXPECT_EQ(Raised([&] { former.setCell(0, 1, other); }),
+    EXPECT_EQ(RaisedMessage([&] { former.setCell(0, 1, other); }),
               "Exception: TVornReportTableCells.setCell: Cannot add a cell here, this position is spanned, "
               "Row 0, Column 1");
     EXPECT_EQ(former.GetCell(0, 1), nullptr);
     EXPECT_NE(other, nullptr);
-    EXPECT_EQ(Raised([&] { former.GetCell(5, 1); }),
+    EXPECT_EQ(RaisedMessage([&] { former.GetCell(5, 1); }),
               "ERangeError: TVornReportTableCells: Out of bounds: 1, 5");
-    EXPECT_EQ(Raised([&] { former.SetColumnFlag(2, true); }),
+    EXPECT_EQ(RaisedMessage([&] { former.SetColumnFlag(2, true); }),
               "ERangeError: TVornReportTableCells: Out of bounds: 2, 0");
 }
 
@@ -200,7 +190,7 @@ TEST(ReportTables, AddTableChecksPositionsInRowOrder)
     for (const Case& c : cases) {
         TVornReportTableFormer former;
         c.build(former);
-        EXPECT_EQ(Raised([&] { AddTable("Named", former); }), c.expected) << c.what;
+        EXPECT_EQ(RaisedMessage([&] { AddTable("Named", former); }), c.expected) << c.what;
         // A refused former keeps its cells (they are freed with it, once).
         if (former.GetRowCount() > 0 && former.GetColumnCount() > 0 && former.GetCell(0, 0))
             EXPECT_NE(former.GetCell(0, 0)->Cell, nullptr) << c.what;
@@ -210,7 +200,7 @@ TEST(ReportTables, AddTableChecksPositionsInRowOrder)
     std::vector<TFormerCell> three;
     for (int i = 0; i < 3; ++i)
         three.push_back(Box(1, 1));
-    EXPECT_EQ(Raised([&] {
+    EXPECT_EQ(RaisedMessage([&] {
                   AddTableFromCells("", document, 0, 0, 2, 2, 0, 0, {}, {}, false, false, std::move(three));
               }),
               "EBadlyFormedTable: Number of cells passed differs from number of cells in table.");
