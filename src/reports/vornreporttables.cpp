@@ -682,6 +682,21 @@ int TVornReportTableCell::GetContentHeight(const TVornReportPosition& position)
     return height;
 }
 
+TVornReportPosition TVornReportTableCell::GetLineOrigin(int row, int column) const
+{
+    int x = 0;
+    for (int c = 0; c < std::min(column, FColumns); ++c)
+        x += FColumnInfo[c].Gap + std::max(0, FColumnInfo[c].Final);
+    if (column < FColumns)
+        x += FColumnInfo[column].Gap;
+    int y = 0;
+    for (int r = 0; r < std::min(row, FRows); ++r)
+        y += FRowInfo[r].Gap + std::max(0, FRowInfo[r].Final);
+    if (row < FRows)
+        y += FRowInfo[row].Gap;
+    return FArrangedAt.Moved(x, y);
+}
+
 int TVornReportTableCell::SpannedWidth(const TVornReportTableCellData& data) const
 {
     const int last = std::min(FColumns, data.Column + std::max(1, data.ColSpan));
@@ -987,8 +1002,9 @@ bool TVornReportTableObject::LayOut(TVornReportLayout& layout, TVornReportPositi
     const TVornReportPosition& first = FHeader.front().Start;
     bool restart = false;
     if (KeepWithColumns > 0) {
+        // Where the first rows' column of that number begins, or the table's end.
         const TVornReportPosition end = KeepWithColumns < table.GetColumnCount()
-                                            ? table.GetData(0, KeepWithColumns).CellOrigin
+                                            ? table.GetLineOrigin(0, KeepWithColumns)
                                             : layout.EndRight;
         if (end.PageColumn != first.PageColumn && headerStart.X > 0) {
             headerStart.NextPageRight(false);
@@ -997,7 +1013,7 @@ bool TVornReportTableObject::LayOut(TVornReportLayout& layout, TVornReportPositi
     }
     if (KeepWithRows > 0) {
         const TVornReportPosition end =
-            KeepWithRows < table.GetRowCount() ? table.GetData(KeepWithRows, 0).CellOrigin : layout.EndBelow;
+            KeepWithRows < table.GetRowCount() ? table.GetLineOrigin(KeepWithRows, 0) : layout.EndBelow;
         if (end.PageRow != first.PageRow && headerStart.Y > 0) {
             headerStart.NextPageDown(false);
             restart = true;

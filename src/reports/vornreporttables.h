@@ -135,6 +135,8 @@ public:
     int GetColumnWidth(int column) const { return FColumnInfo.at(static_cast<size_t>(column)).Final; }
     int GetRowGap(int row) const { return FRowInfo.at(static_cast<size_t>(row)).Gap; }
     int GetColumnGap(int column) const { return FColumnInfo.at(static_cast<size_t>(column)).Gap; }
+    // Where a row and column start in the last arrangement (row and column counts give the table's end).
+    TVornReportPosition GetLineOrigin(int row, int column) const;
     // Layout passes the last arranging ran.
     int GetPassCount() const { return FPasses; }
 

@@ -128,6 +128,17 @@ TEST(ReportTextCells, AParagraphCrossingAPageBottomContinuesOnTheNextPage)
     EXPECT_EQ(laid.Dump(0, 0, "Text"), (QStringList{"Text 0 63 \"one\"", "Text 0 79 \"two\""}));
     EXPECT_EQ(laid.Dump(0, 1, "Text"), (QStringList{"Text 0 0 \"three\"", "Text 0 16 \"four\""}));
     EXPECT_EQ(paragraph->GetMeasured().ContentHeight, 16 + 16 + 5 + 16 + 16);
+
+    // A line wider than what is left of the page goes on across the next page to the right.
+    TLaid across(1000, 1000);
+    TVornReportDocument wide;
+    wide.Add(MakeStyleCommand(0));
+    Add(wide, std::make_unique<TTestCell>(800, 10));
+    Add(wide, MakeParagraphCell("abcdefghijklmnopqrstuvwxyzabcdefghijklmn", 300, cmtPixels, true, true), 1);
+    across.Lay(wide);
+    const QString line = "\"abcdefghijklmnopqrstuvwxyzabcdefghijklmn\"";
+    EXPECT_EQ(across.Dump(0, 0, "Text"), QStringList{"Text 808 0 " + line});
+    EXPECT_EQ(across.Dump(1, 0, "Text"), QStringList{"Text -192 0 " + line});
 }
 
 TEST(ReportPictureCells, MetafilesAndBitmapsOverPages)
