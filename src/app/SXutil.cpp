@@ -2,10 +2,12 @@
 
 #include "SXutilStart.h"
 
-#include <QApplication>
+#include "ufCrashReport.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // Events are handed out under the crash reporter: an error that escapes a command is shown and
+    // the program goes on.
+    TSerixApplication app(argc, argv);
     return RunSXutil();
 }

@@ -93,6 +93,9 @@ std::unique_ptr<TPrintTarget> CreatePrintTarget(const TPrintChoices& choices, co
 class TPrintTarget
 {
 public:
+    TPrintTarget();
+    TPrintTarget(const TPrintTarget&) = delete;
+    TPrintTarget& operator=(const TPrintTarget&) = delete;
     virtual ~TPrintTarget();
 
     virtual TReferenceDevice GetDevice() const = 0;
@@ -128,6 +131,9 @@ public:
 private:
     QString FTitle;
 };
+
+// Drops the job of every target that is printing (an error escaped while it printed); answers how many.
+int AbortRunningPrintJobs();
 
 // A page a recording target received.
 struct TPrintedPage {

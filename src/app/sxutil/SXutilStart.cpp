@@ -4,12 +4,16 @@
 #include "MainForm.h"
 #include "Patients.h"
 #include "SXCom.h"
+#include "SerixConstants.h"
 #include "VornSysUtilsWidgets.h"
+#include "WatermarkBitmaps.h"
 #include "sxprinterui.h"
 #include "ufrecordlist.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 namespace
@@ -31,6 +35,8 @@ int RunSXutil(const TSXutilStart& start)
     StartProgramSettings(start.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
                                                           : start.SettingsFileName);
     RegisterLinkedModules();
+    LoadWatermarkBitmaps(SerixOptions());
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix Brevo-1 version"));
 

@@ -4,10 +4,13 @@
 #include "HelpPages.h"
 #include "MRUFileList.h"
 #include "MRUSettings.h"
+#include "MainWindowHandOuts.h"
 #include "PatientChangeNotifier.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
 #include "SerixFileDialogs.h"
+#include "SerixServerChannels.h"
+#include "SerixServerStartUp.h"
 #include "VornListBox.h"
 #include "VornProgressBar.h"
 #include "internetpersonaldetails.h"
@@ -157,7 +160,10 @@ QString TMainFormTexts::RecordsLoaded(int count)
 // Creation
 
 TMainForm::TMainForm(std::shared_ptr<TMRUSettings> recentFilesSettings, QWidget* parent)
-    : TVornMDIFrame(parent), FUpdateTimer(new QTimer(this))
+    : TVornMDIFrame(parent), FUpdateTimer(new QTimer(this)),
+      FServerChannels(std::make_unique<TSerixServerChannels>()),
+      FAfterShow(new TAfterShow(this, {[this] { UpdateActions(); }, [this] { ConfigureServerChannels(); },
+                                       [this] { actninternetloginExecute(); }}))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ApplicationTitle());
@@ -184,8 +190,11 @@ TMainForm::TMainForm(std::shared_ptr<TMRUSettings> recentFilesSettings, QWidget*
     connect(GetMdiArea(), &QMdiArea::subWindowActivated, this, &TMainForm::QueueUpdate);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
 
-    if (!TheMainForm)
+    if (!TheMainForm) {
         TheMainForm = this;
+        SetMainWindowHandOuts([this](const QString& text) { pHint->setText(ShownText(text)); },
+                              [this] { return GetFreeProgressBar(); });
+    }
     if (!Patients().GetMainForm())
         Patients().SetMainForm(this);
     QueueUpdate();
@@ -194,6 +203,10 @@ TMainForm::TMainForm(std::shared_ptr<TMRUSettings> recentFilesSettings, QWidget*
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    // The server client must not keep the channels that go with the window.
+    if (ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>())
+        if (locator->GetChannel() == &FServerChannels->ROChannel)
+            locator->SetServices(nullptr, nullptr, nullptr, nullptr);
     ReleaseRecordList();
     if (FPatientClientRegistered)
         if (std::shared_ptr<TPatientChangeNotifier> notifier = TPatientChangeNotifier::Instance())
@@ -206,8 +219,10 @@ TMainForm::~TMainForm()
         controller->RemoveListener(this);
     if (Patients().GetMainForm() == this)
         Patients().SetMainForm(nullptr);
-    if (TheMainForm == this)
+    if (TheMainForm == this) {
         TheMainForm = nullptr;
+        SetMainWindowHandOuts({}, {});
+    }
     ClearLogOnDetails();
     // Writes the recently used files to the settings.
     FRecentFiles.reset();
@@ -540,6 +555,19 @@ TVornProgressBar* TMainForm::GetFreeProgressBar()
         return pbSecondary;
     }
     return nullptr;
+}
+
+bool TMainForm::ConfigureServerChannels()
+{
+    return FServerChannels->ConfigureServerChannels();
+}
+
+void TMainForm::actninternetloginExecute()
+{
+    QString email = FLogOnEmail;
+    QString password = FLogOnPassword;
+    RunServerLogOnCommand(this, email, password);
+    SetLogOnDetails(email, password);
 }
 
 void TMainForm::AddRecentFile(const QString& fileName)

@@ -20,6 +20,8 @@
 #include <vector>
 
 class QFileDialog;
+class TAfterShow;
+class TSerixServerChannels;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -145,6 +147,16 @@ public:
     IRecordList* GetRecordList() const { return FRecordList; }
     void ReleaseRecordList();
 
+    // The transport to the records server. ConfigureServerChannels sets its targets from the
+    // server-address option (at start-up and after the options dialog's OK) and hands it to the server
+    // client; true when the address was taken.
+    TSerixServerChannels& GetServerChannels() const { return *FServerChannels; }
+    bool ConfigureServerChannels();
+    // "Lo&g On to the Serix Server"; it also runs 50 ms after the window is first shown, after one idle
+    // update and the channels' configuration.
+    void actninternetloginExecute();
+    TAfterShow* GetAfterShow() const { return FAfterShow; }
+
     // What the user last typed in the log-on dialog; kept in memory only, cleared at exit.
     void SetLogOnDetails(const QString& email, const QString& password);
     const QString& GetLogOnEmail() const { return FLogOnEmail; }
@@ -231,6 +243,8 @@ private:
     QString FLogOnPassword;
     IRecordList* FRecordList = nullptr;
     QTimer* FUpdateTimer;
+    std::unique_ptr<TSerixServerChannels> FServerChannels;
+    TAfterShow* FAfterShow;
     std::vector<std::pair<QPointer<QAction>, std::function<void()>>> FActionUpdates;
 };
 
