@@ -33,7 +33,7 @@ void TVornReportContainedDocumentObjectData::SetObject(std::unique_ptr<TVornRepo
 
 TVornReportContainerListCell::TVornReportContainerListCell(bool splitAcross, bool splitDown,
                                                            TVornReportObjects objects)
-    : TVornReportContainerCell(splitAcross, splitDown)
+    : TVornReportContainerOf(splitAcross, splitDown)
 {
     FContents.resize(objects.size());
     for (size_t i = 0; i < objects.size(); ++i)
@@ -45,45 +45,14 @@ void TVornReportContainerListCell::SetContained(int index, std::unique_ptr<TVorn
     FContents.at(static_cast<size_t>(index)).SetObject(std::move(object));
 }
 
-template <class Test> bool TVornReportContainerListCell::Every(Test test) const
+bool TVornReportContainerListCell::EveryPart(
+    const std::function<bool(TVornReportDocumentObject&)>& test) const
 {
     for (const auto& data : FContents) {
         if (data.Object && !test(*data.Object))
             return false;
     }
     return true;
-}
-
-bool TVornReportContainerListCell::IsWidthResolvable(TVornReportDrawer& drawer)
-{
-    return Every([&](TVornReportDocumentObject& o) { return o.IsWidthResolvable(drawer); });
-}
-
-bool TVornReportContainerListCell::IsHeightResolvable(TVornReportDrawer& drawer)
-{
-    return Every([&](TVornReportDocumentObject& o) { return o.IsHeightResolvable(drawer); });
-}
-
-bool TVornReportContainerListCell::IsWidthNotTableMinimum(TVornReportDrawer& drawer)
-{
-    return Every([&](TVornReportDocumentObject& o) { return o.IsWidthNotTableMinimum(drawer); });
-}
-
-bool TVornReportContainerListCell::IsHeightNotTableMinimum(TVornReportDrawer& drawer)
-{
-    return Every([&](TVornReportDocumentObject& o) { return o.IsHeightNotTableMinimum(drawer); });
-}
-
-bool TVornReportContainerListCell::IsWidthTableFree(TVornReportDrawer& drawer)
-{
-    return Every([&](TVornReportDocumentObject& o) {
-        return o.IsWidthTableFree(drawer) && o.IsHeightTableFree(drawer);
-    });
-}
-
-bool TVornReportContainerListCell::IsHeightTableFree(TVornReportDrawer& drawer)
-{
-    return IsWidthTableFree(drawer);
 }
 
 void TVornReportContainerListCell::Prepare(TVornReportDrawer& drawer)

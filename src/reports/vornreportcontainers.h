@@ -7,6 +7,7 @@
 #include "vornreportcommands.h"
 #include "vornreportengine.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,40 @@ struct TVornReportContainedDocumentObjectData {
     void SetObject(std::unique_ptr<TVornReportDocumentObject> object);
 };
 
-class TVornReportContainerListCell : public TVornReportContainerCell
+// The size questions of a container: each holds when it holds for every part (so an empty container
+// answers true); both table-free questions hold when every part is table free both ways.
+template <class Part> class TVornReportContainerOf : public TVornReportContainerCell
+{
+public:
+    using TVornReportContainerCell::TVornReportContainerCell;
+
+    bool IsWidthResolvable(TVornReportDrawer& drawer) override
+    {
+        return EveryPart([&](Part& p) { return p.IsWidthResolvable(drawer); });
+    }
+    bool IsHeightResolvable(TVornReportDrawer& drawer) override
+    {
+        return EveryPart([&](Part& p) { return p.IsHeightResolvable(drawer); });
+    }
+    bool IsWidthNotTableMinimum(TVornReportDrawer& drawer) override
+    {
+        return EveryPart([&](Part& p) { return p.IsWidthNotTableMinimum(drawer); });
+    }
+    bool IsHeightNotTableMinimum(TVornReportDrawer& drawer) override
+    {
+        return EveryPart([&](Part& p) { return p.IsHeightNotTableMinimum(drawer); });
+    }
+    bool IsWidthTableFree(TVornReportDrawer& drawer) override
+    {
+        return EveryPart([&](Part& p) { return p.IsWidthTableFree(drawer) && p.IsHeightTableFree(drawer); });
+    }
+    bool IsHeightTableFree(TVornReportDrawer& drawer) override { return IsWidthTableFree(drawer); }
+
+protected:
+    virtual bool EveryPart(const std::function<bool(Part&)>& test) const = 0;
+};
+
+class TVornReportContainerListCell : public TVornReportContainerOf<TVornReportDocumentObject>
 {
 public:
     TVornReportContainerListCell(bool splitAcross, bool splitDown,
@@ -62,12 +96,6 @@ public:
     // Frees the object it replaces.
     void SetContained(int index, std::unique_ptr<TVornReportDocumentObject> object);
 
-    bool IsWidthResolvable(TVornReportDrawer& drawer) override;
-    bool IsHeightResolvable(TVornReportDrawer& drawer) override;
-    bool IsWidthNotTableMinimum(TVornReportDrawer& drawer) override;
-    bool IsHeightNotTableMinimum(TVornReportDrawer& drawer) override;
-    bool IsWidthTableFree(TVornReportDrawer& drawer) override;
-    bool IsHeightTableFree(TVornReportDrawer& drawer) override;
     void Prepare(TVornReportDrawer& drawer) override;
     int GetContentWidth(const TVornReportPosition& position) override;
     int GetContentHeight(const TVornReportPosition& position) override;
@@ -82,7 +110,7 @@ protected:
     // started there and does not depend on a table.
     void MeasureAt(const TVornReportPosition& position, TVornReportContainedDocumentObjectData& data, int dx,
                    int dy);
-    template <class Test> bool Every(Test test) const;
+    bool EveryPart(const std::function<bool(TVornReportDocumentObject&)>& test) const override;
 
     std::vector<TVornReportContainedDocumentObjectData> FContents;
     TVornReportPosition FScratch;

@@ -324,7 +324,7 @@ void TVornReportTableCellData::Reset()
 }
 
 TVornReportTableCell::TVornReportTableCell(int rows, int columns, bool splitAcross, bool splitDown)
-    : TVornReportContainerCell(splitAcross, splitDown), FRows(rows), FColumns(columns)
+    : TVornReportContainerOf(splitAcross, splitDown), FRows(rows), FColumns(columns)
 {
     FGrid.resize(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -353,7 +353,7 @@ bool TVornReportTableCell::IsAnchor(int row, int column) const
     return FCoverage[row][column] == 1 && FGrid[row][column]->Cell != nullptr;
 }
 
-template <class Test> bool TVornReportTableCell::EveryAnchor(Test test) const
+bool TVornReportTableCell::EveryPart(const std::function<bool(TVornReportCell&)>& test) const
 {
     for (int r = 0; r < FRows; ++r) {
         for (int c = 0; c < FColumns; ++c) {
@@ -362,38 +362,6 @@ template <class Test> bool TVornReportTableCell::EveryAnchor(Test test) const
         }
     }
     return true;
-}
-
-bool TVornReportTableCell::IsWidthResolvable(TVornReportDrawer& drawer)
-{
-    return EveryAnchor([&](TVornReportCell& cell) { return cell.IsWidthResolvable(drawer); });
-}
-
-bool TVornReportTableCell::IsHeightResolvable(TVornReportDrawer& drawer)
-{
-    return EveryAnchor([&](TVornReportCell& cell) { return cell.IsHeightResolvable(drawer); });
-}
-
-bool TVornReportTableCell::IsWidthNotTableMinimum(TVornReportDrawer& drawer)
-{
-    return EveryAnchor([&](TVornReportCell& cell) { return cell.IsWidthNotTableMinimum(drawer); });
-}
-
-bool TVornReportTableCell::IsHeightNotTableMinimum(TVornReportDrawer& drawer)
-{
-    return EveryAnchor([&](TVornReportCell& cell) { return cell.IsHeightNotTableMinimum(drawer); });
-}
-
-bool TVornReportTableCell::IsWidthTableFree(TVornReportDrawer& drawer)
-{
-    return EveryAnchor([&](TVornReportCell& cell) {
-        return cell.IsWidthTableFree(drawer) && cell.IsHeightTableFree(drawer);
-    });
-}
-
-bool TVornReportTableCell::IsHeightTableFree(TVornReportDrawer& drawer)
-{
-    return IsWidthTableFree(drawer);
 }
 
 void TVornReportTableCell::Prepare(TVornReportDrawer& drawer)

@@ -121,7 +121,7 @@ public:
     void Reset();
 };
 
-class TVornReportTableCell : public TVornReportContainerCell
+class TVornReportTableCell : public TVornReportContainerOf<TVornReportCell>
 {
 public:
     TVornReportTableCell(int rows, int columns, bool splitAcross, bool splitDown);
@@ -140,12 +140,6 @@ public:
     // Layout passes the last arranging ran.
     int GetPassCount() const { return FPasses; }
 
-    bool IsWidthResolvable(TVornReportDrawer& drawer) override;
-    bool IsHeightResolvable(TVornReportDrawer& drawer) override;
-    bool IsWidthNotTableMinimum(TVornReportDrawer& drawer) override;
-    bool IsHeightNotTableMinimum(TVornReportDrawer& drawer) override;
-    bool IsWidthTableFree(TVornReportDrawer& drawer) override;
-    bool IsHeightTableFree(TVornReportDrawer& drawer) override;
     void Prepare(TVornReportDrawer& drawer) override;
     // Two to ten layout passes, unless the table is already arranged at the position.
     void Arrange(const TVornReportPosition& position) override;
@@ -179,7 +173,8 @@ private:
     int SpannedWidth(const TVornReportTableCellData& data) const;
     int SpannedHeight(const TVornReportTableCellData& data) const;
     int ColumnShare(const TVornReportTableCellData& data, double f) const;
-    template <class Test> bool EveryAnchor(Test test) const;
+    // Over the cells of the anchors.
+    bool EveryPart(const std::function<bool(TVornReportCell&)>& test) const override;
 
     int FRows;
     int FColumns;
