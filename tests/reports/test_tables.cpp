@@ -422,6 +422,32 @@ TEST(ReportTables, AHeaderStaysWithTheFirstRows)
     }
 }
 
+TEST(ReportTables, AHeaderStaysWithTheFirstColumns)
+{
+    TPrinted printed(1000, 1000);
+    TVornReportDocument document;
+    document.Add(MakeDisplayObject(std::make_unique<TTestCell>(850, 50), 0, 0));
+    TVornReportTableFormer former;
+    former.SetColumnCount(4);
+    std::vector<TFormerCell> row;
+    TTestCell* second = nullptr;
+    for (int c = 0; c < 4; ++c)
+        row.push_back(Box(100, 20, 1, 1, c == 1 ? &second : nullptr));
+    former.AddRow(std::move(row));
+    former.KeepWithColumns = 2;
+    former.SplitAcross = true;
+    TVornReportTableObject* table = AddTableObject("", document, 1, 0, former);
+    auto heading = std::make_unique<TTestCell>(60, 30);
+    TTestCell* header = heading.get();
+    table->AddHeaderObject(std::move(heading), 1, 0);
+    printed.Lay(document);
+    ASSERT_TRUE(printed.Errors.isEmpty()) << printed.Errors.join(";").toStdString();
+    // At x = 850 the first two columns would end on the next page: the header moves there with them.
+    EXPECT_EQ(table->GetRestarts(), 1);
+    EXPECT_EQ(header->Parts, QStringList{"1,0 0,0 60x30 +0,+0"});
+    EXPECT_EQ(second->Parts, QStringList{"1,0 160,0 100x20 +0,+0"});
+}
+
 TEST(ReportContainers, ListsMeasureTheirContentsAtOffsets)
 {
     struct Case {
