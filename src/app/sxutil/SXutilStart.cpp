@@ -7,7 +7,9 @@
 #include "SerixConstants.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
+#include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
+#include "ufConfirmNewValue.h"
 #include "ufrecordlist.h"
 
 #include <QApplication>
@@ -18,9 +20,10 @@
 
 namespace
 {
-// The modules above the shell that this build links put their services in the registry here.
+// The modules above the shell that this build links put their services in the registry.
 void RegisterLinkedModules()
 {
+    RegisterEPRServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
 }
 } // namespace
@@ -32,9 +35,9 @@ int RunSXutil(const TSXutilStart& start)
     InstallPrintDialogs();
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    RegisterLinkedModules();
     StartProgramSettings(start.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
                                                           : start.SettingsFileName);
-    RegisterLinkedModules();
     LoadWatermarkBitmaps(SerixOptions());
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
@@ -71,5 +74,6 @@ int RunSXutil(const TSXutilStart& start)
         fileController.reset();
     }
     EndProgramSettings();
+    Services().Clear();
     return result;
 }
