@@ -7,7 +7,7 @@
 #include "Demographic.h"
 #include "FileIO.h"
 #include "SerixConstants.h"
-#include "fuzzsupport.h"
+#include "fuzzrecords.h"
 #include "interpretation.h"
 #include "olderrecordfiles.h"
 #include "uiusermessageprocessor.h"
@@ -46,15 +46,6 @@ bool HasExposureNamedTwice(const TWorkExposureList& exposures)
     for (int i = 0; i < exposures.GetCount(); ++i)
         names << exposures.GetItem(i)->GetName().toUpper();
     return names.removeDuplicates() > 0;
-}
-
-QByteArray Written(const TSpirometryRecordContainer& record)
-{
-    QByteArray bytes;
-    Refuses(
-        {}, [&] { bytes = record.GetReadOnly()->CreateRecordDocument().WriteToBytes(TXmlLayout::Readable); },
-        "writing an older record as a record file");
-    return bytes;
 }
 
 } // namespace
@@ -110,17 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         },
         "the steps after reading older files");
 
-    const QByteArray written = Written(record);
-    TXmlDocument document;
-    Refuses(
-        {}, [&] { document.LoadFromBytes(written); }, "reading the record file written");
-    TSpirometryRecordContainer reread;
-    Refuses(
-        {}, [&] { reread.GetEditable()->ReadXMLDocument(document, messages, false); },
-        "reading the record file written");
     // The reader renames an exposure given twice, so every record read must come back the same.
     Check(!HasExposureNamedTwice(*r->GetDemographic()->GetInterpretation()->GetWorkExposures()),
           "an exposure name is given twice after the read");
-    CheckSame(written, Written(reread), "the record file written did not read back to the same record");
+    CheckReadsBack(record, messages);
     return 0;
 }

@@ -4,7 +4,7 @@
 // that file must load again and write the same bytes.
 
 #include "SerixConstants.h"
-#include "fuzzsupport.h"
+#include "fuzzrecords.h"
 #include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
 #include "xmldocument.h"
@@ -38,11 +38,7 @@ void WriteFile(const QString& name, const QByteArray& bytes)
 
 QByteArray Written(const TSpirometryRecordContainer& record)
 {
-    QByteArray bytes;
-    Refuses(
-        {}, [&] { bytes = record.GetReadOnly()->CreateRecordDocument().WriteToBytes(TXmlLayout::Readable); },
-        "writing a record that was read");
-    return bytes;
+    return WrittenRecord(record, "writing a record that was read");
 }
 
 } // namespace

@@ -5,8 +5,13 @@
 #include "services/DeviceServices.h"
 #include "services/ServiceRegistry.h"
 
+#include "sxstringlist.h"
+#include "uiusermessageprocessor.h"
+
 #include <QMap>
 #include <QStringList>
+
+#include <functional>
 
 // An EPR data module that records what it is asked and answers from its fields.
 class TFakeEPR : public IdmEPR
@@ -56,14 +61,30 @@ class TFakeSpreadsheet : public TSpecificComObject
 {
 public:
     bool Started = false;
-    bool Visible = false;
+    bool Visible = true;
+    bool FailStart = false;     // Start raises the start failure
+    QStringList* Log = nullptr; // "Start", "SetVisible 0", "Quit" when given
     QStringList Sheets;
     QMap<QPair<int, int>, QVariant> Cells;
 
-    void Start() override { Started = true; }
-    void Quit() override { Started = false; }
+    void Start() override
+    {
+        Note(QStringLiteral("Start"));
+        if (FailStart)
+            throw EVornComInvalidProgram(StartFailure);
+        Started = true;
+    }
+    void Quit() override
+    {
+        Note(QStringLiteral("Quit"));
+        Started = false;
+    }
     bool GetVisible() const override { return Visible; }
-    void SetVisible(bool visible) override { Visible = visible; }
+    void SetVisible(bool visible) override
+    {
+        Note(QStringLiteral("SetVisible %1").arg(visible));
+        Visible = visible;
+    }
     bool OpenWorkbook(const QString&) override { return false; }
     void NewWorkbookWithSheets(const QStringList& sheetNames) override { Sheets = sheetNames; }
     QVariant RunMacro(const QString&, const QStringList&, int) override { return {}; }
@@ -76,6 +97,13 @@ public:
     bool OpenReportTemplate() override { return false; }
     bool OpenMainDataTemplate() override { return false; }
     bool OpenMainDataIndexTemplate() override { return false; }
+
+private:
+    void Note(const QString& call)
+    {
+        if (Log)
+            *Log << call;
+    }
 };
 
 // Hands out TFakeSpreadsheet clients and counts them.
@@ -83,9 +111,105 @@ class TFakeSpreadsheetPrograms : public ISpreadsheetPrograms
 {
 public:
     int Made = 0;
+    bool FailStart = false;
+    QStringList Log; // the calls of every client made
     std::unique_ptr<TSpecificComObject> CreateSXExcel97ComProgram() override
     {
         ++Made;
-        return std::make_unique<TFakeSpreadsheet>();
+        auto client = std::make_unique<TFakeSpreadsheet>();
+        client->FailStart = FailStart;
+        client->Log = &Log;
+        return client;
+    }
+};
+
+// The readers of foreign files and databases: each notes its call in Calls, raises Failure when that is
+// set, and otherwise lets Fill append the records the test makes.
+struct TFakeImport {
+    QStringList Calls;
+    QString Failure;
+    std::function<void(TStringList& records)> Fill;
+
+    void Run(const QString& call, TStringList& records)
+    {
+        Calls << call;
+        if (!Failure.isEmpty())
+            throw Exception(Failure);
+        if (Fill)
+            Fill(records);
+    }
+};
+
+// Both Corvane versions: register one in the slot of each version it stands for.
+class TFakeCorvaneDB : public IdmCorvaneDBv2, public TFakeImport
+{
+public:
+    bool CanOpen = true;
+    bool ChildPerRecord = false; // one child processor per record appended, titled with the record
+    QString Folder = QStringLiteral("/corvane/records/");
+    QString Prefix = QStringLiteral("C");
+
+    void SetRecordNaming(const QString& folder, const QString& prefix, int firstNumber) override
+    {
+        Calls << QStringLiteral("SetRecordNaming %1 %2 %3").arg(folder, prefix).arg(firstNumber);
+    }
+    QString GetRecordFolder() const override { return Folder; }
+    QString GetRecordPrefix() const override { return Prefix; }
+    void CreateDatabase(const QString& fileName) override { Calls << "CreateDatabase " + fileName; }
+    bool CanOpenCorvaneDatabase(const QString& fileName) override
+    {
+        Calls << "CanOpen " + fileName;
+        return CanOpen;
+    }
+    void FinishExport() override { Calls << QStringLiteral("FinishExport"); }
+    bool ExportRecord(const TSpirometryRecordReadOnly&, TStringList&, TStringList&) override { return true; }
+    void Import(const QString& fileName, TStringList& records,
+                const std::shared_ptr<IProcessUserMessageNestable>& processor) override
+    {
+        const int before = records.GetCount();
+        Run("Import " + fileName, records);
+        for (int i = before; ChildPerRecord && i < records.GetCount(); ++i)
+            processor->CreateChild(records.GetString(i));
+    }
+};
+
+class TFakeNIOSH : public IdmNIOSH, public TFakeImport
+{
+public:
+    void Import(const QString& fileName, const std::shared_ptr<IProcessUserMessage>&,
+                TStringList& records) override
+    {
+        Run("NIOSH " + fileName, records);
+    }
+};
+
+class TFakeSpida5 : public IdmSpida5, public TFakeImport
+{
+public:
+    void Import(const QString& fileName, const std::shared_ptr<IProcessUserMessage>&,
+                TStringList& records) override
+    {
+        Run("Spida5 " + fileName, records);
+    }
+};
+
+class TFakeMiniWrightDigital : public IfMiniWrightDigital, public TFakeImport
+{
+public:
+    void Import(const QString& demographicFileName, const QString& sessionsFileName, TStringList& records,
+                const std::shared_ptr<IProcessUserMessage>&) override
+    {
+        Run("MiniWright " + demographicFileName + " " + sessionsFileName, records);
+    }
+};
+
+class TFakeMicroMedical : public IMicroMedical, public TFakeImport
+{
+public:
+    void Import(const QString& fileName, TStringList& records, TSpecificComObject& spreadsheet,
+                const std::shared_ptr<IProcessUserMessage>&) override
+    {
+        Run(QStringLiteral("MicroMedical %1 visible %2").arg(fileName).arg(spreadsheet.GetVisible()),
+            records);
     }
 };

@@ -32,6 +32,9 @@ public:
     virtual ~IdmCorvaneDB() = default;
     // Names of the records it reads: folder, file-name prefix, first number.
     virtual void SetRecordNaming(const QString& folder, const QString& prefix, int firstNumber) = 0;
+    // The folder and prefix the module names its records by now, offered to the user before a read.
+    virtual QString GetRecordFolder() const = 0;
+    virtual QString GetRecordPrefix() const = 0;
     // Closes the tables, creates the database file from the version's template and opens it; raises when
     // that fails.
     virtual void CreateDatabase(const QString& fileName) = 0;

@@ -1,6 +1,7 @@
 #include "FormCaching.h"
 #include "fmessageandurl.h"
 #include "messageandurl.h"
+#include "modalwindows.h"
 #include "sxurl.h"
 
 #include <QApplication>
@@ -9,19 +10,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-namespace
-{
-// Runs the check on the message window once it is open, then closes it with the given action.
-void WhenOpen(const std::function<void(TfMessageAndUrl*)>& check)
-{
-    QTimer::singleShot(0, [check] {
-        auto* form = qobject_cast<TfMessageAndUrl*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        check(form);
-    });
-}
-} // namespace
 
 TEST(MessageAndUrlWindow, ShowsTitleTextAndLinkAndAnswersOkOrCancel)
 {
@@ -48,7 +36,7 @@ TEST(MessageAndUrlWindow, ShowsTitleTextAndLinkAndAnswersOkOrCancel)
     for (const Case& c : cases) {
         opened.clear();
         const QString link = QString::fromLatin1(c.link);
-        WhenOpen([&](TfMessageAndUrl* f) {
+        WhenOpen<TfMessageAndUrl>([&](TfMessageAndUrl* f) {
             EXPECT_EQ(f->windowTitle(), QStringLiteral("Caption"));
             EXPECT_EQ(f->LblText->text(), QStringLiteral("Text <b>not bold</b>"));
             EXPECT_EQ(f->LblText->textFormat(), Qt::PlainText);

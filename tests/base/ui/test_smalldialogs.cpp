@@ -3,6 +3,7 @@
 #include "SerixFileDialogs.h"
 #include "answering.h"
 #include "fYesNoCancelAll.h"
+#include "modalwindows.h"
 #include "uAutoFilenames.h"
 #include "umemo.h"
 #include "uocdchoose.h"
@@ -22,15 +23,6 @@
 
 namespace
 {
-template <class T> void WhenOpen(const std::function<void(T*)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        T* form = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        act(form);
-    });
-}
-
 class SmallDialogs : public ::testing::Test
 {
 protected:

@@ -1,0 +1,35 @@
+#pragma once
+// Saving a record to its file: a name chosen with the record save dialog when it has none, the record
+// file extension, and the question before an existing file of a newly chosen name is replaced. And
+// SaveRecord, which saves a record where its flags say.
+
+#include <QString>
+
+class IProcessUserMessage;
+class QFileDialog;
+class TSpirometryRecordContainer;
+class TSpirometryRecordSaveable;
+
+// True at once when the record has a file name; otherwise the dialog, preset to the next automatic file
+// name for the extension, asks for one, and a confirmed name becomes the record's (file name changed).
+bool ChooseRecordFileName(TSpirometryRecordContainer& record, QFileDialog& dialog, const QString& extension);
+
+// Names the record when needed (RecordSaveDialog), gives it the extension ".sxf" unless it has that in
+// some case, and saves it through the overwrite check. False when nothing was saved. Raises "This record
+// cannot be saved." for a record that cannot be saved, and the errors of writing the file.
+bool SaveRecordFile(TSpirometryRecordContainer& record);
+
+// Asks before replacing an existing file when the file name changed since the record was last loaded or
+// saved ("recordsaveoverwrite"); false when the user kept the file or it could not be replaced.
+bool SaveRecordWithOverwriteCheck(TSpirometryRecordSaveable& record);
+
+struct TSaveRecordTexts {
+    static QString CannotSaveTitle();
+    static QString FilesOnly();
+};
+
+// Saves the record where its flags say, in its update bracket: through the records-server client's
+// ISaveRecord when the build has one; otherwise a record kept neither on the records server nor in the
+// EPR goes to its file (SaveRecordFile) and any other is refused with a message. Problems go to the
+// processor; true when saved.
+bool SaveRecord(TSpirometryRecordContainer& record, IProcessUserMessage& processor, bool newRecord);
