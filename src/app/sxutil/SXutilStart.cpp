@@ -5,9 +5,12 @@
 #include "Patients.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
+#include "ServiceRegistry.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "sxprinterui.h"
+#include "udmNIOSH.h"
+#include "udmspida5.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +19,11 @@
 namespace
 {
 // The modules above the shell that this build links put their services in the registry here.
-void RegisterLinkedModules() {}
+void RegisterLinkedModules()
+{
+    Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
+    Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
+}
 } // namespace
 
 int RunSXutil(const TSXutilStart& start)
