@@ -222,6 +222,7 @@ TSpirometryRecord& TAccessImport::NewRecord(int index)
     auto container = std::make_unique<TSpirometryRecordContainer>();
     TSpirometryRecord* record = container->GetRecord();
     record->BeginUpdate();
+    FreeRecord(FRecords[size_t(index)]);
     FRecords[size_t(index)] = std::move(container);
     return *record;
 }
@@ -240,16 +241,20 @@ IProcessUserMessage& TAccessImport::ChildOf(int index) const
 
 void TAccessImport::FreeRecords()
 {
-    for (std::unique_ptr<TSpirometryRecordContainer>& record : FRecords) {
-        if (!record)
-            continue;
-        // Its batch of changes closes first: a record is not freed in the middle of one.
-        try {
-            record->GetRecord()->EndUpdate();
-        } catch (...) {
-        }
-        record.reset();
+    for (std::unique_ptr<TSpirometryRecordContainer>& record : FRecords)
+        FreeRecord(record);
+}
+
+void TAccessImport::FreeRecord(std::unique_ptr<TSpirometryRecordContainer>& record)
+{
+    if (!record)
+        return;
+    // Its batch of changes closes first: a record is not freed in the middle of one.
+    try {
+        record->GetRecord()->EndUpdate();
+    } catch (...) {
     }
+    record.reset();
 }
 
 void TAccessImport::WithProgress(int max, const std::function<void()>& step)

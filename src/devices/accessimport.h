@@ -116,6 +116,8 @@ protected:
     void HandOutRecords(TStringList& records, const std::function<void(int index, TSpirometryRecord&)>& last);
 
 private:
+    static void FreeRecord(std::unique_ptr<TSpirometryRecordContainer>& record);
+
     TAccessImportHooks FHooks;
     QStringList FChosen;
     std::vector<std::unique_ptr<TSpirometryRecordContainer>> FRecords;

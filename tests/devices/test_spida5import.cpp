@@ -217,3 +217,25 @@ TEST(Spida5Import, FailuresAndCancel)
     TImportRun easyOne;
     EXPECT_THROW(easyOne.Run(EasyOneTables({TTestRow{}})), EAccessError);
 }
+
+// A patient entered twice under one name and date of birth is one record: the later row's details, the
+// tests of both.
+TEST(Spida5Import, OnePatientEnteredTwice)
+{
+    TPatientRow first, again;
+    again.ID = "P9";
+    again.Occupation = "nurse";
+    TExamRow exam, later;
+    later.ID = "P9";
+    later.Date = When(2024, 3, 7, 9);
+    later.Tests = {2};
+    TResultRow one, two;
+    two.Index = 2;
+    TImportRun run;
+    run.Run(Spida5Tables({first, again}, {exam, later}, {one, two}));
+    EXPECT_EQ(run.Chooser.Shown, QStringList{"Smith, Jo, 01/06/1970"});
+    ASSERT_EQ(run.Records.Count(), 1);
+    EXPECT_EQ(run.Records.Record(0).GetDemographic()->GetPatientID(), "P9");
+    EXPECT_EQ(run.Records.Record(0).GetDemographic()->GetJobs()->GetString(0), "nurse");
+    EXPECT_EQ(run.Records.Record(0).GetTimeline()->GetReadingCount(), 2);
+}
