@@ -1,9 +1,11 @@
 #include "accessimport.h"
 
+#include "DBUtils.h"
 #include "sxformat.h"
 #include "sxstringlist.h"
 #include "sxstrings.h"
 #include "uspirometryrecord.h"
+#include "uspirometrytimeline.h"
 #include "vornlists.h"
 
 #include <QSet>
@@ -288,6 +290,56 @@ bool TAccessImport::NextPatient(TPatientRun& run, const QString& name) const
     if (run.Index >= 0)
         StepProgress();
     return true;
+}
+
+std::vector<Single> TAccessImport::MeasureValues(TDataSet& row, const std::vector<TMeasureColumn>& columns,
+                                                 double divisor)
+{
+    std::vector<Single> values;
+    values.reserve(columns.size());
+    // 0 + keeps a stored 0 from becoming -0.
+    for (const TMeasureColumn& measure : columns)
+        values.push_back(Single(0.0 + row.FieldByName(QLatin1String(measure.Column)).AsFloat() / divisor *
+                                          measure.Factor));
+    return values;
+}
+
+void TAccessImport::ReadBlows(
+    TDataSet& rows, const QString& nameField, const QStringList& testFields,
+    const std::function<void(TDataSet& row, TSpirometryReadingContainer& reading)>& startReading,
+    const std::function<void(TDataSet& row, int patient, TSpirometryReading& reading)>& addBlow)
+{
+    TPatientRun run;
+    TSpirometryReading* reading = nullptr;
+    QString test;
+    auto finish = [&] {
+        if (reading)
+            reading->RecalculateFromBlows();
+        reading = nullptr;
+    };
+    ForEachRow(
+        [&](TDataSet& row) {
+            // A new patient starts a new reading even when the test numbers repeat.
+            if (NextPatient(run, row.FieldByName(nameField).AsString()))
+                finish();
+            TSpirometryRecord* record = RecordOf(run.Index);
+            if (!record)
+                return;
+            std::vector<QVariant> values;
+            for (const QString& field : testFields)
+                values.push_back(row.FieldByName(field).GetValue());
+            const QString key = Jet::Key(values);
+            if (!reading || key != test) {
+                finish();
+                auto item = std::make_unique<TSpirometryReadingContainer>();
+                startReading(row, *item);
+                reading = record->AddItem(std::move(item))->GetReading();
+                test = key;
+            }
+            addBlow(row, run.Index, *reading);
+        },
+        rows, false);
+    finish();
 }
 
 void TAccessImport::HandOutRecords(TStringList& records,

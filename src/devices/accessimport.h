@@ -6,6 +6,7 @@
 
 #include "sxaccess.h"
 #include "sxdataset.h"
+#include "sxmath.h"
 #include "uiusermessageprocessor.h"
 
 #include <QString>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class TSpirometryReading;
+class TSpirometryReadingContainer;
 class TSpirometryRecord;
 class TSpirometryRecordContainer;
 class TStringList;
@@ -111,6 +114,22 @@ protected:
         int Index = -1;
     };
     bool NextPatient(TPatientRun& run, const QString& name) const;
+
+    // A column of one of the ten measures (in measure order) and its factor.
+    struct TMeasureColumn {
+        const char* Column;
+        double Factor;
+    };
+    // The row's ten measures: each column's value / divisor x its factor.
+    static std::vector<Single> MeasureValues(TDataSet& row, const std::vector<TMeasureColumn>& columns,
+                                             double divisor);
+    // Rows of blows, patient by patient, become readings of the chosen patients: a row whose test (the
+    // fields' values) differs from the row before, or whose patient does, starts a reading that startReading
+    // dates; addBlow adds the row's blow. Each reading gets its best values once its last blow is in.
+    void
+    ReadBlows(TDataSet& rows, const QString& nameField, const QStringList& testFields,
+              const std::function<void(TDataSet& row, TSpirometryReadingContainer& reading)>& startReading,
+              const std::function<void(TDataSet& row, int patient, TSpirometryReading& reading)>& addBlow);
     // Each chosen patient's record in order: what the import does last, then its batch closed, marked as
     // needing saving, and appended.
     void HandOutRecords(TStringList& records, const std::function<void(int index, TSpirometryRecord&)>& last);

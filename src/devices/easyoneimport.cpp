@@ -332,49 +332,23 @@ void TEasyOneImport::ReadTrials(TAccessDatabase& database)
 {
     std::unique_ptr<TMemoryDataSet> rows = EasyOneQueries::Trials(database);
     static const std::vector<quint8> measureSlots{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    // Column and factor of each measure; the values are stored with their sign changed, flows in L/s.
-    static const std::vector<std::pair<const char*, double>> measures{
-        {"PEF", 60},   {"FEV1", 1},   {"FEV3", 1},   {"FEV6", 1},     {"FVC", 1},
-        {"FEF25", 60}, {"FEF50", 60}, {"FEF75", 60}, {"FEF2575", 60}, {"PIF", 60}};
-    TPatientRun run;
-    TSpirometryReading* reading = nullptr;
-    QString test;
-    auto finish = [&] {
-        if (reading)
-            reading->RecalculateFromBlows();
-        reading = nullptr;
-    };
-    ForEachRow(
-        [&](TDataSet& row) {
-            if (NextPatient(run, row.FieldByName(QStringLiteral("Name")).AsString())) {
-                // A new patient starts a new reading even when the test numbers repeat.
-                finish();
-            }
-            TSpirometryRecord* record = RecordOf(run.Index);
-            if (!record)
-                return;
-            const QString key = Jet::Key({row.FieldByName(QStringLiteral("SerNr")).GetValue(),
-                                          row.FieldByName(QStringLiteral("RecNum")).GetValue()});
-            if (!reading || key != test) {
-                finish();
-                auto item = std::make_unique<TSpirometryReadingContainer>();
-                item->SetDateTime(row.FieldByName(QStringLiteral("Date")).AsDateTime());
-                item->GetReading()->SetStatus(row.FieldByName(QStringLiteral("AutoQCOn")).AsBoolean()
-                                                  ? rsCheckedAndBad
-                                                  : rsCheckedAndGood);
-                reading = record->AddItem(std::move(item))->GetReading();
-                test = key;
-            }
-            std::vector<Single> values;
-            for (const auto& [column, factor] : measures)
-                values.push_back(Single(0.0 - row.FieldByName(QLatin1String(column)).AsFloat() * factor));
-            reading->AddBlow(row.FieldByName(QStringLiteral("Accept")).AsBoolean() ? T3SYes : T3SNo, values,
-                             measureSlots,
-                             ReadCurve(row.FieldByName(QStringLiteral("CurveFV")).AsBytes(),
-                                       row.FieldByName(QStringLiteral("CuFVLen")).AsInteger(), 0.6, 0.03),
-                             ReadCurve(row.FieldByName(QStringLiteral("CurveVT")).AsBytes(),
-                                       row.FieldByName(QStringLiteral("CuVTLen")).AsInteger(), 0.01, 0.001));
+    // Stored with their sign changed, flows in L/s.
+    static const std::vector<TMeasureColumn> measures{
+        {"PEF", -60},   {"FEV1", -1},   {"FEV3", -1},   {"FEV6", -1},     {"FVC", -1},
+        {"FEF25", -60}, {"FEF50", -60}, {"FEF75", -60}, {"FEF2575", -60}, {"PIF", -60}};
+    ReadBlows(
+        *rows, QStringLiteral("Name"), {QStringLiteral("SerNr"), QStringLiteral("RecNum")},
+        [](TDataSet& row, TSpirometryReadingContainer& reading) {
+            reading.SetDateTime(row.FieldByName(QStringLiteral("Date")).AsDateTime());
+            reading.GetReading()->SetStatus(
+                row.FieldByName(QStringLiteral("AutoQCOn")).AsBoolean() ? rsCheckedAndBad : rsCheckedAndGood);
         },
-        *rows, false);
-    finish();
+        [](TDataSet& row, int, TSpirometryReading& reading) {
+            reading.AddBlow(row.FieldByName(QStringLiteral("Accept")).AsBoolean() ? T3SYes : T3SNo,
+                            MeasureValues(row, measures, 1), measureSlots,
+                            ReadCurve(row.FieldByName(QStringLiteral("CurveFV")).AsBytes(),
+                                      row.FieldByName(QStringLiteral("CuFVLen")).AsInteger(), 0.6, 0.03),
+                            ReadCurve(row.FieldByName(QStringLiteral("CurveVT")).AsBytes(),
+                                      row.FieldByName(QStringLiteral("CuVTLen")).AsInteger(), 0.01, 0.001));
+        });
 }

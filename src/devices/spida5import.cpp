@@ -256,37 +256,15 @@ void TSpida5Import::ReadTests(TAccessDatabase& database)
     std::unique_ptr<TMemoryDataSet> rows = Spida5Queries::Tests(database);
     static const std::vector<quint8> measureSlots{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     // Hundredths; flows in L/s.
-    static const std::vector<std::pair<const char*, double>> measures{
+    static const std::vector<TMeasureColumn> measures{
         {"PEF", 60},   {"FEV1", 1},   {"FEV3", 1},   {"FEV6", 1},      {"FVC", 1},
         {"FEF25", 60}, {"FEF50", 60}, {"FEF75", 60}, {"FEF25-75", 60}, {"PIF", 60}};
-    TPatientRun run;
-    TSpirometryReading* reading = nullptr;
-    QString test;
-    auto finish = [&] {
-        if (reading)
-            reading->RecalculateFromBlows();
-        reading = nullptr;
-    };
-    ForEachRow(
-        [&](TDataSet& row) {
-            if (NextPatient(run, row.FieldByName(QStringLiteral("patientname")).AsString())) {
-                // A new patient starts a new reading even when the test numbers repeat.
-                finish();
-            }
-            TSpirometryRecord* record = RecordOf(run.Index);
-            if (!record)
-                return;
-            const QString key = Jet::Key(row.FieldByName(QStringLiteral("INDEX")).GetValue());
-            if (!reading || key != test) {
-                finish();
-                auto item = std::make_unique<TSpirometryReadingContainer>();
-                item->SetDateTime(row.FieldByName(QStringLiteral("DATE")).AsDateTime());
-                reading = record->AddItem(std::move(item))->GetReading();
-                test = key;
-            }
-            std::vector<Single> values;
-            for (const auto& [column, factor] : measures)
-                values.push_back(Single(row.FieldByName(QLatin1String(column)).AsFloat() / 100 * factor));
+    ReadBlows(
+        *rows, QStringLiteral("patientname"), {QStringLiteral("INDEX")},
+        [](TDataSet& row, TSpirometryReadingContainer& reading) {
+            reading.SetDateTime(row.FieldByName(QStringLiteral("DATE")).AsDateTime());
+        },
+        [this](TDataSet& row, int patient, TSpirometryReading& reading) {
             bool invalid = false;
             auto flowVolume =
                 ReadCurve(row.FieldByName(QStringLiteral("FVL")).AsString(),
@@ -295,9 +273,8 @@ void TSpida5Import::ReadTests(TAccessDatabase& database)
                                         row.FieldByName(QStringLiteral("VTL_COUNT")).AsInteger(),
                                         0.0016666667, 0.1, invalid);
             if (invalid)
-                FInvalidGraph[size_t(run.Index)] = true;
-            reading->AddBlow(T3SNotSure, values, measureSlots, std::move(flowVolume), std::move(volumeTime));
-        },
-        *rows, false);
-    finish();
+                FInvalidGraph[size_t(patient)] = true;
+            reading.AddBlow(T3SNotSure, MeasureValues(row, measures, 100), measureSlots,
+                            std::move(flowVolume), std::move(volumeTime));
+        });
 }

@@ -8,6 +8,7 @@
 #include "sxformat.h"
 #include "uspirometryrecord.h"
 #include "uspirometrytimeline.h"
+#include "uusermessagestoreinmemory.h"
 #include "vornlists.h"
 
 #include <QJsonArray>
@@ -220,6 +221,23 @@ struct THandedOut {
     TSpirometryRecord& Record(int index) const
     {
         return *static_cast<TSpirometryRecordContainer*>(List.GetObject(index))->GetRecord();
+    }
+};
+
+// One import of a database the test describes, with the chooser and what the import reported and appended.
+template <class TImport> struct TImportRun {
+    QTemporaryDir Dir;
+    QString Path;
+    TChooser Chooser;
+    std::shared_ptr<TProcessUserMessagesStoreInMemory> Messages =
+        std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Import"));
+    THandedOut Records;
+
+    void Run(const QJsonArray& tables)
+    {
+        Path = WriteAccessFile(Dir, QStringLiteral("database.mdb"), tables);
+        TImport import(Chooser.Hooks());
+        import.Import(Path, Messages, Records.List);
     }
 };
 

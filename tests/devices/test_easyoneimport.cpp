@@ -2,7 +2,6 @@
 #include "accessimportfixtures.h"
 #include "easyoneimport.h"
 #include "uspirometryblows.h"
-#include "uusermessagestoreinmemory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +10,7 @@ using namespace AccessImportFixtures;
 namespace
 {
 
-struct TImportRun {
-    QTemporaryDir Dir;
-    TChooser Chooser;
-    std::shared_ptr<TProcessUserMessagesStoreInMemory> Messages =
-        std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Import"));
-    THandedOut Records;
-
-    void Run(const QJsonArray& tables)
-    {
-        const QString path = WriteAccessFile(Dir, QStringLiteral("easyone.mdb"), tables);
-        TEasyOneImport import(Chooser.Hooks());
-        import.Import(path, Messages, Records.List);
-    }
-};
+using TRun = AccessImportFixtures::TImportRun<TEasyOneImport>;
 
 } // namespace
 
@@ -95,7 +81,7 @@ TEST(EasyOneImport, EventTimes)
             row.RecNum = int(tests.size());
             tests.push_back(row);
         }
-        TImportRun run;
+        TRun run;
         run.Run(EasyOneTables(tests));
         ASSERT_EQ(run.Records.Count(), 1) << c.what;
         EXPECT_EQ(Events(run.Records.Record(0)), c.events) << c.what;
@@ -109,7 +95,7 @@ TEST(EasyOneImport, EachPatientStartsWithoutEarlierTimes)
     a.PatientID = b.PatientID = "0730____1700";
     b.Name = "Bob Ray";
     b.RecNum = 2;
-    TImportRun run;
+    TRun run;
     run.Run(EasyOneTables({a, b}));
     ASSERT_EQ(run.Records.Count(), 2);
     for (int i = 0; i < 2; ++i)
@@ -127,7 +113,7 @@ TEST(EasyOneImport, GradedTestsGoToBed)
     other.SerNr = 2; // the same record number on another meter
     other.RecNum = 3;
     other.Date = When(2024, 3, 8, 21);
-    TImportRun run;
+    TRun run;
     run.Run(EasyOneTables({first, second, third, other}, {},
                           {{1, 1, 3}, {2, 1, 11}, {3, 1, 2}, {1, 1, 3}, {3, 7, 3}}));
     ASSERT_EQ(run.Records.Count(), 1);
@@ -157,7 +143,7 @@ TEST(EasyOneImport, TrialsBecomeBlowsOfOneReadingPerTest)
     second.RecNum = 2;
     second.Date = When(2024, 3, 6, 10, 1);
     second.PEF = -7;
-    TImportRun run;
+    TRun run;
     run.Run(EasyOneTables({test, qc}, {good, rejected, drug, second, better}));
     ASSERT_EQ(run.Records.Count(), 1);
     const auto* timeline = run.Records.Record(0).GetTimeline();
@@ -231,7 +217,7 @@ TEST(EasyOneImport, DemographicsFromEachNamesFirstTest)
     other.BirthDate = Null();
     other.Ethnic = 9;
     other.RecNum = 3;
-    TImportRun run;
+    TRun run;
     run.Run(EasyOneTables({first, later, other}));
     EXPECT_EQ(run.Chooser.Shown, (QStringList{"Al Roe", "Mary Ann de Vries"}));
     ASSERT_EQ(run.Records.Count(), 2);
@@ -268,7 +254,7 @@ TEST(EasyOneImport, ChosenPatientsInListOrderEachWithItsMessages)
     a.RecNum = 2;
     b.Name = "Bob Ray";
     b.RecNum = 3;
-    TImportRun run;
+    TRun run;
     run.Chooser.Keep = QStringList{"Ann Lee", "Cy Doe"};
     run.Run(EasyOneTables({c, a, b}, {TTrialRow{}}));
     EXPECT_EQ(run.Chooser.Shown, (QStringList{"Ann Lee", "Bob Ray", "Cy Doe"}));
@@ -286,7 +272,7 @@ TEST(EasyOneImport, ChosenPatientsInListOrderEachWithItsMessages)
 
 TEST(EasyOneImport, CancelHandsOutNothingAndSaysSo)
 {
-    TImportRun run;
+    TRun run;
     run.Chooser.Confirm = false;
     run.Run(EasyOneTables({TTestRow{}}));
     EXPECT_EQ(run.Records.Count(), 0);
@@ -300,13 +286,13 @@ TEST(EasyOneImport, AFailureAfterTheChoiceRaisesAndKeepsNothing)
 {
     TTrialRow undated;
     undated.Date = Null();
-    TImportRun run;
+    TRun run;
     EXPECT_THROW(run.Run(EasyOneTables({TTestRow{}}, {undated})), Exception);
     EXPECT_EQ(run.Records.Count(), 0);
     EXPECT_EQ(run.Chooser.Finished, 1);
 
     // Not an EasyOne database: the first query raises before anyone is asked.
-    TImportRun spida;
+    TRun spida;
     EXPECT_THROW(spida.Run(Spida5Tables({TPatientRow{}}, {TExamRow{}}, {TResultRow{}})), EAccessError);
     EXPECT_TRUE(spida.Chooser.Shown.isEmpty());
 }

@@ -2,7 +2,6 @@
 #include "accessimportfixtures.h"
 #include "spida5import.h"
 #include "uspirometryblows.h"
-#include "uusermessagestoreinmemory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +10,7 @@ using namespace AccessImportFixtures;
 namespace
 {
 
-struct TImportRun {
-    QTemporaryDir Dir;
-    QString Path;
-    TChooser Chooser;
-    std::shared_ptr<TProcessUserMessagesStoreInMemory> Messages =
-        std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Import"));
-    THandedOut Records;
-
-    void Run(const QJsonArray& tables)
-    {
-        Path = WriteAccessFile(Dir, QStringLiteral("spida.mdb"), tables);
-        TSpida5Import import(Chooser.Hooks());
-        import.Import(Path, Messages, Records.List);
-    }
-};
+using TRun = AccessImportFixtures::TImportRun<TSpida5Import>;
 
 QStringList Points(const TSpirometryGraphReadOnly& graph)
 {
@@ -122,7 +107,7 @@ TEST(Spida5Import, OneReadingPerTestOfEachExamination)
     three.PEF = 700;
     four.Index = 4;
     four.PEF = 600;
-    TImportRun run;
+    TRun run;
     run.Chooser.Keep = QStringList{"Smith, Jo, 01/06/1970", "Smith, Jo, 02/01/1980 08:30:00"};
     run.Run(Spida5Tables({namesake, unchosen, jo}, {other, theirs, second, first}, {one, two, three, four}));
     EXPECT_EQ(run.Chooser.Shown, (QStringList{"Smith, Jo, 01/06/1970", "Smith, Jo, 02/01/1980 08:30:00",
@@ -193,12 +178,12 @@ TEST(Spida5Import, FailuresAndCancel)
     TResultRow shortCurve;
     shortCurve.FVL = "10,20 30,40";
     shortCurve.FVLCount = 3;
-    TImportRun curve;
+    TRun curve;
     EXPECT_THROW(curve.Run(Spida5Tables({TPatientRow{}}, {TExamRow{}}, {shortCurve})), EConvertError);
     EXPECT_EQ(curve.Records.Count(), 0);
     EXPECT_EQ(curve.Chooser.Finished, 1);
 
-    TImportRun demographics;
+    TRun demographics;
     EXPECT_THROW(demographics.Run(Spida5Tables({TPatientRow{}}, {TExamRow{}}, {TResultRow{}}, false)),
                  EAccessError);
     ASSERT_EQ(demographics.Messages->GetMessages().size(), 1u);
@@ -207,14 +192,14 @@ TEST(Spida5Import, FailuresAndCancel)
         << text.toStdString();
     EXPECT_EQ(demographics.Chooser.StartedAt, -1);
 
-    TImportRun cancelled;
+    TRun cancelled;
     cancelled.Chooser.Confirm = false;
     cancelled.Run(Spida5Tables({TPatientRow{}}, {TExamRow{}}, {TResultRow{}}));
     EXPECT_EQ(cancelled.Records.Count(), 0);
     EXPECT_EQ(cancelled.Messages->GetMessages()[0]->GetText(), "Cancelled by user");
     EXPECT_TRUE(cancelled.Messages->ContainsText("error"));
 
-    TImportRun easyOne;
+    TRun easyOne;
     EXPECT_THROW(easyOne.Run(EasyOneTables({TTestRow{}})), EAccessError);
 }
 
@@ -231,7 +216,7 @@ TEST(Spida5Import, OnePatientEnteredTwice)
     later.Tests = {2};
     TResultRow one, two;
     two.Index = 2;
-    TImportRun run;
+    TRun run;
     run.Run(Spida5Tables({first, again}, {exam, later}, {one, two}));
     EXPECT_EQ(run.Chooser.Shown, QStringList{"Smith, Jo, 01/06/1970"});
     ASSERT_EQ(run.Records.Count(), 1);
