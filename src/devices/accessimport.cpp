@@ -45,14 +45,6 @@ QString Text(const QVariant& value)
 
 } // namespace
 
-int TRows::IndexOf(const QString& name) const
-{
-    for (int i = 0; i < Names.size(); ++i)
-        if (SameText(Names[i], name))
-            return i;
-    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
-}
-
 TRows ReadRows(TAccessDatabase& database, const QString& table, const QStringList& columns)
 {
     std::unique_ptr<TMemoryDataSet> data = database.ReadTable(table, columns);

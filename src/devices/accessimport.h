@@ -33,8 +33,6 @@ struct TRows {
     QStringList Names;
     std::vector<TFieldType> Types;
     std::vector<std::vector<QVariant>> Rows;
-
-    int IndexOf(const QString& name) const; // without regard to case; raises EDatabaseError
 };
 
 // Reads the columns of every row of the table, in table order (a missing table or column raises).
