@@ -16,8 +16,9 @@ function(sx_add_library name)
 endfunction()
 
 # One test executable per tests/ folder; every test carries the folder's name as its label.
+# FIXTURES names the ctest fixture its tests need (pgcluster: the PostgreSQL test cluster).
 function(sx_add_tests name label)
-    cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "FIXTURES" "DEPS" ${ARGN})
     file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT _src)
         return()
@@ -34,7 +35,12 @@ function(sx_add_tests name label)
         SX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         SX_BINARY_DIR="${PROJECT_BINARY_DIR}")
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
+    set(_fixtures)
+    if(ARG_FIXTURES)
+        set(_fixtures FIXTURES_REQUIRED ${ARG_FIXTURES})
+    endif()
     gtest_discover_tests(${name}
-        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+        PROPERTIES LABELS ${label} ${_fixtures} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8"
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -37,3 +37,8 @@ fi
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1 || true
 fi
+
+# The EPR reaches SQL Server through unixODBC's driver named FreeTDS.
+if ! odbcinst -q -d -n FreeTDS >/dev/null 2>&1; then
+    $SUDO odbcinst -i -d -f /usr/share/tdsodbc/odbcinst.ini >/dev/null
+fi

@@ -6,6 +6,7 @@
 #include "sxstrings.h"
 
 #include <algorithm>
+#include <vector>
 
 QString BytesToHexWithDashes(const QByteArray& bytes, int count, int offset)
 {
@@ -168,6 +169,41 @@ bool TokensMatch(const QString& a, const QString& b)
     const int longer = std::max(a.size(), b.size());
     return CharacterDifference(a, b) <= Round(Extended(longer) / 2.5L);
 }
+
+// Every word of the shorter list matches a word of the other.
+template <class Match> bool EveryWordMatches(const QStringList& ta, const QStringList& tb, Match match)
+{
+    const QStringList& shorter = tb.size() < ta.size() ? tb : ta;
+    const QStringList& longer = tb.size() < ta.size() ? ta : tb;
+    return std::all_of(shorter.begin(), shorter.end(), [&](const QString& s) {
+        return std::any_of(longer.begin(), longer.end(), [&](const QString& l) { return match(s, l); });
+    });
+}
+
+int EditDistance(const QString& a, const QString& b)
+{
+    std::vector<int> row(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+bool WordsAreSimilar(const QString& a, const QString& b)
+{
+    if (a.size() == 1 || b.size() == 1)
+        return a[0] == b[0];
+    const int longer = std::max(a.size(), b.size());
+    return EditDistance(a, b) <= Round(Extended(longer) / 2.5L);
+}
 } // namespace
 
 bool SameNameIgnoringTitles(const QString& a, const QString& b)
@@ -175,11 +211,15 @@ bool SameNameIgnoringTitles(const QString& a, const QString& b)
     const QStringList ta = NameTokens(a), tb = NameTokens(b);
     if (ta.isEmpty() || tb.isEmpty())
         return ta.isEmpty() && tb.isEmpty();
-    const QStringList& shorter = tb.size() < ta.size() ? tb : ta;
-    const QStringList& longer = tb.size() < ta.size() ? ta : tb;
-    return std::all_of(shorter.begin(), shorter.end(), [&](const QString& s) {
-        return std::any_of(longer.begin(), longer.end(), [&](const QString& l) { return TokensMatch(s, l); });
-    });
+    return EveryWordMatches(ta, tb, TokensMatch);
+}
+
+bool TextsAreSimilar(const QString& a, const QString& b)
+{
+    const QStringList ta = NameTokens(a), tb = NameTokens(b);
+    if (ta.isEmpty() || tb.isEmpty())
+        return false;
+    return EveryWordMatches(ta, tb, WordsAreSimilar);
 }
 
 QString BooleanToText(bool value, const QString& trueText, const QString& falseText)

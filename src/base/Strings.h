@@ -24,6 +24,10 @@ QString NextToken(const QString& text, int& cursor, const QString& separators, c
 void SplitIntoTokens(const QString& text, const QString& separators, const QString& terminators,
                      QStringList& list);
 bool SameNameIgnoringTitles(const QString& a, const QString& b);
+// Word-based likeness: upper-cased, split at blanks, points and commas, titles dropped; no words on
+// either side gives false. Every word of the shorter list must match one of the other: a one-letter
+// word by its first letter, a longer one within an edit distance of round(longer length / 2.5).
+bool TextsAreSimilar(const QString& a, const QString& b);
 QString BooleanToText(bool value, const QString& trueText, const QString& falseText);
 QString BooleanToTrueFalse(bool value);
 // Raises EConvertError when the text is neither.

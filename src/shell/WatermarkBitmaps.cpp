@@ -29,3 +29,10 @@ const QImage& PatternBitmap()
     static const QImage bitmap(QStringLiteral(":/bmpFDoubleDiagonal.png"));
     return bitmap;
 }
+
+const QImage& ProgramIcon()
+{
+    InitResources();
+    static const QImage icon(QStringLiteral(":/SXutil.png"));
+    return icon;
+}

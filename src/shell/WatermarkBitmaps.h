@@ -1,6 +1,6 @@
 #pragma once
 // The program's pictures: the eight watermarks of the reports (resources 101 to 108, from the widest,
-// 250 x 97, to the tallest, 100 x 246) and the pattern bitmap "bmpFDoubleDiagonal".
+// 250 x 97, to the tallest, 100 x 246), the pattern bitmap "bmpFDoubleDiagonal" and the program's icon.
 
 #include <QImage>
 
@@ -11,3 +11,6 @@ void LoadWatermarkBitmaps(TSerixOptions& options);
 
 // The 8 x 8 double diagonal pattern, loaded on first use.
 const QImage& PatternBitmap();
+
+// 64 x 64.
+const QImage& ProgramIcon();

@@ -90,6 +90,30 @@ TEST(Strings, SameNameIgnoringTitles)
         EXPECT_EQ(SameNameIgnoringTitles(a, b), expected) << a << " / " << b;
 }
 
+TEST(Strings, TextsAreSimilar)
+{
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"Flour dust", "flour", true},
+        {"flour", "Flour dust", true},
+        {"Mr Smith", "Mrs", false}, // no words left on one side
+        {"Miss", "Ms.", false},
+        {"", "", false},
+        {"Isocyanates", "isocyanate", true},
+        {"cat", "cut", true}, // round(3 / 2.5) = 1
+        {"cat", "dog", false},
+        {"ab", "cd", false},   // round(2 / 2.5) = 1
+        {"tea", "eat", false}, // same letters, but two edits
+        {"Latex", "Lotex", true},
+        {"Latex", "Lotux", true}, // round(5 / 2.5) = 2
+        {"Latex", "Lxtuy", false},
+        {"Hairdresser", "Hairdressing", true}, // three edits, round(12 / 2.5) = 5
+        {"W. dust", "Wood dust", true},        // a one-letter word matches by its first letter
+        {"X ray", "Wood ray", false},
+        {"Flour, Wheat", "wheat.flour", true}};
+    for (auto [a, b, expected] : cases)
+        EXPECT_EQ(TextsAreSimilar(a, b), expected) << a << " / " << b;
+}
+
 TEST(Strings, BooleansAndNumbers)
 {
     EXPECT_EQ(BooleanToText(true, "Y", "N"), "Y");

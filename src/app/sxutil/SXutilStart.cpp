@@ -5,22 +5,28 @@
 #include "Patients.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
-#include "ServiceRegistry.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
+#include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
+#include "ufConfirmNewValue.h"
+#include "ufrecordlist.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 namespace
 {
-// The modules above the shell that this build links put their services in the registry here.
+// The modules above the shell that this build links put their services in the registry.
 void RegisterLinkedModules()
 {
+    RegisterEPRServices();
+    Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
 }
@@ -33,10 +39,11 @@ int RunSXutil(const TSXutilStart& start)
     InstallPrintDialogs();
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    RegisterLinkedModules();
     StartProgramSettings(start.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
                                                           : start.SettingsFileName);
-    RegisterLinkedModules();
     LoadWatermarkBitmaps(SerixOptions());
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix Brevo-1 version"));
 
@@ -71,5 +78,6 @@ int RunSXutil(const TSXutilStart& start)
         fileController.reset();
     }
     EndProgramSettings();
+    Services().Clear();
     return result;
 }

@@ -16,6 +16,7 @@
 class IProcessUserMessage;
 class IProcessUserMessageNestable;
 class QWidget;
+class TDataSet;
 class TSpirometryRecord;
 class TSpirometryRecordReadOnly;
 class TStringList;
@@ -73,6 +74,18 @@ public:
     virtual void ConnectDemographicDatabase() = 0;
     // Column "varvalue" of the settings row whose "varname" is the name.
     virtual QString GetSetting(const QString& name) = 0;
+};
+
+// The confirm dialog of a value that a lookup table of the EPR lacks, for one resolving pass. It shows
+// the field's texts of the dataset's rows; the result is the value (new, or nothing chosen), the chosen
+// existing spelling, or empty when the value is to be removed (offered only when allowed). Closing it
+// without confirming is a cancel.
+class IfConfirmNewValue
+{
+public:
+    virtual ~IfConfirmNewValue() = default;
+    virtual void Ask(const QString& value, const QString& field, QString& result, bool& removed,
+                     bool allowRemoval, bool& cancelled, TDataSet& dataSet, const QString& kind) = 0;
 };
 
 // The EasyOne NIOSH Access database: the user chooses patients in its dialog; raises when the file is no

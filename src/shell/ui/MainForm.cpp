@@ -89,9 +89,16 @@ TMainFormPanel::TMainFormPanel(QWidget* parent) : QLabel(parent)
     setMargin(2);
 }
 
+void TMainFormPanel::SetClickable(bool value)
+{
+    FClickable = value;
+    if (!value)
+        setFrameShadow(QFrame::Sunken);
+}
+
 void TMainFormPanel::enterEvent(QEnterEvent* event)
 {
-    if (isEnabled())
+    if (FClickable)
         setFrameShadow(QFrame::Raised);
     QLabel::enterEvent(event);
 }
@@ -105,15 +112,8 @@ void TMainFormPanel::leaveEvent(QEvent* event)
 void TMainFormPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (isEnabled() && rect().contains(event->position().toPoint()) && OnClick)
+    if (FClickable && rect().contains(event->position().toPoint()) && OnClick)
         OnClick();
-}
-
-void TMainFormPanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        setFrameShadow(QFrame::Sunken);
-    QLabel::changeEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -260,6 +260,7 @@ void TMainForm::BuildForm()
     pCurrentPatient->setObjectName(QStringLiteral("pCurrentPatient"));
     pCurrentPatient->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pCurrentPatient->OnClick = [this] { CurrentPatientClick(); };
+    pCurrentPatient->SetClickable(false);
     pCurrentPatient->hide();
     rowLayout->addWidget(pCurrentPatient, 1);
     row->addWidget(tvorn);
@@ -338,6 +339,11 @@ void TMainForm::BuildActions()
     addAction(actnChoosepatient);
     connect(actnChoosepatient, &QAction::triggered, this, &TMainForm::ChooseRecordExecute);
 
+    // Its command is the server client's new record; until then it only holds its place in the menu.
+    actnNewInternetRecord = make(QStringLiteral("N&ew Record"), "actnNewInternetRecord");
+    actnNewInternetRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    actnNewInternetRecord->setEnabled(false);
+
     actnMaxSpace = make(QStringLiteral("&Full Screen"), "actnMaxSpace");
     actnMaxSpace->setCheckable(true);
     connect(actnMaxSpace, &QAction::triggered, this, [this](bool checked) { SetFullScreenMode(checked); });
@@ -358,7 +364,8 @@ void TMainForm::BuildActions()
     actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
     connect(actnHelp, &QAction::triggered, this, &TMainForm::ShowContextHelp);
 
-    for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint, actnExit, actnHelp, actnMaxSpace})
+    for (QAction* action : {actnNewInternetRecord, actnPrintSetup, actnPrintPreview, actnPrint, actnExit,
+                            actnHelp, actnMaxSpace})
         addAction(action);
 }
 
@@ -367,6 +374,7 @@ void TMainForm::BuildMenus()
     mbMain = menuBar();
     mbMain->setObjectName(QStringLiteral("mbMain"));
     mnuFile = mbMain->addMenu(QStringLiteral("&File"));
+    mnuFile->addAction(actnNewInternetRecord);
     mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
     mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
     mnuFile->addSeparator();
@@ -1040,9 +1048,11 @@ void TMainForm::UpdateActions()
 
     const bool chooser = GetRecordCount() > 1 && Services().Has<Ifrecordlist>();
     actnChoosepatient->setEnabled(chooser);
-    pcurrentrecord->setEnabled(chooser);
+    pcurrentrecord->SetClickable(chooser);
     actnMaxSpace->setVisible(SerixOptions().IsUserInterfaceModeAtLeast(uimResearch));
     actnMaxSpace->setChecked(FFullScreen);
+    actnNewInternetRecord->setEnabled(IsLoggedOnToSerixServer());
+    pCurrentPatient->SetClickable(Services().Has<Ifchooseinternetpatient>());
     const bool printable = PrintableActiveChild() != nullptr;
     for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint})
         action->setEnabled(printable);

@@ -33,8 +33,9 @@ class TMRUSettings;
 class TVornRandomProgressBar;
 class IRecordList;
 
-// A panel of the tool-bar row: raised while the mouse is over it and it is enabled, lowered otherwise;
-// a click on an enabled panel raises OnClick.
+// A panel of the tool-bar row: raised while the mouse is over it and it is clickable, lowered
+// otherwise; a click on a clickable panel raises OnClick. A panel that cannot be clicked still shows its
+// text as it is.
 class TMainFormPanel : public QLabel
 {
     Q_OBJECT
@@ -42,16 +43,18 @@ public:
     explicit TMainFormPanel(QWidget* parent = nullptr);
     int GetTag() const { return FTag; }
     void SetTag(int tag) { FTag = tag; }
+    bool GetClickable() const { return FClickable; }
+    void SetClickable(bool value);
     std::function<void()> OnClick;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     int FTag = 0;
+    bool FClickable = true;
 };
 
 struct TMainFormTexts {
@@ -194,6 +197,7 @@ public:
     QFileDialog* CSVSave;
     QFileDialog* odTestScript;
 
+    QAction* actnNewInternetRecord;
     QAction* actnChoosepatient;
     QAction* actnMaxSpace;
     QAction* actnPrintSetup;

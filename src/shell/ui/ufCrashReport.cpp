@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -81,7 +82,8 @@ void ReportEscapedException(const std::exception* error)
         report.Message = QStringLiteral("An error of unknown type");
     }
     report.StackTrace = CaptureStackTrace();
-    if (Reporting()) {
+    // Windows belong to the main thread; an error in another thread's events is written only.
+    if (Reporting() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
         std::fprintf(stderr, "%s: %s\n", report.ExceptionClass.toLocal8Bit().constData(),
                      report.Message.toLocal8Bit().constData());
         return;

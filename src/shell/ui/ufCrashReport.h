@@ -41,7 +41,7 @@ private:
 };
 
 // Drops running print jobs and shows the dialog for the exception (null: one of no known type). While
-// one dialog is open, a further error goes to standard error only.
+// one dialog is open, and in threads other than the main one, an error goes to standard error only.
 void ReportEscapedException(const std::exception* error);
 
 // The program's application object: events are handed out under the crash reporter.

@@ -6,9 +6,13 @@
 #include "VornProgressBar.h"
 #include "answering.h"
 #include "filecontrollertestsupport.h"
+#include "interpretation.h"
 #include "services/ServerClientServices.h"
 #include "sxformat.h"
 #include "sxmessagebox.h"
+#include "sxstrings.h"
+#include "sxurl.h"
+#include "uCurrentPatientKeepsInterpretationMDI.h"
 #include "uCurrentPatientMDI.h"
 #include "uTreeView.h"
 
@@ -70,6 +74,20 @@ public:
         calls << QStringLiteral("ShowWeek %1").arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), start));
     }
     QStringList calls;
+};
+
+// A window with settings of its own that says whether they differ from the record's.
+class TStubKeepsWindow : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
+{
+public:
+    TStubKeepsWindow(TVornMDIFrame* frame, bool differs)
+        : TfCurrentSerialSpirometryRecordKeepsInterpretationMDI(frame), FDiffers(differs)
+    {
+    }
+    bool IsInterpretationCustom() const override { return FDiffers; }
+
+private:
+    bool FDiffers;
 };
 
 class TStubPatientWindow : public TVornMDIChild, public ICurrentSerialSpirometryInternetPatientMDI
@@ -203,13 +221,14 @@ TEST_F(MainFormTest, TheRecordDropDownOpensWithMoreThanOneRecordAndClosesAgain)
     AddRecords(1);
     form->UpdateActions();
     EXPECT_FALSE(form->actnChoosepatient->isEnabled());
-    EXPECT_FALSE(form->pcurrentrecord->isEnabled());
+    EXPECT_FALSE(form->pcurrentrecord->GetClickable());
     QTest::mouseClick(form->pcurrentrecord, Qt::LeftButton);
     EXPECT_EQ(list->taken, 0);
 
     AddRecords(2);
     form->UpdateActions();
     ASSERT_TRUE(form->actnChoosepatient->isEnabled());
+    EXPECT_TRUE(form->pcurrentrecord->GetClickable());
     QTest::mouseClick(form->pcurrentrecord, Qt::LeftButton);
     ASSERT_EQ(list->taken, 1);
     EXPECT_TRUE(list->widget.isVisible());
@@ -244,7 +263,7 @@ TEST_F(MainFormTest, WithoutTheRecordListTheDropDownIsDisabled)
     AddRecords(3);
     form->UpdateActions();
     EXPECT_FALSE(form->actnChoosepatient->isEnabled());
-    EXPECT_FALSE(form->pcurrentrecord->isEnabled());
+    EXPECT_FALSE(form->pcurrentrecord->GetClickable());
 }
 
 TEST_F(MainFormTest, WindowsAreFoundByKindBeforeOneIsMade)
@@ -338,6 +357,57 @@ TEST_F(MainFormTest, AServerPatientWindowShowsThePatientPanel)
     EXPECT_TRUE(form->pcurrentrecord->isVisibleTo(form.get()));
     EXPECT_EQ(notifier->GetClientCount(), 0);
     EXPECT_EQ(form->GetActivePatientID(), -1); // the record has no server patient
+}
+
+TEST_F(MainFormTest, TheInterpretationPanelSaysWhichSettingsAndMarksThoseThatDiffer)
+{
+    enum TWindow { wNone, wRecord, wKeepsSame, wKeepsDiffering };
+    struct TCase {
+        bool recommended;
+        TWindow active;
+        QString text;
+        bool red;
+    };
+    const TCase cases[] = {
+        {true, wNone, QStringLiteral("Interpretation as Recommended"), false},
+        {false, wNone, QStringLiteral("Custom Interpretation"), true},
+        {false, wRecord, QStringLiteral("Custom Interpretation"), true},
+        {true, wKeepsDiffering, QStringLiteral("Interpretation as Recommended"), true},
+        {false, wKeepsSame, QStringLiteral("Custom Interpretation"), false},
+    };
+    AddRecords(1);
+    const TSpirometryRecordReadOnly* record = form->GetCurrentRecord()->GetRecordReadOnly();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.recommended).arg(int(c.active)).toStdString());
+        TInterpretationContainer settings;
+        settings.GetInterpretation()->SetRecommended();
+        if (!c.recommended)
+            settings.GetInterpretation()->SetTwoFiveTwo(!settings.GetReadOnly()->GetTwoFiveTwo());
+        TVornMDIChild* window = nullptr;
+        if (c.active == wRecord)
+            window = new TStubRecordWindow(form.get());
+        else if (c.active != wNone)
+            window = new TStubKeepsWindow(form.get(), c.active == wKeepsDiffering);
+        if (window) {
+            window->show();
+            form->GetMdiArea()->setActiveSubWindow(window->GetSubWindow());
+        }
+        form->ShowInterpretationState(record, settings.GetReadOnly());
+        EXPECT_EQ(form->pInterpretation->text(), c.text);
+        EXPECT_EQ(form->pInterpretation->palette().color(QPalette::WindowText),
+                  c.red ? QColor(Qt::red) : QColor(Qt::black));
+        EXPECT_EQ(form->pInterpretation->toolTip(), ShownText(settings.GetReadOnly()->GetSummaryText()));
+        EXPECT_EQ(form->pReading->text(), record->GetDemographic()->GetReadingTypeName());
+        EXPECT_FALSE(form->pReading->text().isEmpty());
+        if (window)
+            window->CloseWithoutQuery();
+        QCoreApplication::processEvents();
+    }
+    form->ShowInterpretationState(nullptr, nullptr);
+    EXPECT_TRUE(form->pInterpretation->text().isEmpty());
+    EXPECT_TRUE(form->pInterpretation->toolTip().isEmpty());
+    EXPECT_TRUE(form->pReading->text().isEmpty());
+    EXPECT_EQ(form->pInterpretation->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 TEST_F(MainFormTest, ThePrintDialogFollowsWhatThePrintSystemSays)
@@ -435,6 +505,9 @@ TEST_F(MainFormTest, TheFileDialogsAcceptBothCases)
     EXPECT_EQ(form->odTestScript->defaultSuffix(), QStringLiteral("STS"));
     // "&Reopen" is a menu of the File menu, "&Window" is the window menu.
     EXPECT_EQ(form->GetRecentFiles()->GetMenuItem(), form->mnuReopen);
+    ASSERT_GE(form->mnuFile->actions().size(), 2);
+    EXPECT_EQ(form->mnuFile->actions().at(1), form->mnuReopen->menuAction());
+    EXPECT_EQ(form->mnuReopen->title(), QStringLiteral("&Reopen"));
     EXPECT_EQ(form->mnuWindow->title(), QStringLiteral("&Window"));
     EXPECT_EQ(form->windowTitle(), ApplicationTitle());
 }
@@ -474,6 +547,52 @@ TEST_F(MainFormTest, AMissingRecentFileShowsTheResultsAndAddsNothing)
     EXPECT_EQ(form->GetRecordCount(), 0);
     EXPECT_EQ(form->GetCurrentRecord(), nullptr);
     EXPECT_EQ(form->pHint->text(), QString());
+}
+
+TEST_F(MainFormTest, HelpIsTheActiveWindowsOrTheMainWindowsOwn)
+{
+    QStringList opened;
+    TUrlOpener previous = SetUrlOpener([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    form->SetHelpUrl(QStringLiteral("https://help.example/main"));
+    form->actnHelp->trigger();
+    auto* window = new TStubRecordWindow(form.get());
+    window->SetHelpUrl(QStringLiteral("https://help.example/window"));
+    window->show();
+    form->GetMdiArea()->setActiveSubWindow(window->GetSubWindow());
+    form->actnHelp->trigger();
+    QTest::mouseClick(form->pf1forhelp, Qt::LeftButton);
+    SetUrlOpener(previous);
+    EXPECT_EQ(opened, (QStringList{"https://help.example/main", "https://help.example/window",
+                                   "https://help.example/window"}));
+}
+
+TEST_F(MainFormTest, TheWindowMenuListsTheChildWindows)
+{
+    auto* first = new TStubRecordWindow(form.get());
+    first->setWindowTitle(QStringLiteral("Data Sheet"));
+    first->show();
+    auto* second = new TStubRecordWindow(form.get());
+    second->setWindowTitle(QStringLiteral("Serix Report"));
+    second->show();
+    form->GetMdiArea()->setActiveSubWindow(second->GetSubWindow());
+    emit form->mnuWindow->aboutToShow();
+    emit form->mnuWindow->aboutToShow();
+    QStringList entries;
+    QAction* dataSheetEntry = nullptr;
+    for (QAction* action : form->mnuWindow->actions())
+        if (!action->isSeparator()) {
+            entries << action->text() + (action->isChecked() ? " *" : "");
+            if (action->text().endsWith(QStringLiteral("Data Sheet")))
+                dataSheetEntry = action;
+        }
+    // In the frame's order: windows first seen together come topmost first.
+    EXPECT_EQ(entries, (QStringList{"&1 Serix Report *", "&2 Data Sheet"}));
+    ASSERT_NE(dataSheetEntry, nullptr);
+    dataSheetEntry->trigger();
+    EXPECT_EQ(form->GetActiveChild(), first);
 }
 
 TEST_F(MainFormTest, LogOnDetailsAreClearedWhenAsked)

@@ -7,6 +7,7 @@
 #include "MainWindowHandOuts.h"
 #include "SXCom.h"
 #include "SerixServerChannels.h"
+#include "ufOptions.h"
 
 #include "SerixServerStartUp.h"
 #include "localbackups.h"
@@ -15,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -174,11 +177,21 @@ TEST(ServerStartUp, TheMainWindowConfiguresItsChannelsAndLogsOnOnceItShows)
         EXPECT_EQ(form.GetLogOnEmail(), QStringLiteral("clinician@centre-a.example"));
         EXPECT_TRUE(invalid.texts.isEmpty());
 
-        // The options dialog's OK with an address that is refused: the channels keep theirs.
-        ProgramOptions().Setwebserviceurl(QStringLiteral("http://records.example/BIN"));
-        EXPECT_FALSE(form.ConfigureServerChannels());
+        // The options dialog's OK sets the targets again; an address that is refused leaves them.
+        TfOptions options;
+        options.show();
+        options.eServerAddress->setText(QStringLiteral("https://other.example/serixserver.exe/BIN"));
+        QTest::mouseClick(options.bOK, Qt::LeftButton);
+        EXPECT_EQ(form.GetServerChannels().ROChannel.GetTargetUrl(),
+                  QStringLiteral("https://other.example/serixserver.exe/BIN"));
+        EXPECT_EQ(locator->set, 2);
+        options.show();
+        options.eServerAddress->setText(QStringLiteral("http://records.example/BIN"));
+        QTest::mouseClick(options.bOK, Qt::LeftButton);
         EXPECT_EQ(invalid.texts.size(), 1);
-        EXPECT_EQ(form.GetServerChannels().ROChannel.GetTargetUrl(), address);
+        EXPECT_EQ(form.GetServerChannels().ROChannel.GetTargetUrl(),
+                  QStringLiteral("https://other.example/serixserver.exe/BIN"));
+        EXPECT_EQ(locator->set, 2);
 
         // The hand-outs reach this window while it is there.
         SetMainHint(QStringLiteral("Exporting"));

@@ -61,6 +61,7 @@ TEST(Watermarks, EightPicturesFromTheWidestToTheTallest)
     EXPECT_EQ(options.GetHalfScaleBitmap(100, 250).size(), sizes[7]);
 
     EXPECT_EQ(PatternBitmap().size(), QSize(8, 8));
+    EXPECT_EQ(ProgramIcon().size(), QSize(64, 64));
 }
 
 TEST(MainWindowHandOuts, ReachTheMainWindowWhileItIsThere)
