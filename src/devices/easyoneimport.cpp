@@ -217,8 +217,13 @@ void TEasyOneImport::Import(const QString& fileName, const IProcessUserMessagePt
     if (!ChoosePatients(list, messages))
         return;
     if (!GetChosenNames().isEmpty()) {
-        WithProgress(3 * int(GetChosenNames().size()), [&] {
+        try {
             ReadDemographics(*database);
+        } catch (...) {
+            FreeRecords();
+            throw;
+        }
+        WithProgress(3 * int(GetChosenNames().size()), [&] {
             ReadEventTimes(*database);
             ReadGradedTestTimes(*database);
             ReadTrials(*database);
