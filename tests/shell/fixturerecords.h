@@ -11,20 +11,28 @@
 
 #include <cmath>
 
+// The patient of a fixture record: names, a linear meter, the predicted PEF and one work exposure.
+inline void SetFixturePatient(TSpirometryRecord& record, const QString& name, const QString& id,
+                              Single predicted, const QString& exposure, TColor colour)
+{
+    TDemographic* header = record.GetDemographic();
+    header->SetFullName(name);
+    header->SetPatientID(id);
+    header->SetMeterType(mtMiniWrightLinear);
+    header->SetPredicted(rtPEF, predicted);
+    TWorkExposureList* exposures = header->GetInterpretation()->GetWorkExposures();
+    while (exposures->GetCount() > 0)
+        exposures->Delete(0);
+    exposures->AddWorkExposure(exposure, true, colour);
+}
+
 // Four weeks from Monday 1 January 2007 of a day worker at a bakery: waking at 07:00, work from 08:00
 // to 16:00 on weekdays, bed at 23:00, readings at 07:15, 12:00, 17:00 and 22:00 of 400, 420, 440 and 420
 // on work days and 480, 500, 520 and 500 on rest days; a linear meter, predicted PEF 500.
 inline void MakeDayWorkerRecord(TSpirometryRecord& record)
 {
-    TDemographic* header = record.GetDemographic();
-    header->SetFullName(QStringLiteral("Test Dayworker"));
-    header->SetPatientID(QStringLiteral("T0001"));
-    header->SetMeterType(mtMiniWrightLinear);
-    header->SetPredicted(rtPEF, 500);
-    TWorkExposureList* exposures = header->GetInterpretation()->GetWorkExposures();
-    while (exposures->GetCount() > 0)
-        exposures->Delete(0);
-    exposures->AddWorkExposure(QStringLiteral("Bakery"), true, 255);
+    SetFixturePatient(record, QStringLiteral("Test Dayworker"), QStringLiteral("T0001"), 500,
+                      QStringLiteral("Bakery"), 255);
     TSpirometryList* timeline = record.GetTimeline();
     const TDateTime monday = EncodeDate(2007, 1, 1);
     const int clocks[4][2] = {{7, 15}, {12, 0}, {17, 0}, {22, 0}};
@@ -53,17 +61,9 @@ inline void MakeDayWorkerRecord(TSpirometryRecord& record)
 // days.
 inline void MakeNightWorkerRecord(TSpirometryRecord& record)
 {
-    TDemographic* header = record.GetDemographic();
-    header->SetFullName(QStringLiteral("Test Nightworker"));
-    header->SetPatientID(QStringLiteral("T0002"));
-    header->SetMeterType(mtMiniWrightLinear);
-    header->SetPredicted(rtPEF, 520);
-    TInterpretation* interpretation = header->GetInterpretation();
-    interpretation->SetDayInterpretation(true);
-    TWorkExposureList* exposures = interpretation->GetWorkExposures();
-    while (exposures->GetCount() > 0)
-        exposures->Delete(0);
-    exposures->AddWorkExposure(QStringLiteral("Warehouse"), true, 16744448);
+    SetFixturePatient(record, QStringLiteral("Test Nightworker"), QStringLiteral("T0002"), 520,
+                      QStringLiteral("Warehouse"), 16744448);
+    record.GetDemographic()->GetInterpretation()->SetDayInterpretation(true);
     TSpirometryList* timeline = record.GetTimeline();
     const TDateTime monday = EncodeDate(2007, 7, 2);
     const TDateTime hour = 1.0 / 24;

@@ -589,36 +589,39 @@ void TGraphAverageHourRestWE::SetupSeries()
 // ---------------------------------------------------------------------------------------------------
 // Black and white
 
+void TGraphAverageHourRestWork::UseBlackWhiteColours(bool keepWorkColour)
+{
+    FRestColour = BlackWhiteRestColour;
+    if (!keepWorkColour)
+        FWorkColour = clBlack;
+}
+
 void TGraphAverageHourRestWorkBW::SetupSeries()
 {
     TGraphAverageHourRestWork::SetupSeries();
-    FRestColour = BlackWhiteRestColour;
-    FWorkColour = clBlack;
+    UseBlackWhiteColours(false);
 }
 
 void TGraphAverageHourRestDayBW::SetupSeries()
 {
     TGraphAverageHourRestDay::SetupSeries();
-    FRestColour = BlackWhiteRestColour;
-    FWorkColour = clBlack;
+    UseBlackWhiteColours(false);
 }
 
 void TGraphAverageHourRestAfternoonBW::SetupSeries()
 {
     TGraphAverageHourRestAfternoon::SetupSeries();
-    FRestColour = BlackWhiteRestColour;
-    FWorkColour = clBlack;
+    UseBlackWhiteColours(false);
 }
 
 void TGraphAverageHourRestNightBW::SetupSeries()
 {
     TGraphAverageHourRestNight::SetupSeries();
-    FRestColour = BlackWhiteRestColour;
-    FWorkColour = clBlack;
+    UseBlackWhiteColours(false);
 }
 
 void TGraphAverageHourRestWEBW::SetupSeries()
 {
     TGraphAverageHourRestWE::SetupSeries();
-    FRestColour = BlackWhiteRestColour;
+    UseBlackWhiteColours(true);
 }

@@ -14,6 +14,9 @@ class TAreaDifferences;
 class TIntegerMaxMinModeTotalReadOnly;
 class TWorkExposureReadOnly;
 
+// The rest series of the print variants.
+inline constexpr TColor BlackWhiteRestColour = RGBToColor(0x5A, 0x5A, 0x5A);
+
 class TGraphAverageHourRestWork : public TPeakFlowPatientCategoryXValueYGraph
 {
 public:
@@ -58,6 +61,8 @@ protected:
                    const TAreaDifferences& areas, const TAverageWorkPefByHourReadOnly* work,
                    const TAverageWorkPefByHourReadOnly* workV2);
     void TakeAreas(const TAreaDifferences& areas);
+    // The print variants' grey rest series and black work series (or the work colour kept).
+    void UseBlackWhiteColours(bool keepWorkColour);
     bool AnySlotWithEnoughReadings(const TAveragePefByHourReadOnly* curve) const;
     bool SlotHasEnoughReadings(const TAveragePefByHourReadOnly& curve, int slot) const;
     TDateTime StartMode() const;
@@ -148,8 +153,6 @@ protected:
 };
 
 // For printing: grey rest and black work series.
-inline constexpr TColor BlackWhiteRestColour = RGBToColor(0x5A, 0x5A, 0x5A);
-
 class TGraphAverageHourRestWorkBW : public TGraphAverageHourRestWork
 {
 public:

@@ -149,24 +149,36 @@ void TGraphSerialPlot::Draw()
     DrawReadings();
 }
 
+namespace
+{
+// Calls back with the start and end of every closed period of the list on the days first to last.
+template <class TPeriodList, class F>
+void ForEachPeriod(const TAverageEverythingByDayListReadOnly& summaries, int first, int last,
+                   TPeriodList* (TAverageEverythingByDay::*list)() const, F callback)
+{
+    for (int d = std::max(first, 0); d <= last && d < summaries.GetCount(); ++d) {
+        const TPeriodList& periods = *(summaries.GetItem(d)->*list)();
+        for (int i = 0; i < periods.GetCount(); ++i) {
+            const auto& period = *periods.GetItem(i);
+            if (period.End >= period.Start) // a period never closed has no end
+                callback(period.Start, period.End);
+        }
+    }
+}
+} // namespace
+
 void TGraphSerialPlot::DrawWork()
 {
     TKeepCanvasState keep(*this);
-    const TAverageEverythingByDayListReadOnly& summaries = *FScore->GetDaySummaries();
-    for (int d = FFirstDay; d <= FLastDay && d < summaries.GetCount(); ++d) {
-        const TWorkExposureLengthListReadOnly& periods = *summaries.GetItem(d)->GetWorkExposureLengths();
-        for (int i = 0; i < periods.GetCount(); ++i) {
-            const TWorkExposureLength& period = *periods.GetItem(i);
-            if (period.End < period.Start)
-                continue; // never closed
-            const QRect rect = PeriodRect(period.Start, period.End);
-            if (rect.isEmpty())
-                continue;
-            const TDayType dayType = ClassifyShiftKind(period.Start, period.End);
-            SetShiftPen(dayType);
-            DrawShiftPattern(Canvas(), rect, dayType, PixelsPerCmX() / 2);
-        }
-    }
+    ForEachPeriod(*FScore->GetDaySummaries(), FFirstDay, FLastDay,
+                  &TAverageEverythingByDay::GetWorkExposureLengths, [&](TDateTime start, TDateTime end) {
+                      const QRect rect = PeriodRect(start, end);
+                      if (rect.isEmpty())
+                          return;
+                      const TDayType dayType = ClassifyShiftKind(start, end);
+                      SetShiftPen(dayType);
+                      DrawShiftPattern(Canvas(), rect, dayType, PixelsPerCmX() / 2);
+                  });
 }
 
 void TGraphSerialPlot::DrawSleep()
@@ -175,19 +187,14 @@ void TGraphSerialPlot::DrawSleep()
     TCanvas& canvas = Canvas();
     canvas.Pen().setStyle(Qt::NoPen);
     canvas.SetBrush(QBrush(ColorToQColor(RGBToColor(0xDC, 0xDC, 0xDC)), Qt::SolidPattern));
-    const TAverageEverythingByDayListReadOnly& summaries = *FScore->GetDaySummaries();
-    for (int d = FFirstDay; d <= FLastDay && d < summaries.GetCount(); ++d) {
-        const TSleepingLengthListReadOnly& periods = *summaries.GetItem(d)->GetSleepingLengths();
-        for (int i = 0; i < periods.GetCount(); ++i) {
-            const TSleepingLength& period = *periods.GetItem(i);
-            if (period.End < period.Start)
-                continue;
-            // Without a pen the fill leaves out the right and bottom edges, as the frame's bottom line.
-            const QRect rect = PeriodRect(period.Start, period.End).adjusted(0, 0, -1, -1);
-            if (!rect.isEmpty())
-                canvas.Rectangle(rect);
-        }
-    }
+    ForEachPeriod(*FScore->GetDaySummaries(), FFirstDay, FLastDay,
+                  &TAverageEverythingByDay::GetSleepingLengths, [&](TDateTime start, TDateTime end) {
+                      // Without a pen the fill leaves out the right and bottom edges: the frame's
+                      // bottom line stays.
+                      const QRect rect = PeriodRect(start, end).adjusted(0, 0, -1, -1);
+                      if (!rect.isEmpty())
+                          canvas.Rectangle(rect);
+                  });
 }
 
 void TGraphSerialPlot::DrawMarker(const QPoint& p, int e)
