@@ -214,3 +214,22 @@ TEST(SerialPlot, ReadingsBeforeTheFirstPseudoDayStayInsideTheFrame)
         EXPECT_EQ(d.Clip->right(), plot->LastCategoryRight());
     }
 }
+
+TEST(SerialPlot, NarrowDaysShrinkTheFontUntilTheLeftAreaFitsADay)
+{
+    const TThreeDays scored;
+    struct Case {
+        Single cmPerDay;
+        int fontHeight; // of the fake measurer, whose characters are half as wide as high
+    };
+    for (const Case c : {Case{3.0f, -11}, Case{0.5f, -4}}) {
+        SCOPED_TRACE(c.cmPerDay);
+        auto plot = MakePlot(scored, 0, 2);
+        plot->SetCmPerDay(c.cmPerDay);
+        TRecordingCanvas canvas;
+        plot->Measure(canvas.Canvas);
+        EXPECT_EQ(canvas.Canvas.GetFont().Height, c.fontHeight);
+        EXPECT_LE(plot->GetLeftArea(), plot->GetPixelsPerCategory());
+        EXPECT_EQ(plot->GetPlotWidth(), 3 * plot->GetPixelsPerCategory());
+    }
+}
