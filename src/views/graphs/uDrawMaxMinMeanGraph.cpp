@@ -397,12 +397,10 @@ void TDrawMaxMinMeanGraph::PrepareMetrics()
     FLeftMargin = canvas.TextWidth(QStringLiteral("Work Hours0"));
     FTableHeight = 2 * FSmallTextHeight + 6 * (FLineHeight + 3) + 3;
     FLegendRowHeight = FDayWidth + 2;
-    FLegendDays =
-        static_cast<int>(
-            Trunc(static_cast<Extended>(
-                      canvas.TextWidth(QStringLiteral("Patient worked an afternoon shift")) + FDayWidth + 7) /
-                  FDayWidth)) +
-        1;
+    // The texts start beside samples a day wide and the gap of their circles, which the room must hold.
+    const int legendText =
+        canvas.TextWidth(QStringLiteral("Patient worked an afternoon shift")) + 2 * (FLineHeight / 5);
+    FLegendDays = static_cast<int>(Trunc(static_cast<Extended>(legendText + FDayWidth + 7) / FDayWidth)) + 1;
 
     GetAvailableSize();
     FDaysInWidth = static_cast<int>(Trunc(static_cast<Extended>(FAvailableWidth - FLeftMargin) / FDayWidth));

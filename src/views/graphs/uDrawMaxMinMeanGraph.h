@@ -164,6 +164,7 @@ public:
     void SetWatermark(const QImage* watermark) { FWatermark = watermark; }
     // The number of day summaries of the score drawn; 0 without one.
     int DayCount() const;
+    int GetDayCount() const { return DayCount(); }
 
 protected:
     TCanvas& Canvas() const;
