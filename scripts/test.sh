@@ -2,17 +2,8 @@
 # Installs what is missing, configures, builds and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Ninja's moc step does not notice a header that a new glob brings in; when the set of source files
-# changed since the last build, let every moc step run again.
-sources=$( (git ls-files -co --exclude-standard src tests 2>/dev/null || find src tests -type f) | sort | md5sum)
-if [ "$(cat "$BUILD_DIR/.sx-sources" 2>/dev/null)" != "$sources" ]; then
-    find "$BUILD_DIR" -path '*_autogen/timestamp' -delete
-    echo "$sources" > "$BUILD_DIR/.sx-sources"
-fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 cd "$BUILD_DIR"
 ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 300
 cd ..

@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 
 #include <cmath>
+#include <mutex>
+#include <set>
 
 double TPageSetup::UnitToInches() const
 {
@@ -77,7 +79,22 @@ TPrintTargetFactory& TargetFactory()
     static TPrintTargetFactory factory;
     return factory;
 }
+TDefaultPrinterQuery& PrinterQuery()
+{
+    static TDefaultPrinterQuery query;
+    return query;
+}
 } // namespace
+
+TDefaultPrinterQuery SetDefaultPrinterQuery(TDefaultPrinterQuery query)
+{
+    return std::exchange(PrinterQuery(), std::move(query));
+}
+
+TDefaultPrinter QueryDefaultPrinter()
+{
+    return PrinterQuery() ? PrinterQuery()() : TDefaultPrinter();
+}
 
 TPrintDialogPresenter SetPrintDialogPresenter(TPrintDialogPresenter presenter)
 {
@@ -117,7 +134,47 @@ std::unique_ptr<TPrintTarget> CreatePrintTarget(const TPrintChoices& choices, co
     return nullptr;
 }
 
-TPrintTarget::~TPrintTarget() = default;
+namespace
+{
+std::mutex& LiveTargetsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::set<TPrintTarget*>& LiveTargets()
+{
+    static std::set<TPrintTarget*> targets;
+    return targets;
+}
+} // namespace
+
+TPrintTarget::TPrintTarget()
+{
+    std::lock_guard lock(LiveTargetsMutex());
+    LiveTargets().insert(this);
+}
+
+TPrintTarget::~TPrintTarget()
+{
+    std::lock_guard lock(LiveTargetsMutex());
+    LiveTargets().erase(this);
+}
+
+int AbortRunningPrintJobs()
+{
+    std::lock_guard lock(LiveTargetsMutex());
+    int aborted = 0;
+    for (TPrintTarget* target : LiveTargets()) {
+        if (!target->IsPrinting())
+            continue;
+        try {
+            target->Abort();
+            ++aborted;
+        } catch (...) {
+        }
+    }
+    return aborted;
+}
 
 // ---------------------------------------------------------------------------------------------------
 

@@ -67,6 +67,20 @@ TPageSetupPresenter SetPageSetupPresenter(TPageSetupPresenter presenter);
 bool ExecutePrintDialog(TPrintChoices& choices, TPageSetup& setup);
 bool ExecutePageSetupDialog(TPageSetup& setup);
 
+// What the print system says of its default printer: one that is set up (its name and number of
+// copies), none set up (a PDF file can still be printed), or no answer at all.
+enum class TDefaultPrinterState { dpsPrinter, dpsNoPrinter, dpsUnavailable };
+struct TDefaultPrinter {
+    TDefaultPrinterState State = TDefaultPrinterState::dpsUnavailable;
+    QString Name;
+    int Copies = 1;
+};
+using TDefaultPrinterQuery = std::function<TDefaultPrinter()>;
+// Installs the query (the widget layer installs the printer system's) and returns the previous one.
+// Without one the print system gives no answer.
+TDefaultPrinterQuery SetDefaultPrinterQuery(TDefaultPrinterQuery query);
+TDefaultPrinter QueryDefaultPrinter();
+
 class TPrintTarget;
 using TPrintTargetFactory =
     std::function<std::unique_ptr<TPrintTarget>(const TPrintChoices& choices, const TPageSetup& setup)>;
@@ -79,6 +93,9 @@ std::unique_ptr<TPrintTarget> CreatePrintTarget(const TPrintChoices& choices, co
 class TPrintTarget
 {
 public:
+    TPrintTarget();
+    TPrintTarget(const TPrintTarget&) = delete;
+    TPrintTarget& operator=(const TPrintTarget&) = delete;
     virtual ~TPrintTarget();
 
     virtual TReferenceDevice GetDevice() const = 0;
@@ -114,6 +131,9 @@ public:
 private:
     QString FTitle;
 };
+
+// Drops the job of every target that is printing (an error escaped while it printed); answers how many.
+int AbortRunningPrintJobs();
 
 // A page a recording target received.
 struct TPrintedPage {

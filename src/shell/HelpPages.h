@@ -24,6 +24,7 @@ constexpr int CombinedReport = 4506;
 constexpr int EditAgent = 4512;
 constexpr int RecordWindowWarnings = 4518;
 constexpr int SaveToServer = 4566;
+constexpr int ServerAddress = 4647;
 constexpr int ExportPatientDetails = 4569;
 constexpr int CombinedScreenReportLink = 4597;
 constexpr int SurveillancePatientReport = 4653;

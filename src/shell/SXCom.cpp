@@ -274,6 +274,7 @@ void TProgramOptions::SetDefaults()
     Fdbpath.clear();
     FRecordsDatabase = false;
     FHelpSiteAddress = QStringLiteral("https://serix.invalid");
+    FBugReportAddress = QStringLiteral("support@serix.invalid");
     FEPRServerName = QStringLiteral("localhost");
     FDemographicServerName = QStringLiteral("localhost");
 }
@@ -325,6 +326,9 @@ void TProgramOptions::Load()
     // Settings of the deployment: read, never written.
     GuardedRead([&] {
         FHelpSiteAddress = s.ReadString(KeyInternet, QStringLiteral("helpsiteaddress"), FHelpSiteAddress);
+    });
+    GuardedRead([&] {
+        FBugReportAddress = s.ReadString(KeyInternet, QStringLiteral("bugreportaddress"), FBugReportAddress);
     });
     GuardedRead([&] { FEPRServerName = s.ReadString(KeyEPR, QStringLiteral("EPRServer"), FEPRServerName); });
     GuardedRead([&] {

@@ -132,6 +132,8 @@ public:
     const QString& Getnotificationregion() const { return Fnotificationregion; }
     // Settings of the deployment, read and never written.
     const QString& GetHelpSiteAddress() const { return FHelpSiteAddress; }
+    // Where the user sends a crash report.
+    const QString& GetBugReportAddress() const { return FBugReportAddress; }
     const QString& GetEPRServerName() const { return FEPRServerName; }
     const QString& GetDemographicServerName() const { return FDemographicServerName; }
 
@@ -160,6 +162,7 @@ private:
     QString Fwebserviceurl;
     QString Fnotificationregion;
     QString FHelpSiteAddress;
+    QString FBugReportAddress;
     QString FEPRServerName;
     QString FDemographicServerName;
 };

@@ -6,7 +6,9 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -208,8 +210,29 @@ TCanvas& TPrinterPrintTarget::GetCanvas()
     return *FCanvas;
 }
 
+static TDefaultPrinter QueryQtDefaultPrinter()
+{
+    TDefaultPrinter answer;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (!info.isNull()) {
+        QPrinter printer(info, QPrinter::HighResolution);
+        if (printer.isValid()) {
+            answer.State = TDefaultPrinterState::dpsPrinter;
+            answer.Name = info.printerName();
+            answer.Copies = std::max(1, printer.copyCount());
+            return answer;
+        }
+    }
+    // No printer set up: a PDF file is still a valid output.
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    answer.State = pdf.isValid() ? TDefaultPrinterState::dpsNoPrinter : TDefaultPrinterState::dpsUnavailable;
+    return answer;
+}
+
 void InstallPrintDialogs()
 {
+    SetDefaultPrinterQuery(QueryQtDefaultPrinter);
     SetPrintDialogPresenter(ShowPrintDialog);
     SetPageSetupPresenter(ShowPageSetupDialog);
     SetPrintTargetFactory(

@@ -47,6 +47,6 @@ private:
 // orientation, high resolution.
 std::unique_ptr<QPrinter> MakePrinter(const TPrintChoices& choices, const TPageSetup& setup);
 
-// Installs the Qt print dialog, page-setup dialog and the printer target factory. The program calls it
-// once at start-up.
+// Installs the Qt print dialog, page-setup dialog, default-printer query and the printer target factory.
+// The program calls it once at start-up.
 void InstallPrintDialogs();

@@ -5,6 +5,7 @@
 // src/app registers them. With a slot empty nobody is logged on, and every call reports NoServerClient
 // to its processor and fails.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -28,18 +29,51 @@ struct TNoServerClient {
     static QString Text() { return QStringLiteral("This build of Serix has no records-server client."); }
 };
 
+enum class TSerixServerFormat { Binary, SOAP };
+
+// What a channel got for one request: a response of the server (whatever its HTTP status), or none.
+struct TSerixServerChannelReply {
+    // An HTTP response came. Refused, reset, name look-up, TLS failure and time-out are none.
+    bool Answered = false;
+    int Status = 0;
+    QByteArray ContentType;
+    QByteArray Body;
+    // Why there was no response, for the report of the call.
+    QString Error;
+};
+
 // The transport objects of one wire format: the main window owns them (server start-up), the locator
-// hands them out, the server client sends through them.
+// hands them out, the server client sends through them. A channel posts one request at a time to its
+// target and belongs to the thread that made it.
 class ISerixServerChannel
 {
 public:
+    using TDone = std::function<void(const TSerixServerChannelReply& reply)>;
+    // Bytes of the reply received so far and the whole (-1 while unknown).
+    using TProgress = std::function<void(qint64 received, qint64 total)>;
+
     virtual ~ISerixServerChannel() = default;
+    virtual QString GetTargetUrl() const = 0;
+    // Posts the request; done runs once, later, on the channel's thread. Raises when a request is
+    // still running.
+    virtual void Dispatch(const QByteArray& request, const QByteArray& contentType, TDone done,
+                          TProgress progress = {}) = 0;
+    // The same, waiting in a local event loop.
+    virtual TSerixServerChannelReply Send(const QByteArray& request, const QByteArray& contentType) = 0;
+    virtual bool IsBusy() const = 0;
+    // Drops the running request; its done runs with no response.
+    virtual void Abort() = 0;
 };
 
+// The message of one wire format. The codec is the server client's; the message runs the read hook
+// over every reply before the codec reads it.
 class ISerixServerMessage
 {
 public:
     virtual ~ISerixServerMessage() = default;
+    virtual TSerixServerFormat GetFormat() const = 0;
+    // Raises what the hook raises (a page of HTML instead of a reply: ESerixServerHTMLReply).
+    virtual void ReadFromStream(const QByteArray& reply) const = 0;
 };
 
 // Objects of the server client that the shell only passes along: a call object (a TCall... class), the
@@ -375,7 +409,6 @@ struct TSerixServerCallOutcome {
     QString MessageForUser;
 };
 enum class TSerixServerService { Authentication, Serix };
-enum class TSerixServerFormat { Binary, SOAP };
 TSerixServerCallOutcome
 RunSerixServerCall(const std::shared_ptr<IProcessUserMessage>& processor,
                    const std::function<ISerixServerProcessMessagePtr(ISerixServerCalls&)>& make,

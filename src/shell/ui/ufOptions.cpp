@@ -4,6 +4,7 @@
 #include "FileIO.h"
 #include "HelpPages.h"
 #include "MRUFileList.h"
+#include "MainForm.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
 #include "SerixFileDialogs.h"
@@ -58,6 +59,10 @@ TfOptions::TfOptions(QWidget* parent) : TVornForm(parent)
     // Wide enough for a whole server address.
     setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 75);
     SetHelpUrl(HelpPageLink(HelpPages::Options));
+    OnServerAddressChanged = [] {
+        if (TMainForm* form = MainForm())
+            form->ConfigureServerChannels();
+    };
 
     auto* layout = new QVBoxLayout(this);
     pcOptions = new QTabWidget(this);

@@ -25,7 +25,8 @@ public:
     // The objects the dialog shows and changes: the program's own unless set; no recently used list
     // unless set.
     void SetTargets(TProgramOptions* options, TSerixOptions* analysis, TMRUFileList* recentFiles);
-    // Run after OK once the EPR is connected: the main window configures its server channels.
+    // Run after OK once the EPR is connected: by default the main window, when there is one, configures
+    // its server channels.
     std::function<void()> OnServerAddressChanged;
 
     // Fills the controls from the objects (run when the dialog shows).
