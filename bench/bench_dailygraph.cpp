@@ -25,9 +25,6 @@ public:
         FAvailableWidth = 1200;
         FAvailableHeight = 700;
     }
-    void SetShiftPen(int dayType) override { SetColourShiftPen(dayType); }
-    void SetExcludedBrush(QBrush& brush) override { SetColourExcludedBrush(brush); }
-    void SetLinePen(int kind, QPen& pen) override { SetColourLinePen(kind, pen); }
     void DrawAll()
     {
         PrepareMetrics();

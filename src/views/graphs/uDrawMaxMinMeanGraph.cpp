@@ -65,32 +65,47 @@ Extended RoundToStep(Extended value, Extended step, bool up)
     return whole * step;
 }
 
-// Upward text in an "Arial" font of the given cell height, the previous font put back afterwards.
-void UpwardText(TCanvas& canvas, int height, int x, int y, const QString& text)
+// The canvas font as an upward "Arial" of the given cell height.
+TFont UpwardFont(const TCanvas& canvas, int height)
 {
     TFont font = canvas.GetFont();
-    const TFont previous = font;
     font.Name = QStringLiteral("Arial");
     font.Height = height;
     font.Style = 0;
     font.Escapement = 900;
-    canvas.SetFont(font);
+    return font;
+}
+
+// Upward text, the previous font put back afterwards.
+void UpwardText(TCanvas& canvas, int height, int x, int y, const QString& text)
+{
+    const TFont previous = canvas.GetFont();
+    canvas.SetFont(UpwardFont(canvas, height));
     canvas.TextOut(x, y, text);
     canvas.SetFont(previous);
 }
 
 int UpwardTextWidth(TCanvas& canvas, int height, const QString& text)
 {
-    TFont font = canvas.GetFont();
-    const TFont previous = font;
-    font.Name = QStringLiteral("Arial");
-    font.Height = height;
-    font.Style = 0;
-    font.Escapement = 900;
-    canvas.SetFont(font);
+    const TFont previous = canvas.GetFont();
+    canvas.SetFont(UpwardFont(canvas, height));
     const int width = canvas.TextWidth(text);
     canvas.SetFont(previous);
     return width;
+}
+
+// One day's point of a line through the day centres: a dash a day wide when neither neighbour has a
+// point, a move when only the previous has none, a line otherwise.
+void DayPoint(TCanvas& canvas, int x, int y, int dayWidth, bool previous, bool next)
+{
+    if (!previous && !next) {
+        canvas.MoveTo(x - dayWidth / 2, y);
+        canvas.LineTo(x + dayWidth / 2, y);
+    } else if (!previous) {
+        canvas.MoveTo(x, y);
+    } else {
+        canvas.LineTo(x, y);
+    }
 }
 
 const TPseudoDayReadOnly* PseudoDayOf(const TCalculateSerix2bScore* score, int i)
@@ -196,16 +211,7 @@ void TDrawDVGraph::DrawLine()
         const TDiurnalVariationPair dv = Score->GetDayDiurnalVariation(i);
         const int y = DVToY(ByRecordMean ? dv[0] : dv[1]);
         const int x = LeftMargin + LeftOffset + DayWidth / 2 + (i - FirstDay) * DayWidth;
-        const bool previous = enough(i - 1);
-        const bool next = enough(i + 1);
-        if (!previous && !next) {
-            canvas.MoveTo(x - DayWidth / 2, y);
-            canvas.LineTo(x + DayWidth / 2, y);
-        } else if (!previous) {
-            canvas.MoveTo(x, y);
-        } else {
-            canvas.LineTo(x, y);
-        }
+        DayPoint(canvas, x, y, DayWidth, enough(i - 1), enough(i + 1));
     }
     canvas.SetClipRect(previousClip);
 }
@@ -470,17 +476,26 @@ int TDrawMaxMinMeanGraph::ValueToY(Extended value) const
 // ---------------------------------------------------------------------------------------------------
 // Pens and brushes
 
-void TDrawMaxMinMeanGraph::SetColourShiftPen(int dayType)
+void TDrawMaxMinMeanGraph::FillArea(int width, int height)
+{
+    TCanvas& canvas = Canvas();
+    const Qt::PenStyle style = canvas.GetPen().style();
+    canvas.Pen().setStyle(Qt::NoPen);
+    canvas.Rectangle(0, 0, width, height);
+    canvas.Pen().setStyle(style);
+}
+
+void TDrawMaxMinMeanGraph::SetShiftPen(int dayType)
 {
     SetShiftKindPen(Canvas().Pen(), FLineHeight, static_cast<TDayType>(dayType));
 }
 
-void TDrawMaxMinMeanGraph::SetColourExcludedBrush(QBrush& brush)
+void TDrawMaxMinMeanGraph::SetExcludedBrush(QBrush& brush)
 {
     SetLightGreySolidBrush(brush);
 }
 
-void TDrawMaxMinMeanGraph::SetColourLinePen(int kind, QPen& pen)
+void TDrawMaxMinMeanGraph::SetLinePen(int kind, QPen& pen)
 {
     SetGraphLinePen(static_cast<TAggregateType>(kind), pen, false);
 }
@@ -594,16 +609,7 @@ void TDrawMaxMinMeanGraph::DrawDayLine(int kind, bool maximum)
         const auto* stats = SummaryOf(FDrawScore, i)->GetReadingStatistics();
         const int x = FLeftMargin + FDayWidth / 2 + (i - FFirstDay) * FDayWidth;
         const int y = ValueToY(maximum ? stats->GetMax() : stats->GetMin());
-        const bool previous = has(i - 1);
-        const bool next = has(i + 1);
-        if (!previous && !next) {
-            canvas.MoveTo(x - FDayWidth / 2, y);
-            canvas.LineTo(x + FDayWidth / 2, y);
-        } else if (!previous) {
-            canvas.MoveTo(x, y);
-        } else {
-            canvas.LineTo(x, y);
-        }
+        DayPoint(canvas, x, y, FDayWidth, has(i - 1), has(i + 1));
     }
 }
 
@@ -1111,11 +1117,7 @@ bool TDrawMaxMinMeanGraphToMetaFile::Render()
     bool drawn = false;
     try {
         PrepareMetrics();
-        TCanvas& canvas = Canvas();
-        const Qt::PenStyle style = canvas.GetPen().style();
-        canvas.Pen().setStyle(Qt::NoPen);
-        canvas.Rectangle(0, 0, FMetafile->GetWidth(), FMetafile->GetHeight());
-        canvas.Pen().setStyle(style);
+        FillArea(FMetafile->GetWidth(), FMetafile->GetHeight());
         if (FValid) {
             DrawAll();
             drawn = true;
@@ -1140,21 +1142,6 @@ void TDrawMaxMinMeanGraphToMetaFile::DrawAll()
     DrawTable();
     DrawLegend();
     DrawWatermark();
-}
-
-void TDrawMaxMinMeanGraphToMetaFile::SetShiftPen(int dayType)
-{
-    SetColourShiftPen(dayType);
-}
-
-void TDrawMaxMinMeanGraphToMetaFile::SetExcludedBrush(QBrush& brush)
-{
-    SetColourExcludedBrush(brush);
-}
-
-void TDrawMaxMinMeanGraphToMetaFile::SetLinePen(int kind, QPen& pen)
-{
-    SetColourLinePen(kind, pen);
 }
 
 // ---------------------------------------------------------------------------------------------------

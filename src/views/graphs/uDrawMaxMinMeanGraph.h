@@ -115,10 +115,11 @@ public:
     virtual void DrawPredictedLine();
     virtual void DrawLegend();
     virtual void DrawWatermark();
-    virtual void SetShiftPen(int dayType) = 0;
-    virtual void SetExcludedBrush(QBrush& brush) = 0;
+    // The colour pens and brush of the screen and the colour metafile.
+    virtual void SetShiftPen(int dayType);
+    virtual void SetExcludedBrush(QBrush& brush);
     // Kind 0 minimum, 1 mean, 2 maximum.
-    virtual void SetLinePen(int kind, QPen& pen) = 0;
+    virtual void SetLinePen(int kind, QPen& pen);
     virtual void ResetPen();
     virtual void ResetBrush();
     // "Arial" shrunk until "00" fits four fifths of a day.
@@ -168,10 +169,8 @@ public:
 
 protected:
     TCanvas& Canvas() const;
-    // The colour pens and brushes, shared by the screen and the colour metafile.
-    void SetColourShiftPen(int dayType);
-    static void SetColourExcludedBrush(QBrush& brush);
-    static void SetColourLinePen(int kind, QPen& pen);
+    // The area in the canvas's brush, without outline.
+    void FillArea(int width, int height);
     // The predicted value of the record for the reading type drawn (0 when none).
     Single PredictedValue() const;
     bool DayHasReadings(int i) const;
@@ -239,9 +238,6 @@ public:
 
     void GetAvailableSize() override;
     int GetHeight() const override;
-    void SetShiftPen(int dayType) override;
-    void SetExcludedBrush(QBrush& brush) override;
-    void SetLinePen(int kind, QPen& pen) override;
 
     const std::shared_ptr<TMetafile>& GetMetafile() const { return FMetafile; }
 

@@ -55,11 +55,7 @@ bool TDrawMaxMinMeanGraphToScreen::Show(const TSpirometryRecordReadOnly* record,
         return true;
     SetData(record, score, &FPopup, hideComplexes, uninterpretedScore);
     NewPicture();
-    TCanvas& canvas = Canvas();
-    const Qt::PenStyle style = canvas.GetPen().style();
-    canvas.Pen().setStyle(Qt::NoPen);
-    canvas.Rectangle(0, 0, FPicture->GetWidth(), FPicture->GetHeight());
-    canvas.Pen().setStyle(style);
+    FillArea(FPicture->GetWidth(), FPicture->GetHeight());
     bool shown = false;
     if (FValid && draw) {
         DrawAll(resize, watermark, scaleFactor);
@@ -85,7 +81,11 @@ void TDrawMaxMinMeanGraphToScreen::DrawAll(bool resize, const QImage* watermark,
         if (boxHeight < height && GetHeight() < height)
             height = GetHeight();
         FPanel->resize(FPanel->width(), height);
-        FPicture->SetSize(FPicture->GetWidth(), std::max(FPicture->GetHeight(), height));
+        if (height > FPicture->GetHeight()) {
+            // The taller panel shows the background below what was cleared before.
+            FPicture->SetSize(FPicture->GetWidth(), height);
+            FillArea(FPicture->GetWidth(), height);
+        }
     }
     DrawPlot();
     DrawValueAxis();
@@ -99,19 +99,4 @@ void TDrawMaxMinMeanGraphToScreen::GetAvailableSize()
 {
     FAvailableWidth = FPanel ? FPanel->width() : 0;
     FAvailableHeight = FPanel ? FPanel->height() : 0;
-}
-
-void TDrawMaxMinMeanGraphToScreen::SetShiftPen(int dayType)
-{
-    SetColourShiftPen(dayType);
-}
-
-void TDrawMaxMinMeanGraphToScreen::SetExcludedBrush(QBrush& brush)
-{
-    SetColourExcludedBrush(brush);
-}
-
-void TDrawMaxMinMeanGraphToScreen::SetLinePen(int kind, QPen& pen)
-{
-    SetColourLinePen(kind, pen);
 }

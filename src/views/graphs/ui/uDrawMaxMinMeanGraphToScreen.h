@@ -34,9 +34,6 @@ public:
     virtual void DrawAll(bool resize, const QImage* watermark, Single scaleFactor);
 
     void GetAvailableSize() override;
-    void SetShiftPen(int dayType) override;
-    void SetExcludedBrush(QBrush& brush) override;
-    void SetLinePen(int kind, QPen& pen) override;
 
     // What the panel shows; null before the first Show with a record.
     std::shared_ptr<const TMetafile> GetPicture() const { return FPicture; }

@@ -4,6 +4,7 @@
 
 #include "VornPanel.h"
 #include "sxmetafile.h"
+#include "sxrendertools.h"
 #include "uDrawMaxMinMeanGraphToScreen.h"
 
 #include <QApplication>
@@ -121,6 +122,7 @@ TEST(DailyGraphScreen, ScrolledToTheLastDayItStandsAloneBesideItsLegend)
     window.Panel->repaint();
     const QImage shot = window.Panel->grab().toImage();
     EXPECT_EQ(shot.size(), window.Panel->size());
+    shot.save(ArtifactPath(QStringLiteral("dailygraph_panel_lastday.png")));
 }
 
 } // namespace
