@@ -194,6 +194,35 @@ TEST(DailyGraphPatterns, ASuspectPatternOfTheUninterpretedScoreIsMarkedOverItsDa
     EXPECT_EQ(PlotLinesIn(*graph, Qt::red, Qt::SolidLine), expected);
 }
 
+TEST(DailyGraphPatterns, TheSimplifiedLineIsDrawnOnlyWhenAskedFor)
+{
+    TDailyRecord r(Rest(4, {500, 500}) + Rest(1, {420, 420}) + Rest(2, {400, 400}) + Rest(1, {420, 420}) +
+                   Rest(4, {500, 500}));
+    const TVornFloatPointListReadOnly* points = r.Uninterpreted.GetSuspectPatterns().GetSimplifiedPoints();
+    ASSERT_GT(points->GetCount(), 0);
+    auto graph = DailyMetafile(r);
+    TRecordingCanvas scratch;
+    graph->SetCanvas(&scratch.Canvas);
+    graph->PrepareMetrics();
+    graph->DrawSimplifiedLine();
+    std::vector<QRect> circles;
+    for (const TMetafileRecord& record : scratch.Metafile->GetRecords()) {
+        if (record.Op == TMetafileOp::moEllipse)
+            circles.push_back(record.Rect);
+    }
+    ASSERT_EQ(int(circles.size()), points->GetCount());
+    for (int i = 0; i < points->GetCount(); ++i) {
+        const auto* p = points->GetPoint(i);
+        const int x = graph->DayLeft(int(Round(p->GetX()))) + graph->GetDayWidth() / 2;
+        EXPECT_EQ(circles[i], QRect(x - 2, graph->ValueToY(p->GetY()) - 2, 4, 4));
+    }
+    // The drawing sequence leaves it out.
+    ASSERT_TRUE(graph->Render());
+    for (const TMetafileRecord& record : graph->GetMetafile()->GetRecords())
+        EXPECT_FALSE(record.Op == TMetafileOp::moEllipse &&
+                     std::find(circles.begin(), circles.end(), record.Rect) != circles.end());
+}
+
 TEST(DailyGraphShading, AnExcludingCommentThatRunsPastTheLastDayIsShadedToTheRightEdge)
 {
     TDailyRecord r([](TSpirometryRecord& record) {
