@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 // A value as 0.d1d2d3... x 10^Exponent with up to 18 significant digits, as the original's
 // extended-precision decimal conversion produced them.
@@ -153,7 +154,8 @@ const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kLongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 
 } // namespace
 
@@ -200,6 +202,16 @@ QString FloatToStrF(long double value, TFloatFormat format, int precision, int d
         return FixedText(value, digits, true);
     }
     return QString();
+}
+
+QString DefaultRealText(long double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral(" NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral(" -INF") : QStringLiteral(" +INF");
+    const QString text = ScientificText(value, 15, 4);
+    return text.startsWith(QLatin1Char('-')) ? text : QLatin1Char(' ') + text;
 }
 
 QString Format(const QString& format, std::initializer_list<TVarRec> args)
@@ -299,7 +311,8 @@ QString Format(const QString& format, std::initializer_list<TVarRec> args)
                 FormatError(format);
             const long double v = a.AsFloat();
             if (!std::isfinite(v)) {
-                piece = std::isnan(v) ? QStringLiteral("NAN") : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+                piece = std::isnan(v) ? QStringLiteral("NAN")
+                                      : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
                 break;
             }
             if (type == QLatin1Char('e'))
@@ -324,7 +337,8 @@ QString Format(const QString& format, std::initializer_list<TVarRec> args)
             FormatError(format);
         }
         if (piece.size() < width)
-            piece = left ? piece.leftJustified(width, QLatin1Char(' ')) : piece.rightJustified(width, QLatin1Char(' '));
+            piece = left ? piece.leftJustified(width, QLatin1Char(' '))
+                         : piece.rightJustified(width, QLatin1Char(' '));
         out += piece;
     }
     return out;
@@ -342,7 +356,8 @@ QString IntToHexText(qint64 value, int digits)
 
 // ---- FormatFloat ----
 
-namespace {
+namespace
+{
 struct TPicture {
     QString Text;
 };
@@ -479,8 +494,8 @@ QString ApplyPicture(const QString& pic, long double value, bool withSign)
         }
         const bool inNumber = firstDigitPos >= 0 && i >= firstDigitPos &&
                               (i <= lastDigitPos || (sci && i >= sciPos && i <= sciPos + 1 + expDigits));
-        const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') ||
-                                 c == QLatin1Char(',');
+        const bool placeholder =
+            c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',');
         if (inNumber || (placeholder && i > firstDigitPos && i < lastDigitPos)) {
             if (!numberWritten) {
                 out += number;
@@ -501,7 +516,8 @@ QString ApplyPicture(const QString& pic, long double value, bool withSign)
 QString FormatFloat(const QString& format, long double value)
 {
     if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NAN") : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+        return std::isnan(value) ? QStringLiteral("NAN")
+                                 : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
     if (format.isEmpty())
         return FloatToStr(value);
     const QStringList sections = SplitSections(format);
@@ -526,7 +542,8 @@ QString FormatFloat(const QString& format, long double value)
                 ++decimals;
         }
         FixedParts(value, decimals, neg, ip, fp);
-        const bool isZero = QString::fromLatin1((ip + fp).c_str()).count(QLatin1Char('0')) == int(ip.size() + fp.size());
+        const bool isZero =
+            QString::fromLatin1((ip + fp).c_str()).count(QLatin1Char('0')) == int(ip.size() + fp.size());
         if (isZero) {
             sign = false;
             v = 0;
@@ -547,12 +564,25 @@ TFormatSettings& FormatSettings()
     return settings;
 }
 
-QString ShortMonthName(int month) { return QString::fromLatin1(kShortMonths[(month - 1) % 12]); }
-QString LongMonthName(int month) { return QString::fromLatin1(kLongMonths[(month - 1) % 12]); }
-QString ShortDayName(int dow) { return QString::fromLatin1(kShortDays[(dow - 1) % 7]); }
-QString LongDayName(int dow) { return QString::fromLatin1(kLongDays[(dow - 1) % 7]); }
+QString ShortMonthName(int month)
+{
+    return QString::fromLatin1(kShortMonths[(month - 1) % 12]);
+}
+QString LongMonthName(int month)
+{
+    return QString::fromLatin1(kLongMonths[(month - 1) % 12]);
+}
+QString ShortDayName(int dow)
+{
+    return QString::fromLatin1(kShortDays[(dow - 1) % 7]);
+}
+QString LongDayName(int dow)
+{
+    return QString::fromLatin1(kLongDays[(dow - 1) % 7]);
+}
 
-namespace {
+namespace
+{
 
 bool StartsWithCI(const QString& s, int i, const char* what)
 {
@@ -753,6 +783,15 @@ QString FormatDateTime(const QString& format, TDateTime value)
     return out;
 }
 
-QString DateTimeToStr(TDateTime value) { return FormatDateTime(QStringLiteral("c"), value); }
-QString DateToStr(TDateTime value) { return FormatDateTime(FormatSettings().ShortDateFormat, value); }
-QString TimeToStr(TDateTime value) { return FormatDateTime(FormatSettings().LongTimeFormat, value); }
+QString DateTimeToStr(TDateTime value)
+{
+    return FormatDateTime(QStringLiteral("c"), value);
+}
+QString DateToStr(TDateTime value)
+{
+    return FormatDateTime(FormatSettings().ShortDateFormat, value);
+}
+QString TimeToStr(TDateTime value)
+{
+    return FormatDateTime(FormatSettings().LongTimeFormat, value);
+}

@@ -94,22 +94,36 @@ void TDoAll::ShowError()
         ShowMessage(FError);
 }
 
+// The question in the main thread; false stops the run. A question that raises is a refusal after which
+// only the ended callback, which frees what the question made, runs.
+bool TDoAll::Ask(const std::function<bool()>& question)
+{
+    const bool asked = Guarded([&] { Synchronize([&] { FAskedFirstResult = !question || question(); }); });
+    if (!asked)
+        RunEnded();
+    return asked && FAskedFirstResult;
+}
+
+void TDoAll::RunFinishedAndEnded()
+{
+    if (FCallbacks.Finished)
+        Guarded([this] { Synchronize(FCallbacks.Finished); });
+    RunEnded();
+}
+
+void TDoAll::RunEnded()
+{
+    if (FCallbacks.Ended)
+        Guarded(FCallbacks.Ended);
+}
+
 void TDoAll::RunOneRecord()
 {
     const THandOver handOver = [this](const std::function<void()>& call) { Synchronize(call); };
-    // A question that raises is a refusal; only the ended callback, which frees what it made, runs.
-    const bool asked = Guarded([this] {
-        Synchronize([this] {
-            FAskedFirstResult =
-                !FCallbacks.AskedFirstForRecord || FCallbacks.AskedFirstForRecord(*FSingleRecord);
-        });
-    });
-    if (!asked) {
-        if (FCallbacks.Ended)
-            Guarded(FCallbacks.Ended);
-        return;
-    }
-    if (!FAskedFirstResult)
+    std::function<bool()> question;
+    if (FCallbacks.AskedFirstForRecord)
+        question = [this] { return FCallbacks.AskedFirstForRecord(*FSingleRecord); };
+    if (!Ask(question))
         return;
     Guarded([&] {
         if (FCallbacks.Started)
@@ -117,27 +131,13 @@ void TDoAll::RunOneRecord()
         if (FCallbacks.PerRecord)
             FCallbacks.PerRecord(*FSingleRecord, handOver, *this);
     });
-    if (FCallbacks.Finished)
-        Guarded([this] { Synchronize(FCallbacks.Finished); });
-    if (FCallbacks.Ended)
-        Guarded(FCallbacks.Ended);
+    RunFinishedAndEnded();
 }
 
 void TDoAll::RunChosenRecords()
 {
     const THandOver handOver = [this](const std::function<void()>& call) { Synchronize(call); };
-    const bool asked = Guarded([this] {
-        Synchronize([this] {
-            FAskedFirstResult =
-                !FCallbacks.AskedFirstForChosenRecords || FCallbacks.AskedFirstForChosenRecords();
-        });
-    });
-    if (!asked) {
-        if (FCallbacks.Ended)
-            Guarded(FCallbacks.Ended);
-        return;
-    }
-    if (!FAskedFirstResult)
+    if (!Ask(FCallbacks.AskedFirstForChosenRecords))
         return;
 
     bool updating = false;
@@ -179,8 +179,5 @@ void TDoAll::RunChosenRecords()
                 });
         });
     });
-    if (FCallbacks.Finished)
-        Guarded([this] { Synchronize(FCallbacks.Finished); });
-    if (FCallbacks.Ended)
-        Guarded(FCallbacks.Ended);
+    RunFinishedAndEnded();
 }

@@ -58,7 +58,7 @@ public:
 
     // The message shown when a callback raised: the error's own text.
     static QString ErrorText(const std::exception& error);
-    // Runs made and not yet freed (the program waits for them before it closes its records).
+    // Runs made and not yet freed.
     static int GetLiveCount();
     ~TDoAll() override;
 
@@ -70,6 +70,9 @@ private:
     void RunChosenRecords();
     // Runs the body; a raised error is kept to be shown once the run has closed.
     bool Guarded(const std::function<void()>& body);
+    bool Ask(const std::function<bool()>& question);
+    void RunFinishedAndEnded();
+    void RunEnded();
     void ShowError();
 
     bool FCancelled = false;

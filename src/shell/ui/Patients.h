@@ -148,6 +148,7 @@ public:
 
     // Operations over many records. Anonymise runs on the main thread; the others are the callbacks of
     // the bulk runs (TFileController::DoOnChosenRecords), each on the thread its run gives it.
+
     // Replaces the identifying header fields of every record in order; a read-only record raises "This
     // record is read only." and the records before it keep their changes.
     void Anonymise(const TSpirometryRecordListReadOnly& records);
