@@ -285,9 +285,6 @@ public:
     void SetActiveChildState(Qt::WindowStates state);
     void MaximiseAcrossAllScreens();
 
-    // The hooks of the export commands; each command calls its own.
-    std::function<void()> OnExportDemographics, OnExportBlowsSequential, OnExportReadingsSequential,
-        OnExportBlowSummary, OnExportPrePostShift, OnExportTorqwell;
 
 protected:
     // Asked before the window closes: false keeps it open.

@@ -562,18 +562,9 @@ void TMainForm::BuildActions()
         [this] { actnInterpretAllExecute(); });
     actnAnonymise = AddCommand("actnAnonymise", QStringLiteral("A&nonymise All Patients"), none, research,
                                editable, [this] { actnAnonymiseExecute(); });
-    auto hook = [](std::function<void()>& slot) {
-        return [&slot] {
-            if (slot)
-                slot();
-        };
-    };
-    auto hooked = [current](std::function<void()>& slot) {
-        return [current, &slot] { return current() && bool(slot); };
-    };
     actnListDemographics =
         AddCommand("actnListDemographics", QStringLiteral("E&xport All Open Patients to CSV (for Excel)"),
-                   none, research, hooked(OnExportDemographics), hook(OnExportDemographics));
+                   none, research, current, [this] { ExportDemographics(); });
     actnImportSuppInfo = AddCommand(
         "actnImportSuppInfo", QStringLiteral("Import &Supplemental Information from CSV"), none, research,
         [has] { return has(GetService<IfImportSuppInfo>()); },
@@ -586,27 +577,24 @@ void TMainForm::BuildActions()
                    research, editable, [this] { actnTidyStartEndExecute(); });
     actnListBlowDataSequential2 = AddCommand(
         "actnListBlowDataSequential2", QStringLiteral("Export This Patient Blo&w Data - One line per blow"),
-        none, research, hooked(OnExportBlowsSequential), hook(OnExportBlowsSequential));
+        none, research, current, [this] { ExportAllRecords(BlowExportWriter()); });
     actnListBlowDataSequential = AddCommand(
         "actnListBlowDataSequential", QStringLiteral("Export This Patient &Blow Data - One line per reading"),
-        none, research, hooked(OnExportReadingsSequential), hook(OnExportReadingsSequential));
+        none, research, current, [this] { ExportAllRecords(ReadingExportWriter()); });
     actnListBlowDataTabulated =
         AddCommand("actnListBlowDataTabulated", QStringLiteral("Export A&ll Open Patients Blow Data Summary"),
-                   none, research, hooked(OnExportBlowSummary), hook(OnExportBlowSummary));
+                   none, research, current, [this] { ExportAllRecords(SummaryExportWriter()); });
     actn5370v2 = AddCommand(
         "actn5370v2", QStringLiteral("Create Corvane 5370 v&2 Database"), none, research,
         [current] { return current() && TPatients::CanExportCorvane(2); }, [this] { actn5370v2Execute(); });
     actnRunTestScript =
         AddCommand("actnRunTestScript", QStringLiteral("Run &Test Script"),
                    key(Qt::CTRL | Qt::ALT | Qt::Key_T), research, {}, [this] { actnRunTestScriptExecute(); });
-    auto spreadsheet = [current](std::function<void()>& slot) {
-        return
-            [current, &slot] { return current() && ProgramOptions().GetExcelVersion() != 0 && bool(slot); };
-    };
+    auto spreadsheet = [current] { return current() && ProgramOptions().GetExcelVersion() != 0; };
     actnPrePostShift = AddCommand("actnPrePostShift", QStringLiteral("&Pre Post Shift Readings"), none,
-                                  research, spreadsheet(OnExportPrePostShift), hook(OnExportPrePostShift));
+                                  research, spreadsheet, [this] { ExportPrePostShift(); });
     actnTorqwell = AddCommand("actnTorqwell", QStringLiteral("Torqwell Spreadsheet"), none, research,
-                              spreadsheet(OnExportTorqwell), hook(OnExportTorqwell));
+                              spreadsheet, [this] { ExportTorqwellSpreadsheet(); });
     actnTansyResearch =
         AddCommand("actnTansyResearch", QStringLiteral("C&ustom Research"), none, research, {}, [] {});
     actnTestOpenAndSaveAnonymousDetails = AddCommand(

@@ -403,10 +403,6 @@ public:
         controller->SetRecordCloser(&closer);
         form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
         controller->AddListener(form.get());
-        for (std::function<void()>* hook :
-             {&form->OnExportDemographics, &form->OnExportBlowsSequential, &form->OnExportReadingsSequential,
-              &form->OnExportBlowSummary, &form->OnExportPrePostShift, &form->OnExportTorqwell})
-            *hook = [] {};
     }
     void TearDown() override
     {
@@ -517,10 +513,6 @@ TEST_F(MainCommandsTest, EveryCommandIsEnabledAndShownByItsRule)
         SCOPED_TRACE(state.name);
         fills.login->on = false;
         form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
-        for (std::function<void()>* hook :
-             {&form->OnExportDemographics, &form->OnExportBlowsSequential, &form->OnExportReadingsSequential,
-              &form->OnExportBlowSummary, &form->OnExportPrePostShift, &form->OnExportTorqwell})
-            *hook = [] {};
         controller->CloseAll();
         controller->AddListener(form.get());
         SerixOptions().SetUIMode(state.level);
@@ -562,8 +554,6 @@ TEST_F(MainCommandsTest, WithoutTheirSlotsTheCommandsOfWindowsAndDialogsAreOff)
     SerixOptions().SetUIMode(uimResearch);
     Add("A");
     Add("B");
-    form->OnExportDemographics = nullptr;
-    form->OnExportTorqwell = nullptr;
     form->UpdateActions();
     for (const char* name : {"actnopeninternet",
                              "actnChooseInterpretation",
@@ -585,8 +575,6 @@ TEST_F(MainCommandsTest, WithoutTheirSlotsTheCommandsOfWindowsAndDialogsAreOff)
                              "actnInterpretAll",
                              "actnImportSuppInfo",
                              "actn5370v2",
-                             "actnListDemographics",
-                             "actnTorqwell",
                              "actnExportPatientDetails",
                              "actnImportPatientDetails",
                              "actnRemovePatientsAndRecords",
