@@ -5,6 +5,7 @@
 #include "Patients.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
+#include "SerixServerClient.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "sxprinterui.h"
@@ -22,6 +23,7 @@ namespace
 void RegisterLinkedModules()
 {
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
+    RegisterSerixServerClient();
 }
 } // namespace
 
@@ -70,6 +72,7 @@ int RunSXutil(const TSXutilStart& start)
         mainForm.reset();
         fileController.reset();
     }
+    UnregisterSerixServerClient();
     EndProgramSettings();
     return result;
 }

@@ -198,11 +198,13 @@ TEST(MessageBoxWithLink, ShowsTheLinkWithBlanksOpensItAsGivenAndOffersTheChecker
         bool cancel;
         bool checkerShown;
         int answer;
+        bool escape = false;
     };
     const TCase cases[] = {
         {noAnswer, "http://x/a_b", false, true, 1},
         {noAnswer + " ", "http://x/a_b", true, false, 2},
         {"Text <b>not bold</b>", "file:///bin/sh", true, false, 1},
+        {"Text <b>not bold</b>", "https://example.org/help/7", false, false, 2, true},
     };
     for (const TCase& c : cases) {
         opened.clear();
@@ -219,12 +221,16 @@ TEST(MessageBoxWithLink, ShowsTheLinkWithBlanksOpensItAsGivenAndOffersTheChecker
             if (c.checkerShown)
                 QTest::mouseClick(box->bconnectionchecker, Qt::LeftButton);
             EXPECT_TRUE(box->isVisible());
-            QTest::mouseClick(c.answer == 1 ? box->OK : box->bCancel, Qt::LeftButton);
+            if (c.escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                QTest::mouseClick(c.answer == 1 ? box->OK : box->bCancel, Qt::LeftButton);
         });
         EXPECT_EQ(ShowMessageAndUrl("Caption", c.message, c.link, c.cancel), c.answer);
         EXPECT_EQ(opened, c.link.startsWith("http") ? QStringList{c.link} : QStringList{});
     }
     EXPECT_EQ(checker->Runs, 1);
+    EXPECT_EQ(FormCache().GetCount(), 1);
     SetUrlOpener(std::move(previous));
     SetMessageAndUrlPresenter(nullptr);
     FormCache().Clear();
@@ -246,6 +252,29 @@ TEST(MessageBoxWithLink, AnOverflowingMessageScrollsWithItsButtonsVisible)
         QTest::mouseClick(box->OK, Qt::LeftButton);
     });
     EXPECT_EQ(ShowMessageAndUrl("Caption", lines.join("\r\n"), "http://x/help", false), 1);
+    SetMessageAndUrlPresenter(nullptr);
+    FormCache().Clear();
+}
+
+TEST(MessageBoxWithLink, ShowsATextWithCrBreaksOnThreeLinesAndKeepsIt)
+{
+    InstallShowMessageAndUrl();
+    const QString one = QStringLiteral("Patient 12 has changed");
+    const QString three = QStringLiteral("Patient 12 has changed\r\rDo you wish to save it?");
+    int heights[2] = {};
+    int index = 0;
+    for (const QString& text : {one, three}) {
+        WhenOpen<Tfshowmessageandurl>([&](Tfshowmessageandurl* box) {
+            EXPECT_EQ(box->lmessage->text(), QString(text).replace('\r', '\n'));
+            heights[index] = box->lmessage->height();
+            if (index == 1)
+                EXPECT_GE(box->lmessage->height(), 3 * box->lmessage->fontMetrics().lineSpacing());
+            QTest::mouseClick(box->OK, Qt::LeftButton);
+        });
+        EXPECT_EQ(ShowMessageAndUrl("Caption", text, "https://example.org/help", false), 1);
+        ++index;
+    }
+    EXPECT_GT(heights[1], heights[0]);
     SetMessageAndUrlPresenter(nullptr);
     FormCache().Clear();
 }
