@@ -192,6 +192,11 @@ void SetHelpSiteAddress(const QString& address)
     SiteAddress() = address;
 }
 
+QString GetHelpSiteAddress()
+{
+    return SiteAddress();
+}
+
 QString PersonalDetailsFileName()
 {
     if (FileNameOption().isEmpty())

@@ -21,6 +21,8 @@ class TXmlDocument;
 // The address of a numbered help page of the product's web site.
 QString HelpPageLink(int pageID);
 void SetHelpSiteAddress(const QString& address);
+// The product's web site, as the help links and the printed reports name it.
+QString GetHelpSiteAddress();
 
 // Stands in for the program option "personaldetailsfilename" until the program options exist: the user's
 // documents folder followed by "/serixpatientdetails.spd" unless set.

@@ -1,6 +1,7 @@
 #include "vornreportpositioners.h"
 
 #include "vornreportengine.h"
+#include "vornreporttables.h"
 
 #include <cmath>
 
@@ -317,10 +318,20 @@ void TVornReportCell::DrawAtPosition(TVornReportPosition& position, int width, i
 {
     SetDrawn(position.X, position.Y, width, height);
     position.Page->AddLiveCell(this);
+    DrawInParts(position, width, height,
+                [this](TVornReportPosition& at, int xOffset, int partHeight, int partWidth, int yOffset) {
+                    DrawPart(at, xOffset, partHeight, partWidth, yOffset);
+                });
+}
+
+void DrawInParts(const TVornReportPosition& position, int width, int height,
+                 const TVornReportPartPainter& part)
+{
     if (!position.Page->IsBeyondRight(position.X, width) &&
         !position.Page->IsBeyondBottom(position.Y, height)) {
-        position.Drawer->MakeCurrent(position.Page);
-        DrawPart(position, 0, height, width, 0);
+        TVornReportPosition at = position;
+        at.Drawer->MakeCurrent(at.Page);
+        part(at, 0, height, width, 0);
         return;
     }
     // Page by page, a column of parts at a time. A part is never empty: where nothing remains at the
@@ -338,7 +349,7 @@ void TVornReportCell::DrawAtPosition(TVornReportPosition& position, int width, i
                 at.NextPageDown(false);
             const int partHeight = std::min(at.Page->RemainingHeight(at.Y), height - c);
             at.Drawer->MakeCurrent(at.Page);
-            DrawPart(at, d, partHeight, partWidth, c);
+            part(at, d, partHeight, partWidth, c);
             c += partHeight;
             if (c < height)
                 at.NextPageDown(false);

@@ -15,6 +15,7 @@ class TVornReportCell;
 class TVornReportDisplayObject;
 class TVornReportDrawer;
 class TVornReportPage;
+class TVornReportTableCell;
 struct TVornReportLayout;
 
 // The handlers of a cell on a screen page; x and y are relative to the cell's top left corner.
@@ -139,14 +140,12 @@ struct TVornReportCellMeasure {
 };
 TVornReportCellMeasure MeasureCell(TVornReportCell& cell, const TVornReportPosition& start);
 
-// A table being arranged answers the table size types of its cells.
-class TVornReportTableCell
-{
-public:
-    virtual ~TVornReportTableCell() = default;
-    virtual int TableSizeOfType(const TVornReportPosition& position, TVornReportCell& cell, quint8 type,
-                                double f, bool width) = 0;
-};
+// Draws something of that size from the position in page-sized parts (each page clips its part): the
+// part's size and where in the whole it starts. The pages reached are made current; nothing registers.
+using TVornReportPartPainter =
+    std::function<void(TVornReportPosition& at, int xOffset, int height, int width, int yOffset)>;
+void DrawInParts(const TVornReportPosition& position, int width, int height,
+                 const TVornReportPartPainter& part);
 
 class TVornReportFixedSizeCell : public TVornReportCell
 {

@@ -2,6 +2,9 @@
 #include "MRUFileList.h"
 #include "MainForm.h"
 #include "SXutilStart.h"
+#include "services/DeviceServices.h"
+#include "services/ServiceRegistry.h"
+#include "services/ViewServices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,6 +29,7 @@ TEST(SXutil, StartsOpensARecentRecordAndClosesThroughItsCloseQuery)
     QString caption;
     QString hint;
     bool listening = false;
+    bool eprRegistered = false;
     bool closed = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -34,6 +38,7 @@ TEST(SXutil, StartsOpensARecentRecordAndClosesThroughItsCloseQuery)
             return;
         caption = form->windowTitle();
         listening = FileController() != nullptr;
+        eprRegistered = Services().Has<IdmEPR>() && Services().Has<Ifrecordlist>();
         form->OpenRecentFile(record);
         hint = form->pHint->text();
         closed = form->close();
@@ -46,6 +51,9 @@ TEST(SXutil, StartsOpensARecentRecordAndClosesThroughItsCloseQuery)
     EXPECT_TRUE(closed);
     EXPECT_EQ(caption, QStringLiteral("Serix Brevo-1 version"));
     EXPECT_TRUE(listening);
+    // The modules linked in fill their slots for the run and leave them with it.
+    EXPECT_TRUE(eprRegistered);
+    EXPECT_FALSE(Services().Has<IdmEPR>());
     EXPECT_EQ(hint, QStringLiteral("1 record loaded."));
     EXPECT_EQ(MainForm(), nullptr);
     EXPECT_EQ(FileController(), nullptr);

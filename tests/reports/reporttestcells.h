@@ -1,6 +1,6 @@
 #pragma once
-// Small cells for engine tests: a fixed content size, drawn as a rectangle per part, and a log of the
-// parts drawn.
+// Small cells and a drawer for engine tests: a fixed content size, drawn as a rectangle per part, with a
+// log of the parts drawn; printer pages of a fixed body size with the fake text measurer.
 
 #include "vornreportengine.h"
 #include "vornreportpages.h"
@@ -39,3 +39,46 @@ private:
     int FContentWidth;
     int FContentHeight;
 };
+
+// Printer pages of a fixed body size (no margins, header or footer), fake metrics.
+class TTestPrinterDrawer : public TVornReportDrawer
+{
+public:
+    explicit TTestPrinterDrawer(int width = 1000, int height = 1000, int dpi = 96)
+        : FWidth(width), FHeight(height), FDevice(TestReferenceDevice(dpi))
+    {
+    }
+    std::unique_ptr<TVornReportPage> CreatePage(int, int) override
+    {
+        TVornReportPrinterPageGeometry g;
+        g.PaperWidth = FWidth;
+        g.PaperHeight = FHeight;
+        return std::make_unique<TVornReportPrinterPage>(GetWatermarks(), IsFinalPass(), FDevice, g);
+    }
+    const TReferenceDevice& GetReferenceDevice() const override { return FDevice; }
+    bool PageGrowsAcross() const override { return false; }
+    bool PageGrowsDown() const override { return false; }
+    TVornReportPosition StartPosition()
+    {
+        TVornReportPosition p;
+        p.Drawer = this;
+        p.Page = GetActivePage(0, 0);
+        return p;
+    }
+
+private:
+    int FWidth;
+    int FHeight;
+    TReferenceDevice FDevice;
+};
+
+// "class: message" of what the action raises.
+template <class F> QString RaisedMessage(F action)
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.ClassName() + ": " + e.Message();
+    }
+    return "nothing raised";
+}

@@ -8,35 +8,6 @@
 
 namespace
 {
-// Printer pages of a fixed body size, fake metrics at 96 dpi.
-class TTestPrinterDrawer : public TVornReportDrawer
-{
-public:
-    explicit TTestPrinterDrawer(int width = 1000, int height = 1000) : FWidth(width), FHeight(height) {}
-    std::unique_ptr<TVornReportPage> CreatePage(int, int) override
-    {
-        TVornReportPrinterPageGeometry g;
-        g.PaperWidth = FWidth;
-        g.PaperHeight = FHeight;
-        return std::make_unique<TVornReportPrinterPage>(GetWatermarks(), IsFinalPass(), FDevice, g);
-    }
-    const TReferenceDevice& GetReferenceDevice() const override { return FDevice; }
-    bool PageGrowsAcross() const override { return false; }
-    bool PageGrowsDown() const override { return false; }
-    TVornReportPosition StartPosition()
-    {
-        TVornReportPosition p;
-        p.Drawer = this;
-        p.Page = GetActivePage(0, 0);
-        return p;
-    }
-
-private:
-    int FWidth;
-    int FHeight;
-    TReferenceDevice FDevice = TestReferenceDevice(96);
-};
-
 // A screen drawer whose errors are collected.
 struct TScreen {
     TScreen(int width = 500, int height = 500) : Drawer(TestReferenceDevice(96), width, height)
@@ -80,15 +51,6 @@ public:
     int GetContentWidth(const TVornReportPosition&) override { throw ERangeError("bad cell"); }
 };
 
-template <class F> QString RaisedMessage(F action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.ClassName() + ": " + e.Message();
-    }
-    return "nothing raised";
-}
 } // namespace
 
 TEST(ReportPositions, MoveAcrossPageEdges)

@@ -8,7 +8,11 @@
 #include "SerixServerClient.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
+#include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
+#include "udmNIOSH.h"
+#include "udmspida5.h"
+#include "ufConfirmNewValue.h"
 #include "ufrecordlist.h"
 
 #include <QApplication>
@@ -19,10 +23,13 @@
 
 namespace
 {
-// The modules above the shell that this build links put their services in the registry here.
+// The modules above the shell that this build links put their services in the registry.
 void RegisterLinkedModules()
 {
+    RegisterEPRServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
+    Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
+    Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
     RegisterSerixServerClient();
 }
 } // namespace
@@ -34,9 +41,9 @@ int RunSXutil(const TSXutilStart& start)
     InstallPrintDialogs();
     QApplication::setStyle(QStringLiteral("Fusion"));
 
+    RegisterLinkedModules();
     StartProgramSettings(start.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
                                                           : start.SettingsFileName);
-    RegisterLinkedModules();
     LoadWatermarkBitmaps(SerixOptions());
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
@@ -74,5 +81,6 @@ int RunSXutil(const TSXutilStart& start)
     }
     UnregisterSerixServerClient();
     EndProgramSettings();
+    Services().Clear();
     return result;
 }

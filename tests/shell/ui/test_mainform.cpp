@@ -11,6 +11,7 @@
 #include "sxformat.h"
 #include "sxmessagebox.h"
 #include "sxstrings.h"
+#include "sxurl.h"
 #include "uCurrentPatientKeepsInterpretationMDI.h"
 #include "uCurrentPatientMDI.h"
 #include "uTreeView.h"
@@ -546,6 +547,52 @@ TEST_F(MainFormTest, AMissingRecentFileShowsTheResultsAndAddsNothing)
     EXPECT_EQ(form->GetRecordCount(), 0);
     EXPECT_EQ(form->GetCurrentRecord(), nullptr);
     EXPECT_EQ(form->pHint->text(), QString());
+}
+
+TEST_F(MainFormTest, HelpIsTheActiveWindowsOrTheMainWindowsOwn)
+{
+    QStringList opened;
+    TUrlOpener previous = SetUrlOpener([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    form->SetHelpUrl(QStringLiteral("https://help.example/main"));
+    form->actnHelp->trigger();
+    auto* window = new TStubRecordWindow(form.get());
+    window->SetHelpUrl(QStringLiteral("https://help.example/window"));
+    window->show();
+    form->GetMdiArea()->setActiveSubWindow(window->GetSubWindow());
+    form->actnHelp->trigger();
+    QTest::mouseClick(form->pf1forhelp, Qt::LeftButton);
+    SetUrlOpener(previous);
+    EXPECT_EQ(opened, (QStringList{"https://help.example/main", "https://help.example/window",
+                                   "https://help.example/window"}));
+}
+
+TEST_F(MainFormTest, TheWindowMenuListsTheChildWindows)
+{
+    auto* first = new TStubRecordWindow(form.get());
+    first->setWindowTitle(QStringLiteral("Data Sheet"));
+    first->show();
+    auto* second = new TStubRecordWindow(form.get());
+    second->setWindowTitle(QStringLiteral("Serix Report"));
+    second->show();
+    form->GetMdiArea()->setActiveSubWindow(second->GetSubWindow());
+    emit form->mnuWindow->aboutToShow();
+    emit form->mnuWindow->aboutToShow();
+    QStringList entries;
+    QAction* dataSheetEntry = nullptr;
+    for (QAction* action : form->mnuWindow->actions())
+        if (!action->isSeparator()) {
+            entries << action->text() + (action->isChecked() ? " *" : "");
+            if (action->text().endsWith(QStringLiteral("Data Sheet")))
+                dataSheetEntry = action;
+        }
+    // In the frame's order: windows first seen together come topmost first.
+    EXPECT_EQ(entries, (QStringList{"&1 Serix Report *", "&2 Data Sheet"}));
+    ASSERT_NE(dataSheetEntry, nullptr);
+    dataSheetEntry->trigger();
+    EXPECT_EQ(form->GetActiveChild(), first);
 }
 
 TEST_F(MainFormTest, LogOnDetailsAreClearedWhenAsked)
