@@ -233,6 +233,8 @@ void WaitForAsyncReplyWindow(const TSerixAsyncProxyPtr& proxy, QWidget* form,
                 channel, [window](TSerixProgressDirection direction, qint64 done, qint64 total) {
                     window->ProgressHandler(direction, done, total);
                 });
+        if (!form)
+            form = QApplication::activeWindow();
         if (form)
             window->move(form->x() + form->width() / 2 - window->width() / 2,
                          form->y() + form->height() / 2 - window->height() / 2);
