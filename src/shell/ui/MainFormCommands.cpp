@@ -69,6 +69,14 @@ bool AtLeast(TUserInterfaceMode level)
     return SerixOptions().IsUserInterfaceModeAtLeast(level);
 }
 
+// The chooser, then on OK a bulk run over the records chosen.
+void RunOverChosenRecords(TFileController& controller, const QString& caption, const QString& useLabel,
+                          const QString& dontUseLabel, TDoAllCallbacks callbacks)
+{
+    if (controller.ChooseRecords(caption, useLabel, dontUseLabel) == QDialog::Accepted)
+        controller.DoOnChosenRecords(std::move(callbacks));
+}
+
 bool IsReadOnly(const TSpirometryRecordContainer* record)
 {
     return record->GetRecordReadOnly()->GetIsReadOnly();
@@ -1403,10 +1411,10 @@ void TMainForm::actnSetEventsExecute()
         controller->DoOnRecord(FCurrentRecord, Patients().StandardEventsCallbacks());
         return;
     }
-    if (controller->ChooseRecords(QStringLiteral("Please select files to add events to"),
-                                  QStringLiteral("Add events to these files"),
-                                  QStringLiteral("Don't add events to these files")) == QDialog::Accepted)
-        controller->DoOnChosenRecords(Patients().StandardEventsCallbacks());
+    RunOverChosenRecords(*controller, QStringLiteral("Please select files to add events to"),
+                         QStringLiteral("Add events to these files"),
+                         QStringLiteral("Don't add events to these files"),
+                         Patients().StandardEventsCallbacks());
 }
 
 void TMainForm::actn5370v2Execute()
@@ -1415,10 +1423,9 @@ void TMainForm::actn5370v2Execute()
     if (!controller)
         return;
     Patients().GetExportInfo().Version = 2;
-    if (controller->ChooseRecords(QStringLiteral("Please select files to convert to Corvane v2 format"),
-                                  QStringLiteral("Convert these files"),
-                                  QStringLiteral("Don't convert these files")) == QDialog::Accepted)
-        controller->DoOnChosenRecords(Patients().ExportCallbacks());
+    RunOverChosenRecords(*controller, QStringLiteral("Please select files to convert to Corvane v2 format"),
+                         QStringLiteral("Convert these files"), QStringLiteral("Don't convert these files"),
+                         Patients().ExportCallbacks());
 }
 
 void TMainForm::actnInterpretAllExecute()
