@@ -10,6 +10,7 @@
 #include "services/DeviceServices.h"
 #include "services/ServerClientServices.h"
 #include "services/ViewServices.h"
+#include "sxurl.h"
 #include "uCurrentPatientKeepsInterpretationMDI.h"
 #include "uCurrentPatientMDI.h"
 #include "umemo.h"
@@ -20,12 +21,15 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -358,9 +362,10 @@ public:
     TEditingChild(TVornMDIFrame* frame, TNames takes) : TVornMDIChild(frame), FTakes(std::move(takes))
     {
         edit = new QLineEdit(this);
-        if (!layout())
-            new QVBoxLayout(this);
-        layout()->addWidget(edit);
+        if (auto* window = qobject_cast<QMainWindow*>(this))
+            window->setCentralWidget(edit);
+        else
+            (new QVBoxLayout(this))->addWidget(edit);
     }
     bool UpdateAction(QAction* action) override
     {
@@ -862,6 +867,76 @@ TEST_F(MainCommandsTest, EveryCommandIsToldToTheChildrenBeforeItRuns)
               (QStringList{"actnPreviousRecord A" + on, "actnNextRecord B" + on, "actnuiepr A" + on}));
     EXPECT_EQ(EPRSwitch(), !switchBefore);
     EPRSwitch() = switchBefore;
+}
+
+TEST_F(MainCommandsTest, SaveAndSaveAllWriteTheChangedRecordsToTheirFiles)
+{
+    TSpirometryRecordContainer* a = Add("A");
+    TSpirometryRecordContainer* b = Add("B");
+    Add("C");
+    a->GetRecord()->SetNeedsSaving(true);
+    form->SelectRecord(0);
+    form->UpdateActions();
+    form->actnSave->trigger();
+    EXPECT_TRUE(QFile::exists(dir.filePath("A.SXF")));
+    EXPECT_FALSE(a->GetRecordReadOnly()->GetNeedsSaving());
+    EXPECT_EQ(form->pHint->text(), "Record saved successfully");
+
+    b->GetRecord()->SetNeedsSaving(true);
+    form->UpdateActions();
+    EXPECT_FALSE(form->actnSave->isEnabled());
+    ASSERT_TRUE(form->actnSaveAll->isEnabled());
+    form->actnSaveAll->trigger();
+    EXPECT_TRUE(QFile::exists(dir.filePath("B.SXF")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("C.SXF")));
+    form->UpdateActions();
+    EXPECT_FALSE(form->actnSaveAll->isEnabled());
+}
+
+TEST_F(MainCommandsTest, WindowCommandsTileMinimiseAndSpanTheScreen)
+{
+    ShowActive();
+    auto* first = new TfCurrentSerialSpirometryRecordMDI(form.get());
+    auto* second = new TfCurrentSerialSpirometryRecordMDI(form.get());
+    first->show();
+    second->show();
+    form->UpdateActions();
+    form->actnTileVertical->trigger();
+    QRect a = first->GetSubWindow()->geometry();
+    QRect b = second->GetSubWindow()->geometry();
+    EXPECT_EQ(a.top(), b.top());
+    EXPECT_EQ(a.height(), b.height());
+    EXPECT_NE(a.left(), b.left());
+    EXPECT_FALSE(a.intersects(b));
+    form->actnTileHorizontal->trigger();
+    a = first->GetSubWindow()->geometry();
+    b = second->GetSubWindow()->geometry();
+    EXPECT_EQ(a.left(), b.left());
+    EXPECT_EQ(a.width(), b.width());
+    EXPECT_FALSE(a.intersects(b));
+    form->actnMinimiseAll->trigger();
+    EXPECT_TRUE(first->GetSubWindow()->isMinimized());
+    EXPECT_TRUE(second->GetSubWindow()->isMinimized());
+
+    form->actnMaximiseAllScreens->trigger();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(form->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(form->geometry().size(), screen);
+}
+
+TEST_F(MainCommandsTest, TheWebSiteCommandsOpenTheirPagesOnly)
+{
+    QStringList opened;
+    TUrlOpener previous = SetUrlOpener([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    const QString site = ProgramOptions().GetHelpSiteAddress();
+    form->actnWebsiteHome->trigger();
+    form->actnWebsiteSerix->trigger();
+    form->actnWebsiteOA->trigger();
+    SetUrlOpener(std::move(previous));
+    EXPECT_EQ(opened, (QStringList{site + "/", site + "/serix.aspx", site + "/specialists.aspx"}));
 }
 
 TEST_F(MainCommandsTest, TheTestScriptRunsIntoTheMemoInResearchModeOnly)
