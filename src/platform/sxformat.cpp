@@ -7,8 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 
 // A value as 0.d1d2d3... x 10^Exponent with up to 18 significant digits, as the original's
 // extended-precision decimal conversion produced them.
@@ -154,8 +153,7 @@ const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
+const char* const kLongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 } // namespace
 
@@ -311,8 +309,7 @@ QString Format(const QString& format, std::initializer_list<TVarRec> args)
                 FormatError(format);
             const long double v = a.AsFloat();
             if (!std::isfinite(v)) {
-                piece = std::isnan(v) ? QStringLiteral("NAN")
-                                      : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+                piece = std::isnan(v) ? QStringLiteral("NAN") : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
                 break;
             }
             if (type == QLatin1Char('e'))
@@ -337,8 +334,7 @@ QString Format(const QString& format, std::initializer_list<TVarRec> args)
             FormatError(format);
         }
         if (piece.size() < width)
-            piece = left ? piece.leftJustified(width, QLatin1Char(' '))
-                         : piece.rightJustified(width, QLatin1Char(' '));
+            piece = left ? piece.leftJustified(width, QLatin1Char(' ')) : piece.rightJustified(width, QLatin1Char(' '));
         out += piece;
     }
     return out;
@@ -356,8 +352,7 @@ QString IntToHexText(qint64 value, int digits)
 
 // ---- FormatFloat ----
 
-namespace
-{
+namespace {
 struct TPicture {
     QString Text;
 };
@@ -494,8 +489,8 @@ QString ApplyPicture(const QString& pic, long double value, bool withSign)
         }
         const bool inNumber = firstDigitPos >= 0 && i >= firstDigitPos &&
                               (i <= lastDigitPos || (sci && i >= sciPos && i <= sciPos + 1 + expDigits));
-        const bool placeholder =
-            c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',');
+        const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') ||
+                                 c == QLatin1Char(',');
         if (inNumber || (placeholder && i > firstDigitPos && i < lastDigitPos)) {
             if (!numberWritten) {
                 out += number;
@@ -516,8 +511,7 @@ QString ApplyPicture(const QString& pic, long double value, bool withSign)
 QString FormatFloat(const QString& format, long double value)
 {
     if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("NAN")
-                                 : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+        return std::isnan(value) ? QStringLiteral("NAN") : (value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
     if (format.isEmpty())
         return FloatToStr(value);
     const QStringList sections = SplitSections(format);
@@ -542,8 +536,7 @@ QString FormatFloat(const QString& format, long double value)
                 ++decimals;
         }
         FixedParts(value, decimals, neg, ip, fp);
-        const bool isZero =
-            QString::fromLatin1((ip + fp).c_str()).count(QLatin1Char('0')) == int(ip.size() + fp.size());
+        const bool isZero = QString::fromLatin1((ip + fp).c_str()).count(QLatin1Char('0')) == int(ip.size() + fp.size());
         if (isZero) {
             sign = false;
             v = 0;
@@ -564,25 +557,12 @@ TFormatSettings& FormatSettings()
     return settings;
 }
 
-QString ShortMonthName(int month)
-{
-    return QString::fromLatin1(kShortMonths[(month - 1) % 12]);
-}
-QString LongMonthName(int month)
-{
-    return QString::fromLatin1(kLongMonths[(month - 1) % 12]);
-}
-QString ShortDayName(int dow)
-{
-    return QString::fromLatin1(kShortDays[(dow - 1) % 7]);
-}
-QString LongDayName(int dow)
-{
-    return QString::fromLatin1(kLongDays[(dow - 1) % 7]);
-}
+QString ShortMonthName(int month) { return QString::fromLatin1(kShortMonths[(month - 1) % 12]); }
+QString LongMonthName(int month) { return QString::fromLatin1(kLongMonths[(month - 1) % 12]); }
+QString ShortDayName(int dow) { return QString::fromLatin1(kShortDays[(dow - 1) % 7]); }
+QString LongDayName(int dow) { return QString::fromLatin1(kLongDays[(dow - 1) % 7]); }
 
-namespace
-{
+namespace {
 
 bool StartsWithCI(const QString& s, int i, const char* what)
 {
@@ -783,15 +763,6 @@ QString FormatDateTime(const QString& format, TDateTime value)
     return out;
 }
 
-QString DateTimeToStr(TDateTime value)
-{
-    return FormatDateTime(QStringLiteral("c"), value);
-}
-QString DateToStr(TDateTime value)
-{
-    return FormatDateTime(FormatSettings().ShortDateFormat, value);
-}
-QString TimeToStr(TDateTime value)
-{
-    return FormatDateTime(FormatSettings().LongTimeFormat, value);
-}
+QString DateTimeToStr(TDateTime value) { return FormatDateTime(QStringLiteral("c"), value); }
+QString DateToStr(TDateTime value) { return FormatDateTime(FormatSettings().ShortDateFormat, value); }
+QString TimeToStr(TDateTime value) { return FormatDateTime(FormatSettings().LongTimeFormat, value); }

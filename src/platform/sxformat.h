@@ -8,8 +8,7 @@
 #include <initializer_list>
 
 // One argument of Format: an integer, a floating-point value or a text.
-class TVarRec
-{
+class TVarRec {
 public:
     enum class Kind { Integer, Float, String };
     TVarRec(int v) : FKind(Kind::Integer), FInt(v) {}

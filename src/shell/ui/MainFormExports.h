@@ -1,7 +1,7 @@
 #pragma once
 // The main window's exports of the open records: comma-separated text files of blows, readings, blow
-// summaries and demographics, and the pre/post-shift sheet of the spreadsheet program. Text files are
-// written whole: a failure leaves an earlier file as it was. Main thread only.
+// summaries and demographics, and the pre/post-shift and study sheets of the spreadsheet program. Text
+// files are written whole: a failure leaves an earlier file as it was. Main thread only.
 
 #include <QString>
 #include <QStringList>

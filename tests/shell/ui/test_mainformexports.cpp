@@ -308,10 +308,19 @@ TEST_F(ExportsTest, PrePostShiftRowsNeedHalfAnHourBeforeAndFourHoursAfterTheStar
     r.GetTimeline()->AddEvent(etEndWork, day4 + EncodeTime(16, 0, 0, 0));
     r.GetTimeline()->AddStartWork(0, day4 + EncodeTime(20, 0, 0, 0));
 
+    // Another record with no wake-up at all: the shift is written when the rest holds; a night shift.
+    TSpirometryRecordContainer sleepless;
+    TSpirometryRecord& n = *sleepless.GetRecord();
+    n.GetDemographic()->SetFamilyName(QStringLiteral("Night"));
+    AddReading(n, day1 + EncodeTime(20, 0, 0, 0), {{350, 3}});
+    n.GetTimeline()->AddStartWork(0, day1 + EncodeTime(22, 0, 0, 0));
+    AddReading(n, day2 + EncodeTime(5, 0, 0, 0), {{330, 3}});
+    n.GetTimeline()->AddEvent(etEndWork, day2 + EncodeTime(6, 0, 0, 0));
+
     TFakeSpreadsheet sheet;
     QStringList log;
     sheet.Log = &log;
-    ExportPrePostShiftTo(sheet, {shifts.GetRecordReadOnly()});
+    ExportPrePostShiftTo(sheet, {shifts.GetRecordReadOnly(), sleepless.GetRecordReadOnly()});
     EXPECT_EQ(log, QStringList({"Start", "SetVisible 0", "SetVisible 1"}));
     EXPECT_EQ(sheet.Sheets, QStringList{"Pre Post Shift"});
     QMap<QPair<int, int>, QVariant> expected;
@@ -339,6 +348,18 @@ TEST_F(ExportsTest, PrePostShiftRowsNeedHalfAnHourBeforeAndFourHoursAfterTheStar
                            390.0};
     for (int c = 0; c < row.size(); ++c)
         expected[{2, c + 1}] = row[c];
+    const QVariantList night{QStringLiteral("Night"),
+                             QString(),
+                             QString(),
+                             QStringLiteral("Night"),
+                             day1 + EncodeTime(22, 0, 0, 0),
+                             day1 + EncodeTime(20, 0, 0, 0),
+                             350.0,
+                             day2 + EncodeTime(6, 0, 0, 0),
+                             day2 + EncodeTime(5, 0, 0, 0),
+                             330.0};
+    for (int c = 0; c < night.size(); ++c)
+        expected[{3, c + 1}] = night[c];
     EXPECT_EQ(sheet.Cells, expected);
 }
 
