@@ -27,7 +27,7 @@ public:
     virtual void WriteString(const QString& key, const QString& name, const QString& value);
     virtual void DeleteKey(const QString& key);
     // Writes the file out.
-    void Flush();
+    virtual void Flush();
 
     QString GetFileName() const { return FSettings->fileName(); }
 

@@ -23,7 +23,8 @@ namespace
 class TProgramMRUSettings : public TMRUSettings
 {
 public:
-    explicit TProgramMRUSettings(TProgramInformation& store) : TMRUSettings(store.GetSettings()), FStore(store)
+    explicit TProgramMRUSettings(TProgramInformation& store)
+        : TMRUSettings(store.GetSettings()), FStore(store)
     {
     }
     void WriteInteger(const QString& key, const QString& name, int value) override
@@ -35,6 +36,8 @@ public:
         FStore.WriteString(key, name, value);
     }
     void DeleteKey(const QString& key) override { FStore.DeletePath(key); }
+    // The store writes the file once, when it goes.
+    void Flush() override {}
 
 private:
     TProgramInformation& FStore;
@@ -97,15 +100,18 @@ std::vector<TSerixProgram::TObject> TSerixProgram::Objects()
             FSetup.UnregisterServices();
     };
     row("settings store").Create = [this] {
-        const QString fileName =
-            FSetup.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName() : FSetup.SettingsFileName;
+        const QString fileName = FSetup.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
+                                                                   : FSetup.SettingsFileName;
         OpenProgramStore(FSetup.OpenStore ? FSetup.OpenStore(fileName)
                                           : std::make_unique<TProgramInformation>(fileName));
     };
     row("settings store").Release = [this] { FWritten = CloseProgramStore(); };
     row("clipboard format").Create = [] { GetRecordClipboardFormat(); };
     row("overwrite checker").Create = [] { OverwriteCheck(); };
-    row("program options").Create = [] { LoadProgramOptions(); };
+    row("program options").Create = [] {
+        EPRSwitch() = true;
+        LoadProgramOptions();
+    };
     row("program options").Release = [] { CloseProgramOptions(); };
     row("record loader").Create = [] { Patients(); };
     row("analysis options").Create = [] { LoadAnalysisOptions(); };
