@@ -9,7 +9,10 @@
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
+#include "uMiniWrightDigital.h"
 #include "ufConfirmNewValue.h"
+#include "ufSetEventOptions.h"
+#include "ufmwd.h"
 #include "ufrecordlist.h"
 
 #include <QApplication>
@@ -25,6 +28,9 @@ void RegisterLinkedModules()
 {
     RegisterEPRServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
+    Services().Register<Ifmwd>(std::make_shared<TMwdImport>());
+    Services().Register<IfMiniWrightDigital>(std::make_shared<TMiniWrightDigitalImport>());
+    Services().Register<IfSetEventOptions>(std::make_shared<TSetEventOptionsDialog>());
 }
 } // namespace
 
