@@ -132,9 +132,10 @@ void TMiniWrightDigitalFiles::Import(const QString& demographicFileName, const Q
         HandOutRecords(records);
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const Exception*>(&e);
-        processor->ProcessMessage(
-            QString(), TMiniWrightDigitalTexts::Unexpected() + (own ? own->Message() : QString::fromUtf8(e.what())),
-            QString());
+        processor->ProcessMessage(QString(),
+                                  TMiniWrightDigitalTexts::Unexpected() +
+                                      (own ? own->Message() : QString::fromUtf8(e.what())),
+                                  QString());
         throw;
     }
 }

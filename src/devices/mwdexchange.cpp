@@ -100,8 +100,9 @@ void ReadMeterProgramReadings(const QString& fileName, TSpirometryRecord& record
             ++loaded;
             AddResult(state, TMwdTexts::Loaded() + IntToStr(n));
         } else {
-            AddResult(state, QStringLiteral("Reading ") + IntToStr(n) + QStringLiteral(" already exists at ") +
-                                 DateTimeToText(time) + QStringLiteral(", skipping this reading."));
+            AddResult(state, QStringLiteral("Reading ") + IntToStr(n) +
+                                 QStringLiteral(" already exists at ") + DateTimeToText(time) +
+                                 QStringLiteral(", skipping this reading."));
         }
         if (state.EarliestTime == 0 || state.EarliestTime > time)
             state.EarliestTime = time;

@@ -50,11 +50,12 @@ protected:
     void Import(const TChooseMiniWrightPatients& choose = {})
     {
         TMiniWrightDigitalFiles files;
-        files.Import(demographic, sessions, records, store,
-                     choose ? choose : [this](const QStringList& names, QList<bool>&) {
-                         offered = names;
-                         return true;
-                     });
+        files.Import(
+            demographic, sessions, records, store,
+            choose ? choose : [this](const QStringList& names, QList<bool>&) {
+                offered = names;
+                return true;
+            });
     }
     TSpirometryRecordContainer* Container(int i) const
     {
@@ -105,8 +106,8 @@ TEST_F(MiniWrightDigitalFiles, ThePatientsLinesAndTheirFields)
         // Missing fields leave the rest unset.
         {"P6,White,Gil", "P6", "Gil White", 0, sexUnknown, 0},
         {"\"P7\",\"O'Neil, Jr\",Fay", "P7", "Fay O'Neil, Jr", 0, sexUnknown, 0},
-        {"P8,M\xfcller,J\xf6rg,05/06/1980,0,175", "P8", "J\xc3\xb6rg M\xc3\xbcller", EncodeDate(1980, 6, 5), sexMale,
-         1.75f},
+        {"P8,M\xfcller,J\xf6rg,05/06/1980,0,175", "P8", "J\xc3\xb6rg M\xc3\xbcller", EncodeDate(1980, 6, 5),
+         sexMale, 1.75f},
     };
     QStringList lines;
     for (const Case& c : cases)
@@ -195,7 +196,8 @@ TEST_F(MiniWrightDigitalFiles, WithoutADateOfBirthTheAgeStaysUnset)
     WritePair({"P1,Smith,Anne,,1,165"}, {"P1,01/02/2024,08:30,2.75,410"});
     Import();
     ASSERT_EQ(records.GetCount(), 1);
-    EXPECT_EQ(Header(0).GetAge(), TSpirometryRecordContainer().GetRecordReadOnly()->GetDemographic()->GetAge());
+    EXPECT_EQ(Header(0).GetAge(),
+              TSpirometryRecordContainer().GetRecordReadOnly()->GetDemographic()->GetAge());
     EXPECT_EQ(Record(0).GetTimeline()->GetCount(), 1);
 }
 
@@ -221,7 +223,8 @@ TEST_F(MiniWrightDigitalFiles, AFileThatCannotBeReadIsAnUnexpectedErrorThatRaise
         EXPECT_EQ(records.GetCount(), 0);
         const QStringList texts = Texts(*store);
         ASSERT_EQ(texts.size(), 1);
-        EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Unexpected Error: "))) << texts.first().toStdString();
+        EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Unexpected Error: ")))
+            << texts.first().toStdString();
         EXPECT_GT(texts.first().size(), QStringLiteral("Unexpected Error: ").size());
         *missing = kept;
     }
@@ -234,18 +237,27 @@ TEST(MiniWrightDigitalTexts, DatesTimesAndValues)
         bool ok;
         TDateTime value;
     };
-    const Case dates[] = {{"01/02/2024", true, EncodeDate(2024, 2, 1)}, {"1/2/2024", true, EncodeDate(2024, 2, 1)},
-                          {" 29/02/2024 ", true, EncodeDate(2024, 2, 29)}, {"29/02/2023", false, 0},
-                          {"01/02/1899", false, 0}, {"01-02-2024", false, 0}, {"01/02", false, 0},
-                          {"a1/02/2024", false, 0}, {"", false, 0}};
+    const Case dates[] = {{"01/02/2024", true, EncodeDate(2024, 2, 1)},
+                          {"1/2/2024", true, EncodeDate(2024, 2, 1)},
+                          {" 29/02/2024 ", true, EncodeDate(2024, 2, 29)},
+                          {"29/02/2023", false, 0},
+                          {"01/02/1899", false, 0},
+                          {"01-02-2024", false, 0},
+                          {"01/02", false, 0},
+                          {"a1/02/2024", false, 0},
+                          {"", false, 0}};
     for (const Case& c : dates) {
         TDateTime value = 0;
         EXPECT_EQ(TryReadDayMonthYear(QString::fromLatin1(c.text), value), c.ok) << c.text;
         if (c.ok)
             EXPECT_EQ(value, c.value) << c.text;
     }
-    const Case times[] = {{"08:30", true, EncodeTime(8, 30, 0, 0)}, {"8:05:09", true, EncodeTime(8, 5, 9, 0)},
-                          {"24:00", false, 0}, {"08:60", false, 0}, {"0830", false, 0}, {"08:30 PM", false, 0}};
+    const Case times[] = {{"08:30", true, EncodeTime(8, 30, 0, 0)},
+                          {"8:05:09", true, EncodeTime(8, 5, 9, 0)},
+                          {"24:00", false, 0},
+                          {"08:60", false, 0},
+                          {"0830", false, 0},
+                          {"08:30 PM", false, 0}};
     for (const Case& c : times) {
         TDateTime value = 0;
         EXPECT_EQ(TryReadTimeOfDay(QString::fromLatin1(c.text), value), c.ok) << c.text;
@@ -307,10 +319,11 @@ TEST_F(MwdExchangeFile, ReadingsAlreadyThereAndReadingsWithoutValuesAreNotImport
   <Reading><pef>480</pef></Reading>
 </MemoryDownload>)");
     Read();
-    EXPECT_EQ(results, (QStringList{"Reading 1 already exists at 01/03/2024 08:00:00, skipping this reading.",
-                                    "No values found, cannot not import reading", "Loaded Spirometry Reading: 3",
-                                    "Invalid date time found, cannot import reading: 31/02/2024 07:45:30",
-                                    "Invalid date time found, cannot import reading: "}));
+    EXPECT_EQ(results,
+              (QStringList{"Reading 1 already exists at 01/03/2024 08:00:00, skipping this reading.",
+                           "No values found, cannot not import reading", "Loaded Spirometry Reading: 3",
+                           "Invalid date time found, cannot import reading: 31/02/2024 07:45:30",
+                           "Invalid date time found, cannot import reading: "}));
     EXPECT_EQ(shown, QStringList{"1 records converted out of 5"});
     const TSpirometryListReadOnly& timeline = *container.GetRecordReadOnly()->GetTimeline();
     ASSERT_EQ(timeline.GetCount(), 2);

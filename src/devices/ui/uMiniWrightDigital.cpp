@@ -14,7 +14,8 @@ TfMiniWrightDigital::TfMiniWrightDigital(QWidget* parent) : QDialog(parent)
     setWindowTitle(ShownText(QStringLiteral("Convert from Mini Wright Digital")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
-    lblTitle = new QLabel(ShownText(QStringLiteral("Please choose the patients to open from this File")), this);
+    lblTitle =
+        new QLabel(ShownText(QStringLiteral("Please choose the patients to open from this File")), this);
     clbPatientNames = new QListWidget(this);
     clbPatientNames->setMinimumSize(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40,
                                     fontMetrics().lineSpacing() * 12);
@@ -49,11 +50,13 @@ bool TfMiniWrightDigital::ChoosePatients(const QStringList& names, QList<bool>& 
 }
 
 void TfMiniWrightDigital::Import(const QString& demographicFileName, const QString& sessionsFileName,
-                                 TStringList& records, const std::shared_ptr<IProcessUserMessageNestable>& processor)
+                                 TStringList& records,
+                                 const std::shared_ptr<IProcessUserMessageNestable>& processor)
 {
     TMiniWrightDigitalFiles files;
-    files.Import(demographicFileName, sessionsFileName, records, processor,
-                 [this](const QStringList& names, QList<bool>& chosen) { return ChoosePatients(names, chosen); });
+    files.Import(
+        demographicFileName, sessionsFileName, records, processor,
+        [this](const QStringList& names, QList<bool>& chosen) { return ChoosePatients(names, chosen); });
 }
 
 void TMiniWrightDigitalImport::Import(const QString& demographicFileName, const QString& sessionsFileName,

@@ -92,12 +92,13 @@ TfSetEventOptions::TfSetEventOptions(QWidget* parent) : TVornForm(parent)
     auto* general = new QWidget(pcOptions);
     auto* generalLayout = new QVBoxLayout(general);
     rbaddalways = Named(new QRadioButton(Shown("Always add events"), general), "rbaddalways");
-    rbaddwhennomatch =
-        Named(new QRadioButton(Shown("Only add an event when the day does not already have an event of that kind"),
-                               general),
-              "rbaddwhennomatch");
-    rbaddwhennoevents = Named(
-        new QRadioButton(Shown("Only add events when the day has no other events"), general), "rbaddwhennoevents");
+    rbaddwhennomatch = Named(
+        new QRadioButton(Shown("Only add an event when the day does not already have an event of that kind"),
+                         general),
+        "rbaddwhennomatch");
+    rbaddwhennoevents =
+        Named(new QRadioButton(Shown("Only add events when the day has no other events"), general),
+              "rbaddwhennoevents");
     auto* addModes = new QButtonGroup(general);
     for (QRadioButton* button : {rbaddalways, rbaddwhennomatch, rbaddwhennoevents}) {
         addModes->addButton(button);
@@ -109,12 +110,14 @@ TfSetEventOptions::TfSetEventOptions(QWidget* parent) : TVornForm(parent)
     // Work days: the days of the week, or a pattern of work days then rest days, and the exposure.
     auto* work = new QWidget(pcOptions);
     auto* workLayout = new QVBoxLayout(work);
-    auto* explanation = new QLabel(Shown("Work events are added for a given number of conseuctive \"work\" days, "
-                                         "followed by a break of a given number of \"rest\" days"),
-                                   work);
+    auto* explanation =
+        new QLabel(Shown("Work events are added for a given number of conseuctive \"work\" days, "
+                         "followed by a break of a given number of \"rest\" days"),
+                   work);
     explanation->setWordWrap(true);
     workLayout->addWidget(explanation);
-    rbdaysofweek = Named(new QRadioButton(Shown("Add work events to certain days of the week"), work), "rbdaysofweek");
+    rbdaysofweek =
+        Named(new QRadioButton(Shown("Add work events to certain days of the week"), work), "rbdaysofweek");
     rbsequence = Named(new QRadioButton(Shown("Add work events in a pattern"), work), "rbsequence");
     auto* patterns = new QButtonGroup(work);
     patterns->addButton(rbdaysofweek);
@@ -123,9 +126,10 @@ TfSetEventOptions::TfSetEventOptions(QWidget* parent) : TVornForm(parent)
     workLayout->addWidget(rbdaysofweek);
     auto* days = new QGroupBox(Shown("Which days of the week shall I add work events?"), work);
     auto* daysLayout = new QGridLayout(days);
-    QCheckBox** boxes[] = {&cbmonday, &cbtuesday, &cbwednesday, &cbthursday, &cbfriday, &cbsaturday, &cbsunday};
+    QCheckBox** boxes[] = {&cbmonday, &cbtuesday,  &cbwednesday, &cbthursday,
+                           &cbfriday, &cbsaturday, &cbsunday};
     const char* dayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    const char* boxNames[] = {"cbmonday", "cbtuesday", "cbwednesday", "cbthursday",
+    const char* boxNames[] = {"cbmonday", "cbtuesday",  "cbwednesday", "cbthursday",
                               "cbfriday", "cbsaturday", "cbsunday"};
     for (int i = 0; i < 7; ++i) {
         *boxes[i] = Named(new QCheckBox(Shown(dayNames[i]), days), boxNames[i]);
@@ -154,7 +158,8 @@ TfSetEventOptions::TfSetEventOptions(QWidget* parent) : TVornForm(parent)
     counts->setColumnStretch(2, 1);
     workLayout->addLayout(counts);
 
-    auto* exposure = new QGroupBox(Shown("Set the work exposure for work events (leave blank for the default)"), work);
+    auto* exposure =
+        new QGroupBox(Shown("Set the work exposure for work events (leave blank for the default)"), work);
     auto* exposureLayout = new QVBoxLayout(exposure);
     edtExposure = Named(new QLineEdit(exposure), "edtExposure");
     exposureLayout->addWidget(edtExposure);
@@ -165,10 +170,10 @@ TfSetEventOptions::TfSetEventOptions(QWidget* parent) : TVornForm(parent)
     pcOptions->addTab(TimePage(dtpWake, cbWakeUp, QStringLiteral("Add wake events"), cbremovewake,
                                QStringLiteral("Remove Existing Wake events")),
                       Shown("Wake Up"));
-    QWidget* startPage = TimePage(dtpStart, cbStartWork, QStringLiteral("Add Start Work Events"), cbremovestartwork,
-                                  QStringLiteral("Remove Existing Start Work events"));
-    cbstartafterwake = Named(new QCheckBox(Shown("Or after the wake event if it is later"), startPage),
-                             "cbstartafterwake");
+    QWidget* startPage = TimePage(dtpStart, cbStartWork, QStringLiteral("Add Start Work Events"),
+                                  cbremovestartwork, QStringLiteral("Remove Existing Start Work events"));
+    cbstartafterwake =
+        Named(new QCheckBox(Shown("Or after the wake event if it is later"), startPage), "cbstartafterwake");
     static_cast<QVBoxLayout*>(startPage->layout())->insertWidget(1, cbstartafterwake);
     pcOptions->addTab(startPage, Shown("Start Work"));
     pcOptions->addTab(TimePage(dtpEnd, cbEndWork, QStringLiteral("Add End Work Events"), cbremoveendwork,
@@ -177,9 +182,13 @@ TfSetEventOptions::TfSetEventOptions(QWidget* parent) : TVornForm(parent)
     pcOptions->addTab(TimePage(dtpBed, cbGoToBed, QStringLiteral("Add Go To Bed Events"), cbremovebed,
                                QStringLiteral("Remove Existing Go To Bed events")),
                       Shown("Go To Bed"));
-    for (auto [box, name] : {std::pair{cbWakeUp, "cbWakeUp"}, {cbStartWork, "cbStartWork"}, {cbEndWork, "cbEndWork"},
-                             {cbGoToBed, "cbGoToBed"}, {cbremovewake, "cbremovewake"},
-                             {cbremovestartwork, "cbremovestartwork"}, {cbremoveendwork, "cbremoveendwork"},
+    for (auto [box, name] : {std::pair{cbWakeUp, "cbWakeUp"},
+                             {cbStartWork, "cbStartWork"},
+                             {cbEndWork, "cbEndWork"},
+                             {cbGoToBed, "cbGoToBed"},
+                             {cbremovewake, "cbremovewake"},
+                             {cbremovestartwork, "cbremovestartwork"},
+                             {cbremoveendwork, "cbremoveendwork"},
                              {cbremovebed, "cbremovebed"}})
         box->setObjectName(QLatin1String(name));
     for (auto [picker, name] :

@@ -20,7 +20,8 @@
 
 const QString Tfmwd::LaunchFailure =
     QStringLiteral("Unable to launch program to communicate with the Mini Wright Digital.");
-const QString Tfmwd::TimeoutMessage = QStringLiteral("Timeout when communicating with the Mini-Wright Digital");
+const QString Tfmwd::TimeoutMessage =
+    QStringLiteral("Timeout when communicating with the Mini-Wright Digital");
 
 TMwdTimings& Tfmwd::Timings()
 {
@@ -56,6 +57,8 @@ Tfmwd::Tfmwd(QWidget* parent) : TBrevo1Form(parent)
     auto* top = new QHBoxLayout;
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
+    // Shown once it is given a picture of the meter.
+    Image1->hide();
     top->addWidget(Image1);
     auto* buttons = new QVBoxLayout;
     Button1 = new QPushButton(ShownText(QStringLiteral("Import Readings from Mini Wright Digital")), this);
@@ -131,7 +134,8 @@ void Tfmwd::Button1Click()
 
 void Tfmwd::Button2Click()
 {
-    StartMeterProgram(QStringLiteral("memoryerase"), QStringLiteral(") ready for Mini Wright messages"), tdelete);
+    StartMeterProgram(QStringLiteral("memoryerase"), QStringLiteral(") ready for Mini Wright messages"),
+                      tdelete);
 }
 
 void Tfmwd::StartMeterProgram(const QString& operation, const QString& deleteFailureEnd, QTimer& poll)

@@ -147,7 +147,8 @@ class IfMiniWrightDigital
 public:
     virtual ~IfMiniWrightDigital() = default;
     virtual void Import(const QString& demographicFileName, const QString& sessionsFileName,
-                        TStringList& records, const std::shared_ptr<IProcessUserMessageNestable>& messages) = 0;
+                        TStringList& records,
+                        const std::shared_ptr<IProcessUserMessageNestable>& messages) = 0;
 };
 
 class TSpecificComObject;

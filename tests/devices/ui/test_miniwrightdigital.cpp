@@ -39,8 +39,9 @@ protected:
     }
     void WritePair()
     {
-        demographic = Write("Demographic.csv", {"id,last,first,dob,sex,height", "P1,Smith,Anne,02/03/1960,1,165",
-                                                "P2,Jones,Bob,31/12/1955,0,180", "P3,Brown,Cy,01/01/1970,0,170"});
+        demographic =
+            Write("Demographic.csv", {"id,last,first,dob,sex,height", "P1,Smith,Anne,02/03/1960,1,165",
+                                      "P2,Jones,Bob,31/12/1955,0,180", "P3,Brown,Cy,01/01/1970,0,170"});
         sessions = Write("Sessions.csv", {"id,date,time,fev1,pef", "P1,01/02/2024,08:30,2.75,410",
                                           "P2,01/02/2024,09:05,3.5,520", "P2,01/02/2024,09:65,3.5,520",
                                           "P3,01/02/2024,10:00,3,500"});

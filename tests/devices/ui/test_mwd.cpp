@@ -63,8 +63,8 @@ protected:
     {
         Tfmwd::Timings() = FSavedTimings;
         Tfmwd::MeterProgram().clear();
-        for (const char* name : {"XDG_DATA_HOME", "SERIXMWD_ARGUMENTS", "SERIXMWD_PID", "SERIXMWD_SLEEP",
-                                 "SERIXMWD_DOCUMENT"})
+        for (const char* name :
+             {"XDG_DATA_HOME", "SERIXMWD_ARGUMENTS", "SERIXMWD_PID", "SERIXMWD_SLEEP", "SERIXMWD_DOCUMENT"})
             qunsetenv(name);
     }
 
@@ -137,11 +137,13 @@ TEST_F(MwdWindow, DownloadsReadingsOnceIntoTheRecord)
     });
     // The path with its blank is one argument.
     EXPECT_EQ(Arguments(), (QStringList{"memorydownload", exchange}));
-    EXPECT_EQ(first, (QStringList{"Reading 1 already exists at 01/03/2024 08:00:00, skipping this reading.",
-                                  "No values found, cannot not import reading", "Loaded Spirometry Reading: 3"}));
-    EXPECT_EQ(second, (QStringList{"Reading 1 already exists at 01/03/2024 08:00:00, skipping this reading.",
-                                   "No values found, cannot not import reading",
-                                   "Reading 3 already exists at 29/02/2024 21:15:00, skipping this reading."}));
+    EXPECT_EQ(first,
+              (QStringList{"Reading 1 already exists at 01/03/2024 08:00:00, skipping this reading.",
+                           "No values found, cannot not import reading", "Loaded Spirometry Reading: 3"}));
+    EXPECT_EQ(second,
+              (QStringList{"Reading 1 already exists at 01/03/2024 08:00:00, skipping this reading.",
+                           "No values found, cannot not import reading",
+                           "Reading 3 already exists at 29/02/2024 21:15:00, skipping this reading."}));
     EXPECT_EQ(boxes.texts, (QStringList{"1 records converted out of 3", "0 records converted out of 3"}));
     ASSERT_EQ(Timeline().GetCount(), 2);
     EXPECT_FLOAT_EQ(Timeline().GetReading(0)->GetValue(rtPEF), 500);
@@ -250,9 +252,10 @@ TEST_F(MwdWindow, WithoutTheMeterProgramOrWithAnExchangeFileThatStaysNothingStar
         Click(form, form.Button1);
         Click(form, form.Button2);
     });
-    EXPECT_EQ(boxes.texts,
-              (QStringList{"Unable to delete existing file (" + exchange + ") ready for Mini Wright data",
-                           "Unable to delete existing file (" + exchange + ") ready for Mini Wright messages"}));
+    EXPECT_EQ(
+        boxes.texts,
+        (QStringList{"Unable to delete existing file (" + exchange + ") ready for Mini Wright data",
+                     "Unable to delete existing file (" + exchange + ") ready for Mini Wright messages"}));
     EXPECT_TRUE(Arguments().isEmpty());
     EXPECT_EQ(Timeline().GetCount(), 1);
 }

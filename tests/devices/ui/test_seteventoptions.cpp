@@ -46,16 +46,30 @@ TEST(SetEventOptions, PagesCaptionsAndDesignValues)
         pages << form.pcOptions->tabText(i);
     EXPECT_EQ(pages, (QStringList{"General", "Work Days", "Wake Up", "Start Work", "End Work", "Go To Bed"}));
     const QStringList texts = TextsOf(form);
-    for (const char* caption :
-         {"Always add events", "Add work events to certain days of the week", "Add work events in a pattern",
-          "Consectutive \"Work\" days", "Consectutive \"Rest\" days",
-          "Work events are added for a given number of conseuctive \"work\" days, followed by a break of a given "
-          "number of \"rest\" days",
-          "Which days of the week shall I add work events?",
-          "Set the work exposure for work events (leave blank for the default)", "At this time:",
-          "Or after the wake event if it is later", "Add wake events", "Add Start Work Events", "Add End Work Events",
-          "Add Go To Bed Events", "Remove Existing Wake events", "Remove Existing Start Work events",
-          "Remove Existing End Work events", "Remove Existing Go To Bed events", "Monday", "Sunday", "OK", "Cancel"})
+    for (const char* caption : {"Always add events",
+                                "Add work events to certain days of the week",
+                                "Add work events in a pattern",
+                                "Consectutive \"Work\" days",
+                                "Consectutive \"Rest\" days",
+                                "Work events are added for a given number of conseuctive \"work\" days, "
+                                "followed by a break of a given "
+                                "number of \"rest\" days",
+                                "Which days of the week shall I add work events?",
+                                "Set the work exposure for work events (leave blank for the default)",
+                                "At this time:",
+                                "Or after the wake event if it is later",
+                                "Add wake events",
+                                "Add Start Work Events",
+                                "Add End Work Events",
+                                "Add Go To Bed Events",
+                                "Remove Existing Wake events",
+                                "Remove Existing Start Work events",
+                                "Remove Existing End Work events",
+                                "Remove Existing Go To Bed events",
+                                "Monday",
+                                "Sunday",
+                                "OK",
+                                "Cancel"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(caption))) << caption;
     EXPECT_EQ(texts.count(QStringLiteral("At this time:")), 4);
     EXPECT_TRUE(form.btnOK->isDefault());
