@@ -5,11 +5,14 @@
 #include "Patients.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
+#include "SerixServerClient.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
 #include "uMiniWrightDigital.h"
+#include "udmNIOSH.h"
+#include "udmspida5.h"
 #include "ufConfirmNewValue.h"
 #include "ufSetEventOptions.h"
 #include "ufmwd.h"
@@ -28,6 +31,9 @@ void RegisterLinkedModules()
 {
     RegisterEPRServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
+    Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
+    Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
+    RegisterSerixServerClient();
     Services().Register<Ifmwd>(std::make_shared<TMwdImport>());
     Services().Register<IfMiniWrightDigital>(std::make_shared<TMiniWrightDigitalImport>());
     Services().Register<IfSetEventOptions>(std::make_shared<TSetEventOptionsDialog>());
@@ -79,6 +85,7 @@ int RunSXutil(const TSXutilStart& start)
         mainForm.reset();
         fileController.reset();
     }
+    UnregisterSerixServerClient();
     EndProgramSettings();
     Services().Clear();
     return result;
