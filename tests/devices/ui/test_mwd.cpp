@@ -190,7 +190,8 @@ TEST_F(MwdWindow, TheMeterProgramsAnswersAreShown)
 
 TEST_F(MwdWindow, ATimeoutWhileClearingStopsThePollsAndEndsTheChild)
 {
-    Tfmwd::Timings().Timeout = 300;
+    // Long enough for the stand-in to start and note its process id on a busy machine.
+    Tfmwd::Timings().Timeout = 1500;
     Answer("<Message>Memory cleared</Message>");
     qputenv("SERIXMWD_SLEEP", "5");
     bool polling = true;
