@@ -10,30 +10,12 @@
 #include "sxstringlist.h"
 #include "uspirometrytimeline.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <cmath>
 
 using namespace SxFuzz;
 
 namespace
 {
-const QTemporaryDir& Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString WriteFile(const char* name, const QByteArray& bytes)
-{
-    const QString path = Folder().filePath(QLatin1String(name));
-    QFile file(path);
-    Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write a file for the reader");
-    file.write(bytes);
-    return path;
-}
-
 // A nestable processor whose messages, its children's included, are the reader's own.
 class TReaderMessages : public TProcessUserMessageNestable
 {
@@ -58,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = Bytes(data, size);
     const qsizetype split = input.indexOf('\0');
-    const QString demographic = WriteFile("Demographic.csv", split < 0 ? input : input.left(split));
-    const QString sessions = WriteFile("Sessions.csv", split < 0 ? QByteArray() : input.mid(split + 1));
+    const QString demographic =
+        WriteInputFile(QStringLiteral("Demographic.csv"), split < 0 ? input : input.left(split));
+    const QString sessions =
+        WriteInputFile(QStringLiteral("Sessions.csv"), split < 0 ? QByteArray() : input.mid(split + 1));
 
     auto messages = std::make_shared<TReaderMessages>();
     TStringList records;

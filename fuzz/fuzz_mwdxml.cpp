@@ -9,30 +9,13 @@
 #include "sxdatetime.h"
 #include "uspirometrytimeline.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <cmath>
 
 using namespace SxFuzz;
 
-namespace
-{
-const QString& FileName()
-{
-    static QTemporaryDir dir;
-    static const QString name = dir.filePath(QStringLiteral("mwd.xml"));
-    return name;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile file(FileName());
-        Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write a file for the reader");
-        file.write(Bytes(data, size));
-    }
+    const QString fileName = WriteInputFile(QStringLiteral("mwd.xml"), Bytes(data, size));
     TSpirometryRecordContainer record;
     int shown = 0;
     TMwdReadState state;
@@ -49,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++shown;
     };
     Refuses(
-        {}, [&] { ReadMeterProgramReadings(FileName(), *record.GetEditable(), state); },
+        {}, [&] { ReadMeterProgramReadings(fileName, *record.GetEditable(), state); },
         "reading the meter program's exchange file");
     Check(shown >= 1 && shown <= 2, "not one closing message");
 

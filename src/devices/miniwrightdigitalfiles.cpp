@@ -51,6 +51,23 @@ bool ReadParts(const QString& text, QChar separator, int minimum, int maximum, i
     return true;
 }
 
+// Each line after the header line, split into its fields; empty lines are passed over.
+template <class F> void ForEachDataLine(const QString& fileName, F&& handle)
+{
+    TTextFile file;
+    file.OpenForReading(fileName);
+    if (!file.Eof())
+        file.SkipLine();
+    while (!file.Eof()) {
+        const QString line = file.ReadLine();
+        if (Trim(line).isEmpty())
+            continue;
+        QStringList fields;
+        ParseCSVLine(line, fields);
+        handle(line, fields);
+    }
+}
+
 QString Field(const QStringList& fields, int index)
 {
     return index < fields.size() ? fields.at(index) : QString();
@@ -142,16 +159,7 @@ void TMiniWrightDigitalFiles::Import(const QString& demographicFileName, const Q
 
 void TMiniWrightDigitalFiles::ReadDemographicFile(const QString& fileName)
 {
-    TTextFile file;
-    file.OpenForReading(fileName);
-    if (!file.Eof())
-        file.SkipLine();
-    while (!file.Eof()) {
-        const QString line = file.ReadLine();
-        if (Trim(line).isEmpty())
-            continue;
-        QStringList fields;
-        ParseCSVLine(line, fields);
+    ForEachDataLine(fileName, [this](const QString&, const QStringList& fields) {
         TPatient patient;
         patient.Record = std::make_unique<TSpirometryRecordContainer>();
         TSpirometryRecord* record = patient.Editable();
@@ -189,7 +197,7 @@ void TMiniWrightDigitalFiles::ReadDemographicFile(const QString& fileName)
             // The record keeps what was set.
         }
         FNames << record->GetDemographic()->GetFullName();
-    }
+    });
 }
 
 int TMiniWrightDigitalFiles::GetRecordCount() const
@@ -207,38 +215,29 @@ int TMiniWrightDigitalFiles::IndexOfPatientID(const QString& id) const
 
 void TMiniWrightDigitalFiles::ReadSessionsFile(const QString& fileName, IProcessUserMessage& processor)
 {
-    TTextFile file;
-    file.OpenForReading(fileName);
-    if (!file.Eof())
-        file.SkipLine();
-    while (!file.Eof()) {
-        const QString line = file.ReadLine();
-        if (Trim(line).isEmpty())
-            continue;
-        QStringList fields;
-        ParseCSVLine(line, fields);
+    ForEachDataLine(fileName, [&](const QString& line, const QStringList& fields) {
         const QString id = Field(fields, 0);
         const int index = IndexOfPatientID(id);
         if (index < 0) {
             processor.ProcessMessage(QString(), TMiniWrightDigitalTexts::UnknownPatient() + id, QString());
-            continue;
+            return;
         }
         TPatient& patient = FRecords[index];
         if (!patient.Chosen)
-            continue;
+            return;
         TDateTime date, time;
         float fev1, pef;
         if (TryReadDayMonthYear(Field(fields, 1), date) && TryReadTimeOfDay(Field(fields, 2), time) &&
             TryReadMeterValue(Field(fields, 3), fev1) && TryReadMeterValue(Field(fields, 4), pef)) {
             try {
                 patient.Editable()->AddReading(date + time, {rtPEF, rtFEV1}, {pef, fev1});
-                continue;
+                return;
             } catch (const Exception&) {
             }
         }
         IProcessUserMessage& messages = patient.Messages ? *patient.Messages : processor;
         messages.ProcessMessage(QString(), TMiniWrightDigitalTexts::InvalidReading() + line, QString());
-    }
+    });
 }
 
 void TMiniWrightDigitalFiles::HandOutRecords(TStringList& records)
