@@ -237,6 +237,14 @@ TEST(MiniWrightDigitalTexts, DatesTimesAndValues)
         bool ok;
         TDateTime value;
     };
+    auto check = [](bool (*read)(const QString&, TDateTime&), const auto& cases) {
+        for (const Case& c : cases) {
+            TDateTime value = 0;
+            EXPECT_EQ(read(QString::fromLatin1(c.text), value), c.ok) << c.text;
+            if (c.ok)
+                EXPECT_EQ(value, c.value) << c.text;
+        }
+    };
     const Case dates[] = {{"01/02/2024", true, EncodeDate(2024, 2, 1)},
                           {"1/2/2024", true, EncodeDate(2024, 2, 1)},
                           {" 29/02/2024 ", true, EncodeDate(2024, 2, 29)},
@@ -246,34 +254,19 @@ TEST(MiniWrightDigitalTexts, DatesTimesAndValues)
                           {"01/02", false, 0},
                           {"a1/02/2024", false, 0},
                           {"", false, 0}};
-    for (const Case& c : dates) {
-        TDateTime value = 0;
-        EXPECT_EQ(TryReadDayMonthYear(QString::fromLatin1(c.text), value), c.ok) << c.text;
-        if (c.ok)
-            EXPECT_EQ(value, c.value) << c.text;
-    }
+    check(TryReadDayMonthYear, dates);
     const Case times[] = {{"08:30", true, EncodeTime(8, 30, 0, 0)},
                           {"8:05:09", true, EncodeTime(8, 5, 9, 0)},
                           {"24:00", false, 0},
                           {"08:60", false, 0},
                           {"0830", false, 0},
                           {"08:30 PM", false, 0}};
-    for (const Case& c : times) {
-        TDateTime value = 0;
-        EXPECT_EQ(TryReadTimeOfDay(QString::fromLatin1(c.text), value), c.ok) << c.text;
-        if (c.ok)
-            EXPECT_EQ(value, c.value) << c.text;
-    }
+    check(TryReadTimeOfDay, times);
     const Case both[] = {{"01/02/2024 08:30:15", true, EncodeDate(2024, 2, 1) + EncodeTime(8, 30, 15, 0)},
                          {"01/02/2024", true, EncodeDate(2024, 2, 1)},
                          {"01/02/2024 08:30:15 x", false, 0},
                          {"yesterday", false, 0}};
-    for (const Case& c : both) {
-        TDateTime value = 0;
-        EXPECT_EQ(TryReadDateAndTime(QString::fromLatin1(c.text), value), c.ok) << c.text;
-        if (c.ok)
-            EXPECT_EQ(value, c.value) << c.text;
-    }
+    check(TryReadDateAndTime, both);
     float value = 0;
     EXPECT_TRUE(TryReadMeterValue(QStringLiteral("3.25"), value));
     EXPECT_FLOAT_EQ(value, 3.25f);

@@ -1,11 +1,11 @@
 #include "uMiniWrightDigital.h"
 
+#include "VornListBox.h"
 #include "sxstrings.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,7 +16,7 @@ TfMiniWrightDigital::TfMiniWrightDigital(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     lblTitle =
         new QLabel(ShownText(QStringLiteral("Please choose the patients to open from this File")), this);
-    clbPatientNames = new QListWidget(this);
+    clbPatientNames = new TVornCheckListBox(this);
     clbPatientNames->setMinimumSize(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40,
                                     fontMetrics().lineSpacing() * 12);
     layout->addWidget(lblTitle);
@@ -36,11 +36,8 @@ TfMiniWrightDigital::TfMiniWrightDigital(QWidget* parent) : QDialog(parent)
 bool TfMiniWrightDigital::ChoosePatients(const QStringList& names, QList<bool>& chosen)
 {
     clbPatientNames->clear();
-    for (const QString& name : names) {
-        auto* item = new QListWidgetItem(ShownText(name), clbPatientNames);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
+    for (const QString& name : names)
+        clbPatientNames->AddItem(ShownText(name), Qt::Checked);
     if (exec() != QDialog::Accepted)
         return false;
     chosen.clear();

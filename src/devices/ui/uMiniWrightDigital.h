@@ -8,8 +8,8 @@
 #include <QDialog>
 
 class QLabel;
-class QListWidget;
 class QPushButton;
+class TVornCheckListBox;
 
 class TfMiniWrightDigital : public QDialog
 {
@@ -24,7 +24,7 @@ public:
     bool ChoosePatients(const QStringList& names, QList<bool>& chosen);
 
     QLabel* lblTitle;
-    QListWidget* clbPatientNames;
+    TVornCheckListBox* clbPatientNames;
     QPushButton* btnOK;
     QPushButton* btnCancel;
 };

@@ -3,6 +3,7 @@
 #include "Demographic.h"
 #include "FileController.h"
 #include "Patients.h"
+#include "VornListBox.h"
 #include "modalwindows.h"
 #include "services/ServiceRegistry.h"
 #include "uMiniWrightDigital.h"
