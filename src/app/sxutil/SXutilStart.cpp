@@ -9,6 +9,7 @@
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
+#include "ufCRPreview.h"
 #include "ufConfirmNewValue.h"
 #include "ufrecordlist.h"
 
@@ -24,6 +25,7 @@ namespace
 void RegisterLinkedModules()
 {
     RegisterEPRServices();
+    RegisterReportPreviewServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
 }
 } // namespace
