@@ -8,7 +8,8 @@
 
 QStringList PreviewZoomItems()
 {
-    return {"500%", "200%", "150%", "100%", "75%", "50%", "25%", "10%", "Page Width", "Page Height", "Whole Page"};
+    return {"500%", "200%", "150%",       "100%",        "75%",       "50%",
+            "25%",  "10%",  "Page Width", "Page Height", "Whole Page"};
 }
 
 void ApplyPreviewZoom(TVornReportPrintPreview& preview, const QString& item)

@@ -149,9 +149,9 @@ void TVornReportPrintPreview::DrawPage(QPainter& painter, int x, int y) const
     const QRect paper(QPoint(x + B + O, y + B + O), QPoint(x + W - B - O - S - 1, y + H - B - O - S - 1));
     painter.fillRect(paper, PaperColor);
     const QMargins m = PageMargins(*page);
-    const QRect content(QPoint(paper.left() + RoundHalfEven(m.left() * k), paper.top() + RoundHalfEven(m.top() * k)),
-                        QPoint(paper.right() - RoundHalfEven(m.right() * k),
-                               paper.bottom() - RoundHalfEven(m.bottom() * k)));
+    const QRect content(
+        QPoint(paper.left() + RoundHalfEven(m.left() * k), paper.top() + RoundHalfEven(m.top() * k)),
+        QPoint(paper.right() - RoundHalfEven(m.right() * k), paper.bottom() - RoundHalfEven(m.bottom() * k)));
     painter.save();
     page->GetMetafile()->Play(painter, QRectF(content));
     painter.restore();

@@ -9,7 +9,8 @@
 #include <algorithm>
 
 TVornReportPrinterDrawer::TVornReportPrinterDrawer()
-    : FDevice(PrinterReferenceDevice(600)), FWait([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
+    : FDevice(PrinterReferenceDevice(600)),
+      FWait([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
 {
 }
 
@@ -228,8 +229,8 @@ void TVornReportPrinterDrawer::PrintPage(int index)
     TPrintTarget& target = *GetPrintTarget();
     const TVornReportPrinterPage* page = GetPrinterPage(index);
     const QPoint offset = target.GetPhysicalOffset();
-    target.GetCanvas().Draw(page->GetGeometry().MarginLeft - offset.x(), page->GetGeometry().MarginTop - offset.y(),
-                            page->GetMetafile());
+    target.GetCanvas().Draw(page->GetGeometry().MarginLeft - offset.x(),
+                            page->GetGeometry().MarginTop - offset.y(), page->GetMetafile());
 }
 
 void TVornReportPrinterDrawer::NewPageIn(bool landscape)
@@ -264,7 +265,8 @@ void TVornReportPrinterDrawer::Print(bool separateJobs, int firstPage, int lastP
 {
     TPrintTarget* target = GetPrintTarget();
     if (!target || FLayoutOnly)
-        throw EInOutError(QStringLiteral("There is no printer set up to print on. Choose to print to a file."));
+        throw EInOutError(
+            QStringLiteral("There is no printer set up to print on. Choose to print to a file."));
     SeparateJobs = separateJobs;
     const int count = GetPageCount();
     int first = firstPage == -1 ? 1 : std::max(1, firstPage);
@@ -301,7 +303,8 @@ void TVornReportPrinterDrawer::Print(bool separateJobs, int firstPage, int lastP
     const TPrinterOrientation original = target->GetOrientation();
     try {
         FJobLandscape = PageLandscape(order.front());
-        target->SetOrientation(FJobLandscape ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait);
+        target->SetOrientation(FJobLandscape ? TPrinterOrientation::poLandscape
+                                             : TPrinterOrientation::poPortrait);
         target->BeginDoc();
         for (size_t i = 0; i < order.size(); ++i) {
             if (i > 0)

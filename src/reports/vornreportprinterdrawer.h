@@ -58,14 +58,16 @@ public:
     // page number.
     QString SubstituteMacros(const QString& text) const override;
 
-    void PrepareForPrinter(TVornReportDocument& document, TVornReportStyle& style, const TPageSetup& pageSetup,
-                           TPrintDialog& printer) override;
+    void PrepareForPrinter(TVornReportDocument& document, TVornReportStyle& style,
+                           const TPageSetup& pageSetup, TPrintDialog& printer) override;
     // Lays out on the target as it is set up, with the margins of the page setup.
-    void PrepareForPrinter(TVornReportDocument& document, TVornReportStyle& style, const TPageSetup& pageSetup);
+    void PrepareForPrinter(TVornReportDocument& document, TVornReportStyle& style,
+                           const TPageSetup& pageSetup);
     // The body area of a page in the printer's current orientation.
-    QSize GetPrintableSize(TVornReportDocument& document, TVornReportStyle& style, const TPageSetup& pageSetup,
-                           TPrintDialog& printer);
-    void Print(bool separateJobs, int firstPage, int lastPage, int copies, bool collate, bool reverse) override;
+    QSize GetPrintableSize(TVornReportDocument& document, TVornReportStyle& style,
+                           const TPageSetup& pageSetup, TPrintDialog& printer);
+    void Print(bool separateJobs, int firstPage, int lastPage, int copies, bool collate,
+               bool reverse) override;
 
 private:
     void UseTarget(TPrintDialog& printer);

@@ -28,10 +28,12 @@ inline std::unique_ptr<TVornReportDocument> MakePagedDocument(const std::vector<
             AddOrientationCommand(*document, landscape[i]);
             current = landscape[i];
         }
-        document->Add(MakeDisplayObject(MakeSingleLineTextCell(QStringLiteral("Body %1").arg(i + 1), false, false),
-                                        0, i == 0 ? 0 : cpPageDown));
+        document->Add(
+            MakeDisplayObject(MakeSingleLineTextCell(QStringLiteral("Body %1").arg(i + 1), false, false), 0,
+                              i == 0 ? 0 : cpPageDown));
         if (i == 0)
-            document->Add(MakeDisplayObject(MakeSingleLineTextCell("{$PG} and {$PGC} stay", false, false), 0, 0));
+            document->Add(
+                MakeDisplayObject(MakeSingleLineTextCell("{$PG} and {$PGC} stay", false, false), 0, 0));
     }
     if (footer)
         AddText(document->GetFooter(), QStringLiteral("Page {$PG} of {$PGC}"));

@@ -121,5 +121,6 @@ TEST(ReportPreview, OpensFromTheWindowAndShowsThePages)
     });
     window->PrintPreview();
     EXPECT_TRUE(acted);
-    delete window->GetSubWindow();
+    window->CloseWithoutQuery();
+    QApplication::processEvents();
 }

@@ -5,6 +5,8 @@
 #include "sxmetafile.h"
 #include "sxprinting.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace
@@ -58,24 +60,69 @@ TEST(ReportPrinterDrawer, PrintOrdersRangesAndJobs)
         QString sheets;
         QStringList log;
     };
-    const QStringList oneJob3 = {"BeginDoc Serix report portrait", "NewPage portrait", "NewPage portrait",
-                                 "NewPage portrait",               "NewPage portrait", "NewPage portrait",
+    const QStringList oneJob3 = {"BeginDoc Serix report portrait",
+                                 "NewPage portrait",
+                                 "NewPage portrait",
+                                 "NewPage portrait",
+                                 "NewPage portrait",
+                                 "NewPage portrait",
                                  "EndDoc"};
     const std::vector<bool> three(3, false), five(5, false);
     const Case cases[] = {
         {"copies not collated", three, 1, 3, 2, false, false, false, true, {}, "1 1 2 2 3 3", oneJob3},
         {"collated in reverse", three, 1, 3, 2, true, true, false, true, {}, "3 2 1 3 2 1", oneJob3},
-        {"the device's collation wins", three, -1, -1, 2, false, false, false, true, true, "1 2 3 1 2 3", oneJob3},
+        {"the device's collation wins", three, -1, -1, 2, false, false, false, true, true, "1 2 3 1 2 3",
+         oneJob3},
         {"last beyond the count", five, 1, 99, 1, false, false, false, true, {}, "1 2 3 4 5", {}},
         {"empty range", five, 4, 2, 1, false, false, false, true, {}, "", {}},
-        {"orientation changed within the job", {false, true}, 1, 2, 1, false, false, false, true, {}, "1 2",
+        {"orientation changed within the job",
+         {false, true},
+         1,
+         2,
+         1,
+         false,
+         false,
+         false,
+         true,
+         {},
+         "1 2",
          {"BeginDoc Serix report portrait", "ResetDevice landscape", "EndDoc"}},
-        {"separate jobs asked for", {false, true}, 1, 2, 1, false, false, true, true, {}, "1 2",
+        {"separate jobs asked for",
+         {false, true},
+         1,
+         2,
+         1,
+         false,
+         false,
+         true,
+         true,
+         {},
+         "1 2",
          {"BeginDoc Serix report portrait", "EndDoc", "BeginDoc Serix report landscape", "EndDoc"}},
-        {"a printer that cannot reset", {false, true}, 1, 2, 1, false, false, false, false, {}, "1 2",
+        {"a printer that cannot reset",
+         {false, true},
+         1,
+         2,
+         1,
+         false,
+         false,
+         false,
+         false,
+         {},
+         "1 2",
          {"BeginDoc Serix report portrait", "EndDoc", "BeginDoc Serix report landscape", "EndDoc"}},
-        {"reverse starts with the last page's orientation", {false, true}, 1, 2, 1, false, true, false, true, {},
-         "2 1", {"BeginDoc Serix report landscape", "ResetDevice portrait", "EndDoc"}},
+        {"reverse starts with the last page's orientation",
+         {false, true},
+         1,
+         2,
+         1,
+         false,
+         true,
+         false,
+         true,
+         {},
+         "2 1",
+         {"BeginDoc Serix report landscape", "ResetDevice portrait", "EndDoc"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +167,8 @@ TEST(ReportPrinterDrawer, PagesHeadersFootersAndMacros)
         SCOPED_TRACE(i);
         EXPECT_EQ(page.IsLandscape(), i == 2);
         const QStringList texts = page.GetMetafile()->Texts();
-        EXPECT_TRUE(texts.contains(QStringLiteral("Page %1 of 3").arg(i + 1))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Page %1 of 3").arg(i + 1)))
+            << texts.join('|').toStdString();
         EXPECT_TRUE(texts.contains("Header of 3"));
         // The page's picture covers the area between the margins.
         EXPECT_EQ(page.GetMetafile()->GetWidth(), (i == 2 ? 3508 : 2480) - 590);
@@ -158,12 +206,11 @@ TEST(ReportPrinterDrawer, MarginsTooBigAreRefusedBeforeLayout)
     // Left and right margins wider than a portrait sheet but not a landscape one: the drawer was last
     // prepared in landscape, the printer is now portrait.
     {
-        TPrinterBench bench(
-            [] {
-                TRecordingPrintTarget::TOptions options;
-                options.Orientation = TPrinterOrientation::poLandscape;
-                return options;
-            }());
+        TPrinterBench bench([] {
+            TRecordingPrintTarget::TOptions options;
+            options.Orientation = TPrinterOrientation::poLandscape;
+            return options;
+        }());
         auto document = MakePagedDocument(2);
         bench.Prepare(*document);
         EXPECT_EQ(bench.Drawer.GetPageCount(), 2);
@@ -188,4 +235,36 @@ TEST(ReportPrinterDrawer, PrintableSizeAndAJobLeftRunning)
     bench.Drawer.Print(false, 1, 2, 1, false, false);
     EXPECT_EQ(bench.Target.GetLog().mid(0, 2), QStringList({"BeginDoc Serix report portrait", "Abort"}));
     EXPECT_EQ(bench.Sheets(), "1 2");
+}
+
+TEST(ReportPrinterDrawer, PrintsToAPdfFileWithLandscapePages)
+{
+    const QString file = QStringLiteral(SX_BINARY_DIR "/tests/reports/printed-report.pdf");
+    TPageSetup setup;
+    TPdfFilePrintTarget target(file, setup, 300);
+    target.SetTitle(QStringLiteral("Serix report"));
+    TVornReportPrinterDrawer drawer;
+    drawer.SetPrintTarget(&target);
+    drawer.SetErrorSink([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
+    TVornReportStyleDefault style;
+    auto document = MakePagedDocument({false, true, true, false});
+    drawer.PrepareForPrinter(*document, style, setup);
+    drawer.Print(false, -1, -1, 1, false, false);
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), "1", "-l", "4", file});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression("Pages:\\s+4"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("Page    2 size:  842 x 595"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("Page    4 size:  595 x 842"))) << out.toStdString();
+    for (int page = 1; page <= 4; ++page) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {"-f", QString::number(page), "-l", QString::number(page), file, "-"});
+        ASSERT_TRUE(text.waitForFinished(10000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(words.contains(QStringLiteral("Page %1 of 4").arg(page))) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("Body %1").arg(page)));
+    }
 }
