@@ -5,6 +5,7 @@
 #include "messageandurl.h"
 #include "sxmessagebox.h"
 #include "sxprinting.h"
+#include "uYesNoCancelAll.h"
 
 #include <QString>
 #include <QStringList>
@@ -107,4 +108,26 @@ public:
     std::function<void(TPageSetup&)> onPageSetup;
     QStringList shown;
     QList<TPrintChoices> asked; // as the print dialog was given them
+};
+
+// Answers the questions with to-all answers and records their texts.
+class TAnsweringYesNoCancelAll
+{
+public:
+    explicit TAnsweringYesNoCancelAll(int answer = ycaYes)
+        : FPrevious(SetYesNoCancelAllPresenter([this](const TYesNoCancelAllQuestion& question) {
+              questions << question.Text;
+              return this->answer;
+          })),
+          answer(answer)
+    {
+    }
+    ~TAnsweringYesNoCancelAll() { SetYesNoCancelAllPresenter(std::move(FPrevious)); }
+
+private:
+    TYesNoCancelAllPresenter FPrevious;
+
+public:
+    int answer;
+    QStringList questions;
 };

@@ -155,14 +155,28 @@ public:
     }
     QString GetRecordFolder() const override { return Folder; }
     QString GetRecordPrefix() const override { return Prefix; }
-    void CreateDatabase(const QString& fileName) override { Calls << "CreateDatabase " + fileName; }
+    QString CreateFailure; // raised by CreateDatabase when not empty
+    // The export of one record; without one, a record goes nowhere.
+    std::function<bool(const TSpirometryRecordReadOnly&, TStringList&, TStringList&)> Export;
+
+    void CreateDatabase(const QString& fileName) override
+    {
+        Calls << "CreateDatabase " + fileName;
+        if (!CreateFailure.isEmpty())
+            throw Exception(CreateFailure);
+    }
     bool CanOpenCorvaneDatabase(const QString& fileName) override
     {
         Calls << "CanOpen " + fileName;
         return CanOpen;
     }
     void FinishExport() override { Calls << QStringLiteral("FinishExport"); }
-    bool ExportRecord(const TSpirometryRecordReadOnly&, TStringList&, TStringList&) override { return true; }
+    bool ExportRecord(const TSpirometryRecordReadOnly& record, TStringList& sameId,
+                      TStringList& converted) override
+    {
+        Calls << QStringLiteral("ExportRecord");
+        return Export ? Export(record, sameId, converted) : true;
+    }
     void Import(const QString& fileName, TStringList& records,
                 const std::shared_ptr<IProcessUserMessageNestable>& processor) override
     {
@@ -170,6 +184,30 @@ public:
         Run("Import " + fileName, records);
         for (int i = before; ChildPerRecord && i < records.GetCount(); ++i)
             processor->CreateChild(records.GetString(i));
+    }
+};
+
+// "Add Standard Event Times": answers Result; on OK it stores what Change makes of the options it was
+// loaded with.
+class TFakeSetEventOptions : public IfSetEventOptions
+{
+public:
+    int Result = 1;
+    std::function<void(TSetEventsOptions&)> Change;
+    TSetEventsOptions Loaded;
+    int Shown = 0;
+
+    void LoadOptions(const TSetEventsOptions& options) override { Loaded = options; }
+    void SaveOptions(TSetEventsOptions& options) override
+    {
+        options = Loaded;
+        if (Change)
+            Change(options);
+    }
+    int Execute(QWidget*) override
+    {
+        ++Shown;
+        return Result;
     }
 };
 

@@ -20,7 +20,40 @@ class TDataSet;
 class TSpirometryRecord;
 class TSpirometryRecordReadOnly;
 class TStringList;
-struct TSetEventsOptions;
+
+// The settings of the standard event times: the record loader keeps them for the whole run of the
+// program (never stored); the dialog edits a copy. Times are fractions of a day.
+struct TSetEventsOptions {
+    TDateTime WakeTime = 8.0 / 24;
+    TDateTime StartWorkTime = 9.0 / 24;
+    TDateTime EndWorkTime = 17.0 / 24;
+    TDateTime BedTime = 22.0 / 24;
+    // Shown and kept; start-work events move after a later wake-up whatever it says.
+    bool StartAfterWake = false;
+    bool AddWake = false;
+    bool AddStartWork = false;
+    bool AddEndWork = false;
+    bool AddBed = false;
+    bool RemoveWake = false;
+    bool RemoveStartWork = false;
+    bool RemoveEndWork = false;
+    bool RemoveBed = false;
+    bool Monday = true;
+    bool Tuesday = true;
+    bool Wednesday = true;
+    bool Thursday = true;
+    bool Friday = true;
+    bool Saturday = false;
+    bool Sunday = false;
+    qint32 WorkDays = 0;
+    qint32 RestDays = 0;
+    // 0: work days by the day of the week; 1: by the repeating pattern of work days then rest days.
+    quint8 UsePattern = 0;
+    // The work exposure of the added start-work events; empty for exposure index 0.
+    QString Exposure;
+    // 0 always add; 1 only when the day has no event of that kind; 2 only when it has none of the four.
+    quint8 AddMode = 0;
+};
 
 // The importers append one entry per record read: the record's title with dates, and its
 // TSpirometryRecordContainer* as the entry's object, which belongs to the list's owner from then on.
@@ -148,7 +181,8 @@ class IfSetEventOptions
 public:
     virtual ~IfSetEventOptions() = default;
     virtual void LoadOptions(const TSetEventsOptions& options) = 0;
-    virtual void StoreOptions(TSetEventsOptions& options) = 0;
+    // The reverse of LoadOptions: times of day, counts 0 when not a number.
+    virtual void SaveOptions(TSetEventsOptions& options) = 0;
     virtual int Execute(QWidget* owner) = 0;
 };
 

@@ -543,6 +543,22 @@ void TFileController::OKClick()
         accept();
 }
 
+void TFileController::DoOnRecord(TSpirometryRecordContainer* record, TDoAllCallbacks callbacks)
+{
+    (new TDoAll(record, std::move(callbacks)))->Run();
+}
+
+bool TFileController::DoOnChosenRecords(TDoAllCallbacks callbacks)
+{
+    if (!RequireChosenRecords())
+        return false;
+    std::vector<TSpirometryRecordContainer*> records;
+    for (int i = 0; i < DstList->count(); ++i)
+        records.push_back(RecordOfEntry(*DstList, i));
+    (new TDoAll(std::move(records), std::move(callbacks), this))->Run();
+    return true;
+}
+
 bool TFileController::RequireLoadedRecords()
 {
     if (GetTotalCount() > 0)

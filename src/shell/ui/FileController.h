@@ -3,6 +3,7 @@
 // the admission check of a newly read record, listeners told when records come, go or change, closing,
 // and the modal chooser of the records a bulk operation works on. Main thread only.
 
+#include "DoAll.h"
 #include "uspirometryrecord.h"
 #include "uvornform.h"
 
@@ -89,6 +90,11 @@ public:
     void CloseAll();
 
     int ChooseRecords(const QString& caption, const QString& useLabel, const QString& dontUseLabel);
+    // Bulk runs on a worker (TDoAll), which frees itself. The run over the records in use takes them in
+    // the order of the list; with none in use it shows the message of RequireChosenRecords, starts
+    // nothing and returns false.
+    void DoOnRecord(TSpirometryRecordContainer* record, TDoAllCallbacks callbacks);
+    bool DoOnChosenRecords(TDoAllCallbacks callbacks);
     bool RequireLoadedRecords();
     bool RequireChosenRecords();
     void SelectFirstUnused();

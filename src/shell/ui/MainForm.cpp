@@ -586,6 +586,47 @@ void TMainForm::EndBusy()
     TVornMDIFrame::EndBusy();
 }
 
+// A record used by a worker must not be closed or changed under it: nothing but the progress bars'
+// Cancel links takes input until the last run lets its records go.
+void TMainForm::BeginRecordsHeld()
+{
+    if (FRecordsHeld++ == 0)
+        HoldCommands();
+}
+
+void TMainForm::EndRecordsHeld()
+{
+    if (FRecordsHeld == 0 || --FRecordsHeld > 0)
+        return;
+    for (const QPointer<QWidget>& widget : FHeldWidgets)
+        if (widget)
+            widget->setEnabled(true);
+    for (const QPointer<QAction>& action : FHeldActions)
+        if (action)
+            action->setEnabled(true);
+    FHeldWidgets.clear();
+    FHeldActions.clear();
+    UpdateActions();
+}
+
+void TMainForm::HoldCommands()
+{
+    for (QWidget* widget : {static_cast<QWidget*>(mbMain), tvorn, static_cast<QWidget*>(GetMdiArea()),
+                            static_cast<QWidget*>(pStatusBar)}) {
+        if (widget && widget->isEnabled() && !widget->testAttribute(Qt::WA_Disabled)) {
+            widget->setEnabled(false);
+            FHeldWidgets.emplace_back(widget);
+        }
+    }
+    // The idle update would give commands back: it runs this again while the hold lasts.
+    for (QAction* action : findChildren<QAction*>()) {
+        if (action->isEnabled()) {
+            action->setEnabled(false);
+            FHeldActions.emplace_back(action);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Printing and help
 
@@ -995,6 +1036,9 @@ void TMainForm::ClearLogOnDetails()
 
 bool TMainForm::CloseQuery()
 {
+    // A bulk run still works on open records: the window stays until it has ended or been cancelled.
+    if (FRecordsHeld > 0)
+        return false;
     TFileController* controller = FileController();
     if (!controller)
         return true;
@@ -1062,6 +1106,8 @@ void TMainForm::UpdateActions()
     for (const auto& [action, update] : updates)
         if (action && update)
             update();
+    if (FRecordsHeld > 0)
+        HoldCommands();
 }
 
 bool TMainForm::event(QEvent* event)

@@ -104,6 +104,9 @@ public:
     void AddRecentFile(const QString& fileName) override;
     void BeginBusy() override;
     void EndBusy() override;
+    void BeginRecordsHeld() override;
+    void EndRecordsHeld() override;
+    bool AreRecordsHeld() const { return FRecordsHeld > 0; }
 
     // With a printer: a dialog for it; with none set up: a dialog that prints to a PDF file; when the
     // print system cannot be asked: the message and none, trying again at the next call.
@@ -230,7 +233,12 @@ private:
     TVornMDIChild* PrintableActiveChild() const;
     void ApplicationStateChanged(Qt::ApplicationState state);
 
+    // Held by the widgets and actions disabled while runs hold records.
+    void HoldCommands();
     TSpirometryRecordContainer* FCurrentRecord = nullptr;
+    int FRecordsHeld = 0;
+    std::vector<QPointer<QWidget>> FHeldWidgets;
+    std::vector<QPointer<QAction>> FHeldActions;
     int FRememberedPosition = 0;
     int FSavedStatusBarHeight = 0;
     bool FPatientClientRegistered = false;

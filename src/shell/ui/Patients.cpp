@@ -1,27 +1,40 @@
 #include "Patients.h"
 
 #include "Demographic.h"
+#include "DoAll.h"
 #include "FileIO.h"
 #include "RecordFileSaving.h"
 #include "SXCom.h"
+#include "SerixConstants.h"
 #include "VornProgressBar.h"
+#include "interpretation.h"
 #include "olderrecordfiles.h"
+#include "overwriting.h"
 #include "piko1file.h"
 #include "processmessageinpopup.h"
 #include "services/DeviceServices.h"
 #include "services/ServiceRegistry.h"
+#include "sxmessagebox.h"
 #include "sxstringlist.h"
 #include "sxstrings.h"
 #include "uAutoFilenames.h"
+#include "uCalculateSerix2bScore.h"
 #include "uYesNoCancelAll.h"
 #include "uiusermessageprocessor.h"
+#include "umemo.h"
+#include "uocfchoose.h"
 #include "uspirometryrecord.h"
 #include "uusermessageshowstoredintreeview.h"
 #include "uusermessagestoreinmemory.h"
+#include "workexposures.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QTreeWidget>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -564,4 +577,425 @@ void TPatients::CloseRecords(QListWidget& list, const std::vector<TSpirometryRec
                 CloseRecordAt(list, i);
                 break;
             }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Operations over many records
+
+QString TOperationsTexts::EventsFinished()
+{
+    return QStringLiteral("Finished adding events");
+}
+QString TOperationsTexts::ExportOperation()
+{
+    return QStringLiteral("You have chosen to convert the selected files to a new Corvane Database");
+}
+QString TOperationsTexts::ExportFileDescription()
+{
+    return QStringLiteral(
+        "The files will be converted into the new Corvane database specified by the file beneath");
+}
+QString TOperationsTexts::ExportFilter()
+{
+    return QStringLiteral("Corvane Database Files | *.db");
+}
+QString TOperationsTexts::ExportOverwriteKey()
+{
+    return QStringLiteral("exportcorvaneoverwrite");
+}
+QString TOperationsTexts::ExportInitialisingFailed()
+{
+    return QStringLiteral("Error Initalising Corvane Transfer:");
+}
+
+namespace
+{
+constexpr TDateTime OneMinute = 1.0 / 1440;
+constexpr TDateTime TwoMinutes = 2.0 / 1440;
+constexpr TDateTime OneSecond = 1.0 / 86400;
+
+qint64 SpanMSecs(TDateTime span)
+{
+    return std::llround(span * MSecsPerDay);
+}
+
+// The score's messages go to a message window made in the main thread.
+class TProcessMessageThroughHandOver : public TProcessUserMessage
+{
+public:
+    explicit TProcessMessageThroughHandOver(const THandOver& handOver) : FHandOver(handOver) {}
+    void ProcessMessage(const QString& title, const QString& text, const QString& link) override
+    {
+        FHandOver([&] {
+            TProcessMessageInPopup popup;
+            popup.ProcessMessage(title, text, link);
+        });
+    }
+
+private:
+    const THandOver& FHandOver;
+};
+
+void ApplyStandardEvent(TSpirometryList& timeline, const TStandardEventEdit& edit, qint32 exposureIndex)
+{
+    switch (edit.Kind) {
+    case TStandardEventEdit::seDelete:
+        timeline.DeleteKindsInRange(edit.Kinds, edit.From, edit.To);
+        break;
+    case TStandardEventEdit::seAddEvent:
+        timeline.AddEvent(edit.EventKind, edit.Time);
+        break;
+    case TStandardEventEdit::seAddStartWork:
+        timeline.AddStartWork(exposureIndex, edit.Time);
+        break;
+    }
+}
+
+QString ModuleMissingText(qint32 version)
+{
+    return QStringLiteral("This build has no module for version %1 of the Corvane database.").arg(version);
+}
+} // namespace
+
+bool IsPatternWorkDay(int n, qint32 workDays, qint32 restDays)
+{
+    const Extended length = Extended(workDays) + Extended(restDays);
+    if (length < 1)
+        return false;
+    const Extended part = Extended(n) / length;
+    const Single x = Single((part - std::trunc(part)) * length);
+    return Extended(workDays) > x;
+}
+
+std::vector<TStandardEventEdit> PlanStandardEvents(const TSetEventsOptions& options,
+                                                   const TCalculateSerix2bScore& score)
+{
+    TEventTypes removal;
+    if (options.RemoveWake)
+        removal.Include(etWakeUp);
+    if (options.RemoveStartWork)
+        removal.Include(etStartWork);
+    if (options.RemoveEndWork)
+        removal.Include(etEndWork);
+    if (options.RemoveBed)
+        removal.Include(etGoToBed);
+    const bool workWeekdays[7] = {options.Monday, options.Tuesday,  options.Wednesday, options.Thursday,
+                                  options.Friday, options.Saturday, options.Sunday};
+
+    std::vector<TStandardEventEdit> edits;
+    auto addEvent = [&](int kind, TDateTime time) {
+        TStandardEventEdit edit;
+        edit.Kind = TStandardEventEdit::seAddEvent;
+        edit.EventKind = kind;
+        edit.Time = time;
+        edits.push_back(edit);
+    };
+    const TPseudoDayListReadOnly* days = score.GetPseudoDays();
+    for (int n = score.GetDaySummaries()->GetCount() - 1; n >= 0; --n) {
+        const TPseudoDayReadOnly* day = days->GetPseudoDay(n);
+        // The day as it was before this run: its items, not the edits below.
+        const TSpirometryListReadOnly* items = day->GetItems();
+        const int firstWake = items->FindNext({etWakeUp}, -1);
+        const bool hasWake = firstWake >= 0;
+        const bool hasStart = items->FindNext({etStartWork}, -1) >= 0;
+        const bool hasEnd = items->FindNext({etEndWork}, -1) >= 0;
+        const bool hasBed = items->FindNext({etGoToBed}, -1) >= 0;
+        const bool hasAny = items->FindNext({etWakeUp, etStartWork, etEndWork, etGoToBed}, -1) >= 0;
+        const TDateTime wakeTimeOfDay =
+            hasWake ? TimeOf(items->GetTimelineItem(firstWake)->GetDateTime()) : 0;
+
+        if (!removal.IsEmpty()) {
+            TStandardEventEdit edit;
+            edit.Kind = TStandardEventEdit::seDelete;
+            edit.Kinds = removal;
+            edit.From = day->GetStartTime();
+            edit.To = day->GetEndTime();
+            edits.push_back(edit);
+        }
+        const TDateTime d = std::trunc(day->GetStartTime());
+        const bool workDay = options.UsePattern == 0
+                                 ? workWeekdays[(DayOfWeek(d + OneSecond) + 5) % 7]
+                                 : IsPatternWorkDay(n, options.WorkDays, options.RestDays);
+        auto mayAdd = [&](bool dayHasKind) {
+            return options.AddMode == 0 || (options.AddMode == 1 && !dayHasKind) ||
+                   (options.AddMode == 2 && !hasAny);
+        };
+        if (options.AddWake && mayAdd(hasWake))
+            addEvent(etWakeUp, d + options.WakeTime - TwoMinutes);
+        if (options.AddBed && mayAdd(hasBed))
+            addEvent(etGoToBed, d + options.BedTime + TwoMinutes);
+        if (!workDay)
+            continue;
+        if (options.AddStartWork && mayAdd(hasStart)) {
+            TDateTime timeOfDay = options.StartWorkTime - OneMinute;
+            if (hasWake && SpanMSecs(wakeTimeOfDay) > SpanMSecs(timeOfDay))
+                timeOfDay = wakeTimeOfDay + OneMinute;
+            TStandardEventEdit edit;
+            edit.Kind = TStandardEventEdit::seAddStartWork;
+            edit.Time = d + timeOfDay;
+            edits.push_back(edit);
+        }
+        if (options.AddEndWork && mayAdd(hasEnd))
+            addEvent(etEndWork, d + options.EndWorkTime + OneMinute);
+    }
+    return edits;
+}
+
+void TPatients::Anonymise(const TSpirometryRecordListReadOnly& records)
+{
+    // Full names (A-Z folded) and their aliases; a name may hold any character, "=" too.
+    std::vector<std::pair<QString, QString>> aliases;
+    int counter = 1;
+    for (int i = 0; i < records.GetCount(); ++i) {
+        TSpirometryRecord* record = records.GetRecordReadOnly(i)->GetContainer()->GetRecord();
+        TDemographic* header = record->GetDemographic();
+        const QString fullName = header->GetFullName();
+        auto known = std::find_if(aliases.begin(), aliases.end(),
+                                  [&](const auto& entry) { return CompareText(entry.first, fullName) == 0; });
+        QString alias;
+        if (known == aliases.end()) {
+            alias = QStringLiteral("Anom%1").arg(counter++, 3, 10, QLatin1Char('0'));
+            aliases.emplace_back(fullName, alias);
+        } else {
+            alias = known->second;
+        }
+        record->BeginUpdate();
+        RunThenClose(
+            [&] {
+                header->SetFirstName(alias);
+                header->SetMiddleNames(QString());
+                header->SetFamilyName(QString());
+                header->SetPatientID(QStringLiteral("Anom"));
+                header->SetWorkplace(QStringLiteral("Anom"));
+            },
+            [&] { record->EndUpdate(); });
+    }
+}
+
+bool TPatients::CanAskEventOptions()
+{
+    return Services().Has<IfSetEventOptions>();
+}
+
+bool TPatients::CanExportCorvane(qint32 version)
+{
+    return (version == 1 && Services().Has<IdmCorvaneDB>()) ||
+           (version == 2 && Services().Has<IdmCorvaneDBv2>());
+}
+
+bool TPatients::AskEventOptions()
+{
+    IfSetEventOptions* dialog = GetService<IfSetEventOptions>();
+    if (!dialog)
+        return false;
+    TSetEventsOptions shown = FEventOptions;
+    for (TDateTime* time : {&shown.WakeTime, &shown.StartWorkTime, &shown.EndWorkTime, &shown.BedTime})
+        *time = TimeOf(*time);
+    dialog->LoadOptions(shown);
+    if (dialog->Execute(dynamic_cast<QWidget*>(FMainForm)) != mrOK)
+        return false;
+    dialog->SaveOptions(FEventOptions);
+    return true;
+}
+
+void TPatients::PrepareEventTimes()
+{
+    if (SpanMSecs(FEventOptions.EndWorkTime) < SpanMSecs(FEventOptions.StartWorkTime))
+        FEventOptions.EndWorkTime += 1;
+    if (SpanMSecs(FEventOptions.BedTime) < SpanMSecs(FEventOptions.WakeTime))
+        FEventOptions.BedTime += 1;
+}
+
+bool TPatients::AddStandardEvents(TSpirometryRecordContainer& record, const THandOver& handOver,
+                                  TVornThread& /*thread*/)
+{
+    const TSpirometryRecordReadOnly* view = record.GetRecordReadOnly();
+    std::vector<TStandardEventEdit> edits;
+    {
+        auto score = std::make_unique<TCalculateSerix2bScore>();
+        score->GetInterpreter().SetInterpretation(*view->GetDemographic()->GetNoInterpretation(), *view);
+        TProcessMessageThroughHandOver messages(handOver);
+        score->CalculateForRecord(*view, &messages);
+        edits = PlanStandardEvents(FEventOptions, *score);
+    }
+    const QString exposure = FEventOptions.Exposure;
+    handOver([&] {
+        TSpirometryRecord* editable = record.GetRecord();
+        editable->BeginUpdate();
+        RunThenClose(
+            [&] {
+                TDemographic* header = editable->GetDemographic();
+                qint32 exposureIndex = 0;
+                if (!exposure.isEmpty()) {
+                    const TWorkExposureList* exposures = header->GetInterpretation()->GetWorkExposures();
+                    exposureIndex = exposures->IndexOfName(exposure, 0);
+                    if (exposureIndex < 0) {
+                        exposureIndex = exposures->GetCount();
+                        header->AddWorkExposure(exposure, true, WorkExposureColourFor(exposureIndex));
+                    }
+                }
+                TSpirometryList* timeline = editable->GetTimeline();
+                for (const TStandardEventEdit& edit : edits)
+                    ApplyStandardEvent(*timeline, edit, exposureIndex);
+            },
+            [&] { editable->EndUpdate(); });
+    });
+    return true;
+}
+
+void TPatients::ShowEventsFinished()
+{
+    ShowMessage(TOperationsTexts::EventsFinished());
+}
+
+IdmCorvaneDB* TPatients::ExportModule() const
+{
+    if (FExportInfo.Version == 1)
+        return GetService<IdmCorvaneDB>();
+    if (FExportInfo.Version == 2)
+        return GetService<IdmCorvaneDBv2>();
+    return nullptr;
+}
+
+bool TPatients::AskExport()
+{
+    TOCFileChoose* dialog = TVornForm::GetCachedInstance<TOCFileChoose>();
+    bool confirmed = false;
+    RunThenClose(
+        [&] {
+            const int count = FileController() ? FileController()->GetDestCount() : 0;
+            confirmed = dialog->Execute(count, true, TOperationsTexts::ExportOperation(),
+                                        TOperationsTexts::ExportFileDescription(), FExportInfo.FileName,
+                                        TOperationsTexts::ExportFilter(), QStringLiteral("db")) == mrOK;
+            if (confirmed)
+                FExportInfo.FileName = dialog->GetFilename();
+        },
+        [&] { dialog->HideAndRelease(); });
+    if (!confirmed)
+        return false;
+    if (OverwriteCheck().Check(omAsk, FExportInfo.FileName, true, TOperationsTexts::ExportOverwriteKey()) !=
+        0)
+        return false;
+    FExportInfo.Messages = std::make_unique<TStringList>();
+    FExportInfo.Converted = std::make_unique<TStringList>();
+    FExportInfo.Failed = std::make_unique<TStringList>();
+    FExportInfo.SameId = std::make_unique<TStringList>();
+    try {
+        IdmCorvaneDB* module = ExportModule();
+        if (!module)
+            throw Exception(ModuleMissingText(FExportInfo.Version));
+        module->CreateDatabase(FExportInfo.FileName);
+    } catch (const std::exception& e) {
+        // The run goes on: every record is still offered and lands in the list its answer gives.
+        FExportInfo.Messages->Add(TOperationsTexts::ExportInitialisingFailed());
+        FExportInfo.Messages->Add(QStringLiteral(" ") + MessageOf(e));
+    }
+    return true;
+}
+
+bool TPatients::ExportRecord(TSpirometryRecordContainer& record, const THandOver& handOver,
+                             TVornThread& /*thread*/)
+{
+    FExportInfo.Record = record.GetRecord();
+    handOver([this] {
+        if (!FExportInfo.Failed || !FExportInfo.SameId || !FExportInfo.Converted)
+            throw Exception(QStringLiteral("The export was not started."));
+        try {
+            IdmCorvaneDB* module = ExportModule();
+            if (!module)
+                throw Exception(ModuleMissingText(FExportInfo.Version));
+            module->ExportRecord(*FExportInfo.Record, *FExportInfo.SameId, *FExportInfo.Converted);
+        } catch (const std::exception&) {
+            FExportInfo.Failed->Add(FExportInfo.Record->GetTitleWithDates());
+        }
+    });
+    return true;
+}
+
+QStringList TPatients::ExportSummary() const
+{
+    struct TPart {
+        const TStringList* List;
+        QString Count;
+        QString Heading;
+    };
+    const TPart parts[] = {
+        {FExportInfo.Failed.get(), QStringLiteral("file(s) caused an unknown error while converting"),
+         QStringLiteral("Files that caused an unknown error while converting")},
+        {FExportInfo.SameId.get(),
+         QStringLiteral("file(s) that had the same Patient ID as a previous file but a different name and "
+                        "hence were not converted"),
+         QStringLiteral("Files that had the same Patient ID as a previous file but a different name and "
+                        "hence were not converted")},
+        {FExportInfo.Converted.get(), QStringLiteral("file(s) converted successfully"),
+         QStringLiteral("Files that have been converted successfully")},
+    };
+    auto filled = [](const TPart& part) { return part.List && part.List->GetCount() > 0; };
+    QStringList lines{QStringLiteral("Summary of files converted"), QString()};
+    for (const TPart& part : parts)
+        if (filled(part))
+            lines << QStringLiteral(" %1\t").arg(part.List->GetCount()) + part.Count;
+    lines << QString() << QStringLiteral("List of files converted") << QString();
+    for (const TPart& part : parts) {
+        if (!filled(part))
+            continue;
+        lines << QStringLiteral(" ") + part.Heading;
+        for (int i = 0; i < part.List->GetCount(); ++i)
+            lines << QStringLiteral("   ") + part.List->GetString(i);
+        lines << QString();
+    }
+    return lines;
+}
+
+void TPatients::ShowExportResults()
+{
+    QStringList lines = ExportSummary();
+    if (FExportInfo.Messages && FExportInfo.Messages->GetCount() > 0) {
+        QStringList messages;
+        for (int i = 0; i < FExportInfo.Messages->GetCount(); ++i)
+            messages << FExportInfo.Messages->GetString(i);
+        lines = messages + QStringList{QString()} + lines;
+    }
+    TFrmMemo* memo = TFrmMemo::GetResultsForm();
+    RunThenClose(
+        [&] {
+            memo->SetLines(lines);
+            memo->ShowResults();
+        },
+        [&] { memo->HideAndRelease(); });
+    if (IdmCorvaneDB* module = ExportModule())
+        module->FinishExport();
+}
+
+void TPatients::FreeExportLists()
+{
+    FExportInfo.Messages.reset();
+    FExportInfo.Converted.reset();
+    FExportInfo.Failed.reset();
+    FExportInfo.SameId.reset();
+    FExportInfo.Record = nullptr;
+}
+
+TDoAllCallbacks TPatients::StandardEventsCallbacks()
+{
+    TDoAllCallbacks callbacks;
+    callbacks.AskedFirstForRecord = [this](TSpirometryRecordContainer&) { return AskEventOptions(); };
+    callbacks.AskedFirstForChosenRecords = [this] { return AskEventOptions(); };
+    callbacks.Started = [this] { PrepareEventTimes(); };
+    callbacks.PerRecord = [this](TSpirometryRecordContainer& record, const THandOver& handOver,
+                                 TVornThread& thread) { return AddStandardEvents(record, handOver, thread); };
+    callbacks.Finished = [this] { ShowEventsFinished(); };
+    return callbacks;
+}
+
+TDoAllCallbacks TPatients::ExportCallbacks()
+{
+    TDoAllCallbacks callbacks;
+    callbacks.AskedFirstForRecord = [this](TSpirometryRecordContainer&) { return AskExport(); };
+    callbacks.AskedFirstForChosenRecords = [this] { return AskExport(); };
+    callbacks.PerRecord = [this](TSpirometryRecordContainer& record, const THandOver& handOver,
+                                 TVornThread& thread) { return ExportRecord(record, handOver, thread); };
+    callbacks.Finished = [this] { ShowExportResults(); };
+    callbacks.Ended = [this] { FreeExportLists(); };
+    return callbacks;
 }

@@ -5,6 +5,8 @@
 // thread only.
 
 #include "FileController.h"
+#include "services/DeviceServices.h"
+#include "sxstringlist.h"
 
 #include <QList>
 #include <QString>
@@ -17,8 +19,10 @@ class IProcessUserMessageNestable;
 class IStoreUserMessages;
 class QListWidget;
 class QTreeWidget;
+class TCalculateSerix2bScore;
+class TSpirometryRecord;
 class TSpirometryRecordContainer;
-class TStringList;
+class TSpirometryRecordListReadOnly;
 class TVornProgressBar;
 
 // What the loader uses of the main window; the main window implements it and registers itself with
@@ -33,6 +37,10 @@ public:
     virtual void AddRecentFile(const QString& fileName) = 0;
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
+    // While bulk runs hold open records the window takes no command and only the Cancel links of its
+    // progress bars stay live. Nested: the window is itself again when the last run ends.
+    virtual void BeginRecordsHeld() = 0;
+    virtual void EndRecordsHeld() = 0;
 };
 
 struct TPatientsTexts {
@@ -55,6 +63,50 @@ struct TPatientsTexts {
     static QString ChangedQuestion(); // after the file name or title
     static QString CloseQuestionKey();
 };
+
+struct TOperationsTexts {
+    static QString EventsFinished();
+    static QString ExportOperation();
+    static QString ExportFileDescription();
+    static QString ExportFilter();
+    static QString ExportOverwriteKey();
+    static QString ExportInitialisingFailed();
+};
+
+// The state of an export into a new Corvane 5370 database. The four lists exist from the export's
+// question to its end.
+struct TExportNewCorvaneInfo {
+    // 1 or 2: the database version the next export writes; set by the main window before a run.
+    qint32 Version = 0;
+    // The record being exported, handed to the main thread.
+    TSpirometryRecord* Record = nullptr;
+    // The database chosen for the last export, offered again at the next.
+    QString FileName;
+    std::unique_ptr<TStringList> Messages;  // problems met when the export started
+    std::unique_ptr<TStringList> Converted; // titles of the records written
+    std::unique_ptr<TStringList> Failed;    // titles of the records whose export raised
+    std::unique_ptr<TStringList> SameId;    // titles not written: id under another name, or no id
+};
+
+// One edit of a record's timeline, worked out on the worker and applied in the main thread.
+struct TStandardEventEdit {
+    enum TKind : quint8 { seDelete, seAddEvent, seAddStartWork };
+    TKind Kind = seAddEvent;
+    TEventTypes Kinds;  // seDelete: the kinds deleted
+    TDateTime From = 0; // seDelete: from, and up to (not including)
+    TDateTime To = 0;   //
+    int EventKind = 0;  // seAddEvent
+    TDateTime Time = 0; // seAddEvent, seAddStartWork
+};
+
+// The edits that add the standard events to a record whose score has been calculated, in the order
+// they are applied: the days from the last to the first, each first its deletions, then its events.
+// The start-work events take the exposure index given when they are applied.
+std::vector<TStandardEventEdit> PlanStandardEvents(const TSetEventsOptions& options,
+                                                   const TCalculateSerix2bScore& score);
+// Whether day n (from 0) of a pattern of work days then rest days is a work day; a pattern shorter than
+// a day has none.
+bool IsPatternWorkDay(int n, qint32 workDays, qint32 restDays);
 
 class TPatients : public IRecordListCloser
 {
@@ -94,8 +146,38 @@ public:
     void DropAll(QListWidget& list) override;
     void CloseSelected(QListWidget& list) override;
 
+    // Operations over many records. Anonymise runs on the main thread; the others are the callbacks of
+    // the bulk runs (TFileController::DoOnChosenRecords), each on the thread its run gives it.
+
+    // Replaces the identifying header fields of every record in order; a read-only record raises "This
+    // record is read only." and the records before it keep their changes.
+    void Anonymise(const TSpirometryRecordListReadOnly& records);
+    TSetEventsOptions& GetEventOptions() { return FEventOptions; }
+    TExportNewCorvaneInfo& GetExportInfo() { return FExportInfo; }
+    // Builds with the dialog and with the module of the version.
+    static bool CanAskEventOptions();
+    static bool CanExportCorvane(qint32 version);
+
+    bool AskEventOptions();
+    void PrepareEventTimes();
+    // Works out the events on the worker and applies them in one hand-over inside the record's update
+    // bracket, so its listeners hear of the change once, in the main thread. True.
+    bool AddStandardEvents(TSpirometryRecordContainer& record, const THandOver& handOver,
+                           TVornThread& thread);
+    void ShowEventsFinished();
+    bool AskExport();
+    bool ExportRecord(TSpirometryRecordContainer& record, const THandOver& handOver, TVornThread& thread);
+    void ShowExportResults();
+    void FreeExportLists();
+    // The summary lines of the export lists.
+    QStringList ExportSummary() const;
+    // The callbacks of the two runs.
+    TDoAllCallbacks StandardEventsCallbacks();
+    TDoAllCallbacks ExportCallbacks();
+
 private:
     bool Finish(const std::shared_ptr<IStoreUserMessages>& store, QTreeWidget* tree);
+    IdmCorvaneDB* ExportModule() const;
     void CloseEntry(QListWidget& list, int index);
     void CloseRecords(QListWidget& list, const std::vector<TSpirometryRecordContainer*>& records);
 
@@ -116,6 +198,8 @@ private:
 
     IPatientsMainForm* FMainForm = nullptr;
     std::shared_ptr<IStoreUserMessages> FLastResults;
+    TSetEventsOptions FEventOptions;
+    TExportNewCorvaneInfo FExportInfo;
 };
 
 // The program's loader, made on first use and kept for the run.

@@ -50,6 +50,8 @@ public:
     }
     void BeginBusy() override { calls << QStringLiteral("BeginBusy"); }
     void EndBusy() override { calls << QStringLiteral("EndBusy"); }
+    void BeginRecordsHeld() override { calls << QStringLiteral("BeginRecordsHeld"); }
+    void EndRecordsHeld() override { calls << QStringLiteral("EndRecordsHeld"); }
 
     QWidget window;
     TVornProgressBar* bar;
