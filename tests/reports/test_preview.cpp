@@ -1,5 +1,7 @@
 #include "ufCRPreview.h"
 
+#include "uPrintPreview.h"
+
 #include "modalwindows.h"
 #include "reporttestdocuments.h"
 #include "services/ServiceRegistry.h"
@@ -9,7 +11,10 @@
 #include "uVornMDIFrame.h"
 #include "vornreportprinterdrawer.h"
 
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -123,4 +128,65 @@ TEST(ReportPreview, OpensFromTheWindowAndShowsThePages)
     EXPECT_TRUE(acted);
     window->CloseWithoutQuery();
     QApplication::processEvents();
+}
+
+TEST(ReportPreview, ThePagePrintersPreviewMovesWithinItsPagesAndPrintsCopies)
+{
+    const QString file = OutFile("page-printer.pdf");
+    QFile::remove(file);
+    auto* form = TVornForm::GetCachedInstance<TPrintPreviewFrm>();
+    // The data sheet's drawing: three pages of a numbered line.
+    const TPagePrinterDrawing drawing = [](QObject*, TPagePrinter& printer) {
+        for (int n = 1; n <= 3; ++n) {
+            if (n > 1)
+                printer.NewPage();
+            printer.GetCanvas().Font() = MakeFont("Arial", 12, printer.Dpi);
+            printer.GetCanvas().TextOut(300, 300, QStringLiteral("Sheet %1").arg(n));
+        }
+    };
+    const TPrintDialogPresenter previous = SetPrintDialogPresenter([&](TPrintChoices& choices, TPageSetup&) {
+        EXPECT_EQ(choices.MaxPage, 3);
+        choices.Copies = 2;
+        choices.Collate = true;
+        choices.PageRange = true;
+        choices.FromPage = 2;
+        choices.ToPage = 3;
+        choices.OutputFileName = file;
+        return true;
+    });
+    WhenOpen<TPrintPreviewFrm>([&](TPrintPreviewFrm* window) {
+        TPagePrinter& printer = *window->PagePrinter;
+        EXPECT_EQ(printer.GetPageCount(), 3);
+        EXPECT_EQ(printer.GetCurrentPage(), 1);
+        EXPECT_EQ(window->ZoomCombo->currentText(), "Whole Page");
+        QTest::mouseClick(window->btnPrevious, Qt::LeftButton);
+        EXPECT_EQ(printer.GetCurrentPage(), 1);
+        QTest::mouseClick(window->btnLast, Qt::LeftButton);
+        EXPECT_EQ(printer.GetCurrentPage(), 3);
+        QTest::mouseClick(window->btnNext, Qt::LeftButton);
+        EXPECT_EQ(printer.GetCurrentPage(), 3);
+        QTest::mouseClick(window->btnFirst, Qt::LeftButton);
+        EXPECT_EQ(printer.GetCurrentPage(), 1);
+        window->ZoomCombo->setCurrentText("50%");
+        window->ZoomCombo->textActivated("50%");
+        EXPECT_EQ(printer.GetZoomType(), TPagePrinterZoom::pzPercentage);
+        QTest::mouseClick(window->btnPrint, Qt::LeftButton);
+    });
+    EXPECT_EQ(form->ShowPreview(drawing, nullptr), mrOK);
+    form->HideAndRelease();
+    SetPrintDialogPresenter(previous);
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {file, "-"});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(words.count(QRegularExpression("Sheet \\d")), 4) << words.toStdString();
+    const QStringList order = [&] {
+        QStringList found;
+        QRegularExpressionMatchIterator it = QRegularExpression("Sheet (\\d)").globalMatch(words);
+        while (it.hasNext())
+            found << it.next().captured(1);
+        return found;
+    }();
+    EXPECT_EQ(order, QStringList({"2", "3", "2", "3"}));
 }
