@@ -155,7 +155,8 @@ void TPagePrinter::Print(const TPrintChoices& choices)
         asked.OutputFileName = FileName;
     std::unique_ptr<TPrintTarget> target = CreatePrintTarget(asked, Setup);
     if (!target)
-        throw EInOutError(QStringLiteral("There is no printer set up to print on. Choose to print to a file."));
+        throw EInOutError(
+            QStringLiteral("There is no printer set up to print on. Choose to print to a file."));
     const int first = std::max(1, FromPage);
     const int last = std::min(ToPage, GetPageCount());
     std::vector<int> order;

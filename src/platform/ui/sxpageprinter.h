@@ -45,7 +45,10 @@ public:
     QSize GetPageSizePixels() const;
 
     int GetPageCount() const { return static_cast<int>(FPages.size()); }
-    const std::shared_ptr<TMetafile>& GetPage(int number) const { return FPages.at(static_cast<size_t>(number - 1)); }
+    const std::shared_ptr<TMetafile>& GetPage(int number) const
+    {
+        return FPages.at(static_cast<size_t>(number - 1));
+    }
     // From 1; 0 without pages.
     int GetCurrentPage() const { return FCurrentPage; }
     // Clamped to the pages.
