@@ -1,55 +1,9 @@
 #include "uPrintPreview.h"
 
-#include "ufCRPreview.h"
-
-#include <QToolBar>
-#include <QVBoxLayout>
-
-namespace
+TPrintPreviewFrm::TPrintPreviewFrm(QWidget* parent)
+    : TPreviewForm(parent), PagePrinter(new TPagePrinter(this))
 {
-QToolButton* AddButton(QToolBar* bar, const QString& caption, const QString& hint)
-{
-    auto* button = new QToolButton(bar);
-    button->setText(caption);
-    button->setToolTip(hint);
-    bar->addWidget(button);
-    return button;
-}
-} // namespace
-
-TPrintPreviewFrm::TPrintPreviewFrm(QWidget* parent) : TVornForm(parent)
-{
-    setWindowTitle(QStringLiteral("Print Preview"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QToolBar(this);
-    btnPrint = AddButton(bar, QStringLiteral("Print"), QStringLiteral("Print"));
-    btnSetup = AddButton(bar, QStringLiteral("Setup ..."), QStringLiteral("Print Setup"));
-    bar->addSeparator();
-    btnFirst = AddButton(bar, QStringLiteral("First Page"), QStringLiteral("First Page"));
-    btnPrevious = AddButton(bar, QStringLiteral("Previous Page"), QStringLiteral("Previous Page"));
-    btnNext = AddButton(bar, QStringLiteral("Next Page"), QStringLiteral("Next Page"));
-    btnLast = AddButton(bar, QStringLiteral("Last Page"), QStringLiteral("Last Page"));
-    bar->addSeparator();
-    ZoomCombo = new QComboBox(bar);
-    ZoomCombo->addItems(PreviewZoomItems());
-    ZoomCombo->setMaxVisibleItems(11);
-    ZoomCombo->setToolTip(QStringLiteral("Set the Zoom at which the preview is displayed"));
-    bar->addWidget(ZoomCombo);
-    bar->addSeparator();
-    btnClose = AddButton(bar, QStringLiteral("&Close"), QStringLiteral("Exit the preview"));
-    layout->addWidget(bar);
-    PagePrinter = new TPagePrinter(this);
-    layout->addWidget(PagePrinter, 1);
-
-    connect(btnFirst, &QToolButton::clicked, this, [this] { FirstClick(); });
-    connect(btnPrevious, &QToolButton::clicked, this, [this] { PreviousClick(); });
-    connect(btnNext, &QToolButton::clicked, this, [this] { NextClick(); });
-    connect(btnLast, &QToolButton::clicked, this, [this] { LastClick(); });
-    connect(btnSetup, &QToolButton::clicked, this, [this] { SetupClick(); });
-    connect(btnPrint, &QToolButton::clicked, this, [this] { PrintClick(); });
-    connect(btnClose, &QToolButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    connect(ZoomCombo, &QComboBox::textActivated, this, [this] { ApplyZoom(); });
+    SetContent(PagePrinter);
 }
 
 void TPrintPreviewFrm::ApplyZoom()
@@ -140,12 +94,12 @@ void TPrintPreviewFrm::SetupClick()
 
 void TPrintPreviewFrm::showEvent(QShowEvent* event)
 {
-    TVornForm::showEvent(event);
+    TPreviewForm::showEvent(event);
     ApplyZoom();
 }
 
 void TPrintPreviewFrm::resizeEvent(QResizeEvent* event)
 {
-    TVornForm::resizeEvent(event);
+    TPreviewForm::resizeEvent(event);
     ApplyZoom();
 }

@@ -3,10 +3,7 @@
 // the same buttons and zoom list as the report preview, print and printer setup.
 
 #include "sxpageprinter.h"
-#include "uvornform.h"
-
-#include <QComboBox>
-#include <QToolButton>
+#include "ufCRPreview.h"
 
 #include <functional>
 
@@ -15,7 +12,7 @@ class QObject;
 // Draws the printout on the page printer, between its BeginDoc and EndDoc.
 using TPagePrinterDrawing = std::function<void(QObject* data, TPagePrinter& printer)>;
 
-class TPrintPreviewFrm : public TVornForm
+class TPrintPreviewFrm : public TPreviewForm
 {
     Q_OBJECT
 public:
@@ -27,22 +24,16 @@ public:
     void Render();
     void ApplyZoom();
 
-    void FirstClick();
-    void PreviousClick();
-    void NextClick();
-    void LastClick();
-    void PrintClick();
-    void SetupClick();
+    void FirstClick() override;
+    void PreviousClick() override;
+    void NextClick() override;
+    void LastClick() override;
+    void PrintClick() override;
+    // Runs the printer-setup dialog only.
+    void SetupClick() override;
+    void ZoomChosen(const QString&) override { ApplyZoom(); }
 
     TPagePrinter* PagePrinter;
-    QComboBox* ZoomCombo;
-    QToolButton* btnPrint;
-    QToolButton* btnSetup;
-    QToolButton* btnFirst;
-    QToolButton* btnPrevious;
-    QToolButton* btnNext;
-    QToolButton* btnLast;
-    QToolButton* btnClose;
     // What the print dialog and the printer-setup dialog edit.
     TPrintChoices PrintDlg;
 

@@ -36,7 +36,7 @@ QToolButton* AddButton(QToolBar* bar, const QString& caption, const QString& hin
 }
 } // namespace
 
-TfCRPreview::TfCRPreview(QWidget* parent) : TVornForm(parent)
+TPreviewForm::TPreviewForm(QWidget* parent) : TVornForm(parent)
 {
     setWindowTitle(QStringLiteral("Print Preview"));
     auto* layout = new QVBoxLayout(this);
@@ -59,8 +59,6 @@ TfCRPreview::TfCRPreview(QWidget* parent) : TVornForm(parent)
     bar->addSeparator();
     btnClose = AddButton(bar, QStringLiteral("&Close"), QStringLiteral("Exit the preview"));
     layout->addWidget(bar);
-    Previewer = new TCRPreview(this);
-    layout->addWidget(Previewer, 1);
 
     connect(btnFirst, &QToolButton::clicked, this, [this] { FirstClick(); });
     connect(btnPrevious, &QToolButton::clicked, this, [this] { PreviousClick(); });
@@ -69,8 +67,17 @@ TfCRPreview::TfCRPreview(QWidget* parent) : TVornForm(parent)
     connect(btnSetup, &QToolButton::clicked, this, [this] { SetupClick(); });
     connect(btnPrint, &QToolButton::clicked, this, [this] { PrintClick(); });
     connect(btnClose, &QToolButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    connect(ZoomCombo, &QComboBox::textActivated, this,
-            [this](const QString& item) { ApplyPreviewZoom(Preview(), item); });
+    connect(ZoomCombo, &QComboBox::textActivated, this, [this](const QString& item) { ZoomChosen(item); });
+}
+
+void TPreviewForm::SetContent(QWidget* content)
+{
+    static_cast<QVBoxLayout*>(layout())->addWidget(content, 1);
+}
+
+TfCRPreview::TfCRPreview(QWidget* parent) : TPreviewForm(parent), Previewer(new TCRPreview(this))
+{
+    SetContent(Previewer);
 }
 
 TVornReportDrawer* TfCRPreview::EngineDrawer(IVornReportPrinterDrawer* drawer)
@@ -154,22 +161,14 @@ void TfCRPreview::PrintClick()
 {
     if (!FDrawer || !FPrintDialog)
         return;
-    const int count = FDrawer->GetPageCount();
-    TPrintChoices& choices = FPrintDialog->Choices;
-    choices.MinPage = 1;
-    choices.MaxPage = std::max(1, count);
-    choices.FromPage = 1;
-    choices.ToPage = std::max(1, count);
+    FPrintDialog->OfferPages(FDrawer->GetPageCount());
     if (!FPrintDialog->Execute())
         return;
     RebuildReport();
     if (!FDrawer)
         return;
-    int first = 1, last = FDrawer->GetPageCount();
-    if (choices.PageRange) {
-        first = choices.FromPage;
-        last = choices.ToPage;
-    }
+    const auto [first, last] = FPrintDialog->ChosenPages(FDrawer->GetPageCount());
+    const TPrintChoices& choices = FPrintDialog->Choices;
     FDrawer->Print(FPrintCompatibility, first, last, choices.Copies, choices.Collate, ReversePrinting);
     SetModalResult(mrOK);
 }

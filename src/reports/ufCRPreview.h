@@ -16,7 +16,38 @@ QStringList PreviewZoomItems();
 // "Whole Page", "Page Width", "Page Height", else the number before the last character as a percentage.
 void ApplyPreviewZoom(TVornReportPrintPreview& preview, const QString& item);
 
-class TfCRPreview : public TVornForm
+// The window both previews share: a tool bar with "Print", "Setup ...", the page buttons, the zoom list
+// and "&Close" above the content.
+class TPreviewForm : public TVornForm
+{
+    Q_OBJECT
+public:
+    explicit TPreviewForm(QWidget* parent = nullptr);
+
+    QComboBox* ZoomCombo;
+    QToolButton* btnPrint;
+    QToolButton* btnSetup;
+    QToolButton* btnFirst;
+    QToolButton* btnPrevious;
+    QToolButton* btnNext;
+    QToolButton* btnLast;
+    QToolButton* btnClose;
+
+    virtual void FirstClick() = 0;
+    virtual void PreviousClick() = 0;
+    virtual void NextClick() = 0;
+    virtual void LastClick() = 0;
+    virtual void SetupClick() = 0;
+    virtual void PrintClick() = 0;
+    // An item of the zoom list was chosen.
+    virtual void ZoomChosen(const QString& item) = 0;
+
+protected:
+    // The content below the tool bar, filling the window.
+    void SetContent(QWidget* content);
+};
+
+class TfCRPreview : public TPreviewForm
 {
     Q_OBJECT
 public:
@@ -32,22 +63,15 @@ public:
                     TPageSetup& pageSetup, TVornReportStyle& style, TPrintDialog& printDialog);
 
     TCRPreview* Previewer;
-    QComboBox* ZoomCombo;
-    QToolButton* btnPrint;
-    QToolButton* btnSetup;
-    QToolButton* btnFirst;
-    QToolButton* btnPrevious;
-    QToolButton* btnNext;
-    QToolButton* btnLast;
-    QToolButton* btnClose;
 
-    void FirstClick();
-    void PreviousClick();
-    void NextClick();
-    void LastClick();
+    void FirstClick() override;
+    void PreviousClick() override;
+    void NextClick() override;
+    void LastClick() override;
     // Runs the page-setup dialog and builds the report again when confirmed.
-    void SetupClick();
-    void PrintClick();
+    void SetupClick() override;
+    void PrintClick() override;
+    void ZoomChosen(const QString& item) override { ApplyPreviewZoom(Preview(), item); }
     // Lets the owner build its report again, lays it out for the page setup and shows it.
     void RebuildReport();
 

@@ -278,25 +278,11 @@ void TVornReportPrinterDrawer::Print(bool separateJobs, int firstPage, int lastP
     CanResetDevice = !SeparateJobs && target->CanResetDevice();
     if (const std::optional<bool> deviceCollate = target->GetDeviceCollate())
         collate = *deviceCollate;
-    copies = std::max(1, copies);
 
     // Page indexes in the order they go to the printer.
-    std::vector<int> order;
-    auto pagesOnce = [&](auto&& add) {
-        if (reverse) {
-            for (int k = last; k >= first; --k)
-                add(k - 1);
-        } else {
-            for (int k = first; k <= last; ++k)
-                add(k - 1);
-        }
-    };
-    if (collate) {
-        for (int c = 0; c < copies; ++c)
-            pagesOnce([&](int index) { order.push_back(index); });
-    } else {
-        pagesOnce([&](int index) { order.insert(order.end(), static_cast<size_t>(copies), index); });
-    }
+    std::vector<int> order = PrintOrder(first, last, copies, collate, reverse);
+    for (int& page : order)
+        --page;
     if (order.empty())
         return;
 

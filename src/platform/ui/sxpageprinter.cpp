@@ -159,16 +159,7 @@ void TPagePrinter::Print(const TPrintChoices& choices)
             QStringLiteral("There is no printer set up to print on. Choose to print to a file."));
     const int first = std::max(1, FromPage);
     const int last = std::min(ToPage, GetPageCount());
-    std::vector<int> order;
-    const int copies = std::max(1, Copies);
-    if (Collate) {
-        for (int c = 0; c < copies; ++c)
-            for (int n = first; n <= last; ++n)
-                order.push_back(n);
-    } else {
-        for (int n = first; n <= last; ++n)
-            order.insert(order.end(), static_cast<size_t>(copies), n);
-    }
+    const std::vector<int> order = PrintOrder(first, last, Copies, Collate, false);
     if (order.empty())
         return;
     target->SetCopies(1);
