@@ -2,6 +2,7 @@
 
 #include "uPrintPreview.h"
 
+#include "answering.h"
 #include "modalwindows.h"
 #include "reporttestdocuments.h"
 #include "services/ServiceRegistry.h"
@@ -39,7 +40,17 @@ public:
         drawer.SetPrintTarget(&target);
         drawer.SetErrorSink([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
     }
-    void PrintPreview() override { PreviewReport(&drawer, document.get(), &style, false, false); }
+    void PrintPreview() override { PreviewReport(&drawer, document.get(), &style, reverse, false); }
+    // Builds the report again as a four-page one.
+    void BuildPrinterReport(TPageSetup&, TVornReportDocument*& built, IVornReportPrinterDrawer*&,
+                            TVornReportStyle*&) override
+    {
+        ++rebuilds;
+        document = MakePagedDocument(4);
+        built = document.get();
+    }
+    bool reverse = false;
+    int rebuilds = 0;
 
     TRecordingPrintTarget target;
     TVornReportPrinterDrawer drawer;
@@ -189,4 +200,45 @@ TEST(ReportPreview, ThePagePrintersPreviewMovesWithinItsPagesAndPrintsCopies)
         return found;
     }();
     EXPECT_EQ(order, QStringList({"2", "3", "2", "3"}));
+}
+
+TEST(ReportPreview, SetupRebuildsThroughTheWindowAndPrintPrintsTheChosenPages)
+{
+    TStubFrame frame;
+    TScopedService<IfCRPreview> slot(std::make_shared<TCRPreviewService>());
+    TAnsweringPrintDialogs dialogs;
+    auto* window = new TPreviewingWindow(&frame);
+    window->reverse = true;
+    WhenOpen<TfCRPreview>([&](TfCRPreview* form) {
+        TVornReportPrintPreview& preview = *form->Previewer->GetPreview();
+        EXPECT_EQ(preview.GetDrawer()->GetPageCount(), 3);
+        // A cancelled page setup changes nothing.
+        dialogs.pageSetupOK = false;
+        QTest::mouseClick(form->btnSetup, Qt::LeftButton);
+        EXPECT_EQ(window->rebuilds, 0);
+        dialogs.pageSetupOK = true;
+        dialogs.onPageSetup = [](TPageSetup& setup) { setup.MarginLeft = 1000; };
+        QTest::mouseClick(form->btnSetup, Qt::LeftButton);
+        EXPECT_EQ(window->rebuilds, 1);
+        EXPECT_EQ(window->drawer.MarginLeft, 118); // 10 mm at 300 dpi
+        EXPECT_EQ(preview.GetDrawer()->GetPageCount(), 4);
+
+        dialogs.onPrint = [](TPrintChoices& choices, TPageSetup&) {
+            EXPECT_EQ(choices.MaxPage, 4);
+            choices.PageRange = true;
+            choices.FromPage = 2;
+            choices.ToPage = 3;
+            choices.Copies = 2;
+            choices.Collate = true;
+        };
+        QTest::mouseClick(form->btnPrint, Qt::LeftButton);
+    });
+    window->PrintPreview();
+    EXPECT_EQ(window->rebuilds, 2);
+    QStringList sheets;
+    for (const TPrintedPage& page : window->target.GetPages())
+        sheets << BodyNumbers(page.Metafile->Texts());
+    EXPECT_EQ(sheets, QStringList({"3", "2", "3", "2"}));
+    window->CloseWithoutQuery();
+    QApplication::processEvents();
 }
