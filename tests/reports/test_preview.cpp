@@ -114,6 +114,10 @@ TEST(ReportPreview, OpensFromTheWindowAndShowsThePages)
         QApplication::processEvents();
         form->ZoomCombo->textActivated("Whole Page");
         preview.SetPageNumber(0);
+        // Narrower than the scroll box: centred across.
+        const QSize box = form->Previewer->viewport()->size();
+        EXPECT_LT(preview.width(), box.width());
+        EXPECT_NEAR(preview.x(), (box.width() - preview.width()) / 2, 1);
         const QImage grab = preview.grab().toImage();
         EXPECT_TRUE(grab.save(OutFile("preview-page1.png")));
 
