@@ -12,6 +12,7 @@
 #include "sxprinterui.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
+#include "ufCRPreview.h"
 #include "ufConfirmNewValue.h"
 #include "ufrecordlist.h"
 
@@ -27,6 +28,7 @@ namespace
 void RegisterLinkedModules()
 {
     RegisterEPRServices();
+    RegisterReportPreviewServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
