@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "SXutilStart.h"
 #include "services/DeviceServices.h"
+#include "services/ReportServices.h"
 #include "services/ServiceRegistry.h"
 #include "services/ViewServices.h"
 
@@ -39,8 +40,8 @@ TEST(SXutil, StartsOpensARecentRecordAndClosesThroughItsCloseQuery)
         caption = form->windowTitle();
         listening = FileController() != nullptr;
         eprRegistered = Services().Has<IdmEPR>() && Services().Has<Ifrecordlist>() &&
-                        Services().Has<Ifmwd>() && Services().Has<IfMiniWrightDigital>() &&
-                        Services().Has<IfSetEventOptions>();
+                        Services().Has<IfCRPreview>() && Services().Has<Ifmwd>() &&
+                        Services().Has<IfMiniWrightDigital>() && Services().Has<IfSetEventOptions>();
         form->OpenRecentFile(record);
         hint = form->pHint->text();
         closed = form->close();

@@ -13,6 +13,7 @@
 #include "uMiniWrightDigital.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
+#include "ufCRPreview.h"
 #include "ufConfirmNewValue.h"
 #include "ufSetEventOptions.h"
 #include "ufmwd.h"
@@ -30,6 +31,7 @@ namespace
 void RegisterLinkedModules()
 {
     RegisterEPRServices();
+    RegisterReportPreviewServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
