@@ -314,8 +314,14 @@ void TfSetEventOptions::SaveOptions(TSetEventsOptions& options) const
 
 TSetEventOptionsDialog::~TSetEventOptionsDialog()
 {
+    Release();
+}
+
+void TSetEventOptionsDialog::Release()
+{
     if (FForm)
         ReleaseCachedForm(FForm);
+    FForm = nullptr;
 }
 
 TfSetEventOptions* TSetEventOptionsDialog::Form()
@@ -333,6 +339,7 @@ void TSetEventOptionsDialog::LoadOptions(const TSetEventsOptions& options)
 void TSetEventOptionsDialog::SaveOptions(TSetEventsOptions& options)
 {
     Form()->SaveOptions(options);
+    Release();
 }
 
 int TSetEventOptionsDialog::Execute(QWidget* owner)
@@ -345,5 +352,7 @@ int TSetEventOptionsDialog::Execute(QWidget* owner)
     }
     const int result = form->exec();
     form->hide();
+    if (result != mrOK)
+        Release();
     return result;
 }

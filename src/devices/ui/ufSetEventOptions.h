@@ -6,6 +6,7 @@
 #include "DeviceServices.h"
 #include "uvornform.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -92,8 +93,8 @@ private:
                       const QString& removeCaption);
 };
 
-// The record loader's dialog of the standard event times, as src/app registers it: one dialog from
-// the form cache, kept while the service lives.
+// The record loader's dialog of the standard event times, as src/app registers it: the dialog is taken
+// from the form cache by LoadOptions and given back once the options are saved or the dialog cancelled.
 class TSetEventOptionsDialog : public IfSetEventOptions
 {
 public:
@@ -104,5 +105,6 @@ public:
 
 private:
     TfSetEventOptions* Form();
-    TfSetEventOptions* FForm = nullptr;
+    void Release();
+    QPointer<TfSetEventOptions> FForm;
 };

@@ -167,6 +167,12 @@ TEST(SetEventOptions, TheServiceSavesOnlyOnOK)
             dialog.SaveOptions(options);
         EXPECT_EQ(options.WorkDays, ok ? 7 : 5);
     }
+    // A dialog loaded and then freed with the cache is taken afresh.
+    dialog.LoadOptions(options);
+    FormCache().Clear();
+    TSetEventsOptions saved;
+    dialog.SaveOptions(saved);
+    EXPECT_EQ(saved.WorkDays, 3);
 }
 
 } // namespace
