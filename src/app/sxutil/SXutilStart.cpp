@@ -5,6 +5,7 @@
 #include "Patients.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
+#include "ViewsRegistration.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
@@ -26,6 +27,7 @@ namespace
 void RegisterLinkedModules()
 {
     RegisterEPRServices();
+    RegisterViewServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
