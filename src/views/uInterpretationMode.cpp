@@ -163,8 +163,7 @@ TfInterpretationMode::TfInterpretationMode(QWidget* parent) : TVornForm(parent)
     cbWakeBed = MakeBox(tsResearch, "cbWakeBed", QStringLiteral("Start days on Wake and end on Bed"));
     research->addWidget(cbWakeBed, research->rowCount(), 0, 1, 3);
     research->addWidget(
-        new QLabel(QStringLiteral("\"\"Days\" are Midnight to Midnight or Wake to Bed if ticked\""),
-                   tsResearch),
+        new QLabel(QStringLiteral("\"Days\" are Midnight to Midnight or Wake to Bed if ticked"), tsResearch),
         research->rowCount(), 0, 1, 3);
     row(research, tsResearch, "cbreadingsperday", QStringLiteral("Exclude days with few readings"),
         "neReadingsPerDay", QString(), SX_SWITCH(ExcludeDaysWithFewReadings));

@@ -66,7 +66,7 @@ TfViewRecordEntries::TfViewRecordEntries(TVornMDIFrame* frame, const QStringList
     FDetails = new QFormLayout;
     FMemo = new QPlainTextEdit(gbDetails);
     FMemo->setReadOnly(true);
-    FMemo->setMaximumHeight(90);
+    FMemo->setMaximumHeight(64);
     btnEdit = new QPushButton(QStringLiteral("&Edit"), gbDetails);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnDelete = new QPushButton(QStringLiteral("Delete"), gbDetails);
