@@ -5,6 +5,7 @@
 #include "Patients.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
+#include "SerixServerClient.h"
 #include "ViewsRegistration.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
@@ -12,6 +13,7 @@
 #include "sxprinterui.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
+#include "ufCRPreview.h"
 #include "ufConfirmNewValue.h"
 #include "ufrecordlist.h"
 
@@ -27,10 +29,12 @@ namespace
 void RegisterLinkedModules()
 {
     RegisterEPRServices();
+    RegisterReportPreviewServices();
     RegisterViewServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
+    RegisterSerixServerClient();
 }
 } // namespace
 
@@ -79,6 +83,7 @@ int RunSXutil(const TSXutilStart& start)
         mainForm.reset();
         fileController.reset();
     }
+    UnregisterSerixServerClient();
     EndProgramSettings();
     Services().Clear();
     return result;
