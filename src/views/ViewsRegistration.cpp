@@ -104,8 +104,12 @@ void RegisterViewServices()
 {
     Services().Register<IfViewComments>(std::make_shared<TViewCommentsMaker>());
     Services().Register<IfViewOpinions>(std::make_shared<TViewOpinionsMaker>());
-    Services().Register<IfEnterCommentsForDateRange>(std::make_shared<TSerixCommentDialogs>());
-    Services().Register<IfEnterOpinion>(std::make_shared<TOpinionDialogs>());
+    auto comments = std::make_shared<TSerixCommentDialogs>();
+    Services().Register<IfEnterCommentsForDateRange>(comments);
+    Services().Register<IfenterSerixComment>(comments);
+    auto opinions = std::make_shared<TOpinionDialogs>();
+    Services().Register<IfEnterOpinion>(opinions);
+    Services().Register<IfEditOpinion>(opinions);
     Services().Register<IfInterpretationMode>(std::make_shared<TInterpretationModeDialogs>());
     Services().Register<Ifcheckalloutliers>(std::make_shared<TCheckAllOutliersDialogs>());
 }

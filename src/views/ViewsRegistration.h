@@ -17,7 +17,7 @@ public:
 };
 
 // "Serix Comment" from the form cache, given back after use.
-class TSerixCommentDialogs : public IfEnterCommentsForDateRange
+class TSerixCommentDialogs : public IfEnterCommentsForDateRange, public IfenterSerixComment
 {
 public:
     int Execute(QWidget* owner, TCommentEntry& entry) override;
@@ -25,7 +25,7 @@ public:
                      const TSerixCommentReadOnly& comment) override;
 };
 
-class TOpinionDialogs : public IfEnterOpinion
+class TOpinionDialogs : public IfEnterOpinion, public IfEditOpinion
 {
 public:
     int Execute(QWidget* owner, TOpinionEntry& entry) override;

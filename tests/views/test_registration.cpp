@@ -27,21 +27,15 @@ class Registration : public ::testing::Test
 {
 protected:
     void SetUp() override { RegisterViewServices(); }
-    void TearDown() override
-    {
-        Services().Unregister<IfViewComments>();
-        Services().Unregister<IfViewOpinions>();
-        Services().Unregister<IfEnterCommentsForDateRange>();
-        Services().Unregister<IfEnterOpinion>();
-        Services().Unregister<IfInterpretationMode>();
-        Services().Unregister<Ifcheckalloutliers>();
-    }
+    void TearDown() override { ClearViewServices(); }
     TAnsweringBoxes boxes{IDYES};
 };
 
 TEST_F(Registration, EveryWindowAndDialogIsInItsSlot)
 {
     EXPECT_NE(GetService<Ifcheckalloutliers>(), nullptr);
+    EXPECT_NE(GetService<IfenterSerixComment>(), nullptr);
+    EXPECT_NE(GetService<IfEditOpinion>(), nullptr);
     std::unique_ptr<TVornMDIChild> comments(GetService<IfViewComments>()->Create(nullptr, nullptr));
     EXPECT_TRUE(IsViewWindowOfKind(comments.get(), TViewWindowKind::ViewComments));
     EXPECT_NE(dynamic_cast<TfViewComments*>(comments.get()), nullptr);

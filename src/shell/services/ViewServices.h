@@ -148,8 +148,14 @@ class IfEnterCommentsForDateRange
 public:
     virtual ~IfEnterCommentsForDateRange() = default;
     virtual int Execute(QWidget* owner, TCommentEntry& entry) = 0;
-    // Edits a comment of the record: on OK a new comment with the entered texts and the old one marked
-    // deleted, and the entered name becomes the user's name. True on OK.
+};
+
+// Edits a comment of the record: on OK a new comment with the entered texts and the old one marked
+// deleted, and the entered name becomes the user's name. True on OK.
+class IfenterSerixComment
+{
+public:
+    virtual ~IfenterSerixComment() = default;
     virtual bool EditComment(QWidget* owner, TSpirometryRecordContainer& record,
                              const TSerixCommentReadOnly& comment) = 0;
 };
@@ -168,7 +174,13 @@ class IfEnterOpinion
 public:
     virtual ~IfEnterOpinion() = default;
     virtual int Execute(QWidget* owner, TOpinionEntry& entry) = 0;
-    // As EditComment; the new opinion keeps the old one's date.
+};
+
+// As IfenterSerixComment for an opinion; the new opinion keeps the old one's date.
+class IfEditOpinion
+{
+public:
+    virtual ~IfEditOpinion() = default;
     virtual bool EditOpinion(QWidget* owner, TSpirometryRecordContainer& record,
                              const TSerixOpinionReadOnly& opinion) = 0;
 };
