@@ -34,6 +34,36 @@ TValidationResult ValidatePersonalDetails(const TSpirometryRecordContainer* reco
     return vrRefuse;
 }
 
+void ConfirmValidation(TVornForm& dialog, TValidationResult result, const QString& message,
+                       const QString& separator, const QString& question)
+{
+    if (result == vrRefuse) {
+        ShowMessage(message);
+        return;
+    }
+    if (result == vrWarn &&
+        MessageBoxWithAppTitle(message + separator + question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    dialog.SetModalResult(mrOK);
+}
+
+TDialogButtons AddDialogButtons(TVornForm& dialog, QBoxLayout& row)
+{
+    TDialogButtons buttons;
+    buttons.Ok = new QPushButton(QStringLiteral("&Ok"), &dialog);
+    buttons.Ok->setObjectName(QStringLiteral("btnOk"));
+    buttons.Ok->setDefault(true);
+    buttons.Cancel = new QPushButton(QStringLiteral("&Cancel"), &dialog);
+    buttons.Cancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons.Help = dialog.CreateHelpButton(&dialog);
+    QObject::connect(buttons.Cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    row.addStretch();
+    row.addWidget(buttons.Ok);
+    row.addWidget(buttons.Cancel);
+    row.addWidget(buttons.Help);
+    return buttons;
+}
+
 TEnterComments::TEnterComments(QWidget* parent) : TVornForm(parent)
 {
     setObjectName(QStringLiteral("EnterComments"));
@@ -60,20 +90,12 @@ TEnterComments::TEnterComments(QWidget* parent) : TVornForm(parent)
     group->addWidget(lblComments);
     group->addWidget(mComments, 1);
 
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = CreateHelpButton(this);
-    connect(btnOk, &QPushButton::clicked, this, &TEnterComments::OKBtnClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const TDialogButtons made = AddDialogButtons(*this, *buttons);
+    btnOk = made.Ok;
+    btnCancel = made.Cancel;
+    btnHelp = made.Help;
+    connect(btnOk, &QPushButton::clicked, this, &TEnterComments::OKBtnClick);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(gbComments, 1);
     layout->addLayout(buttons);
@@ -128,20 +150,9 @@ QString TEnterComments::GetUserName() const
 void TEnterComments::OKBtnClick()
 {
     QString message;
-    switch (Validate(message)) {
-    case vrRefuse:
-        ShowMessage(message);
-        return;
-    case vrWarn:
-        if (MessageBoxWithAppTitle(message + QStringLiteral("\r\n\r\n") +
-                                       QStringLiteral("Do you wish to save anyway?"),
-                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-        break;
-    case vrAccept:
-        break;
-    }
-    SetModalResult(mrOK);
+    const TValidationResult result = Validate(message);
+    ConfirmValidation(*this, result, message, QStringLiteral("\r\n\r\n"),
+                      QStringLiteral("Do you wish to save anyway?"));
 }
 
 void TEnterComments::showEvent(QShowEvent* event)

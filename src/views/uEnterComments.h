@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,43 @@ extern const QString PersonalDetailsMessage;
 // record's patient; accepts without a record.
 TValidationResult ValidatePersonalDetails(const TSpirometryRecordContainer* record, const QString& text,
                                           QString& message);
+
+// "&Ok" of a validating dialog: a refusal shows the message and keeps the dialog, a warning asks the
+// message + separator + question (Yes accepts); acceptance closes the dialog with OK.
+void ConfirmValidation(TVornForm& dialog, TValidationResult result, const QString& message,
+                       const QString& separator, const QString& question);
+
+// "&Ok" (default), "&Cancel" and the help button of a dialog, right-aligned in a row of the layout.
+struct TDialogButtons {
+    QPushButton* Ok;
+    QPushButton* Cancel;
+    QPushButton* Help;
+};
+TDialogButtons AddDialogButtons(TVornForm& dialog, QBoxLayout& row);
+
+// The index of the item in the list, found by identity; -1 when it is not there.
+template <class L, class T> int IndexByIdentity(const L& list, const T* item)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetItem(i) == item)
+            return i;
+    return -1;
+}
+
+// An edit that keeps the paper trail: inside one update bracket of the list, the new entry is added and
+// the old one marked deleted.
+template <class L, class E, class F> void ReplaceEntry(L& list, E& old, F&& addNew)
+{
+    list.BeginUpdates();
+    try {
+        addNew();
+        old.SetDeleted(true);
+    } catch (...) {
+        list.EndUpdates();
+        throw;
+    }
+    list.EndUpdates();
+}
 
 class TEnterComments : public TVornForm
 {

@@ -114,13 +114,6 @@ TfEnterCommentsForDateRange::TfEnterCommentsForDateRange(QWidget* parent) : TVor
     cbExclude = new QCheckBox(QStringLiteral("&Exclude the readings from this date range"), this);
     cbExclude->setObjectName(QStringLiteral("cbExclude"));
 
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = CreateHelpButton(this);
-
     auto* right = new QVBoxLayout;
     right->addWidget(gbDateRange);
     right->addWidget(gbSuggested, 1);
@@ -132,16 +125,15 @@ TfEnterCommentsForDateRange::TfEnterCommentsForDateRange(QWidget* parent) : TVor
     top->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cbExclude);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const TDialogButtons made = AddDialogButtons(*this, *buttons);
+    btnOk = made.Ok;
+    btnCancel = made.Cancel;
+    btnHelp = made.Help;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
 
     connect(btnOk, &QPushButton::clicked, this, &TfEnterCommentsForDateRange::OKBtnClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(sbAddDates, &QPushButton::clicked, this, &TfEnterCommentsForDateRange::sbAddDatesClick);
     connect(lbSuggestedDates, &QListWidget::itemClicked, this,
             &TfEnterCommentsForDateRange::lbSuggestedDatesClick);
@@ -232,20 +224,9 @@ void TfEnterCommentsForDateRange::SetExclude(bool value)
 void TfEnterCommentsForDateRange::OKBtnClick()
 {
     QString message;
-    switch (Validate(message)) {
-    case vrRefuse:
-        ShowMessage(message);
-        return;
-    case vrWarn:
-        if (MessageBoxWithAppTitle(message + QStringLiteral("\r\r") +
-                                       QStringLiteral("Do you wish to save the comment anyway?"),
-                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-        break;
-    case vrAccept:
-        break;
-    }
-    SetModalResult(mrOK);
+    const TValidationResult result = Validate(message);
+    ConfirmValidation(*this, result, message, QStringLiteral("\r\r"),
+                      QStringLiteral("Do you wish to save the comment anyway?"));
 }
 
 void TfEnterCommentsForDateRange::sbAddDatesClick()

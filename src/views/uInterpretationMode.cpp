@@ -3,6 +3,7 @@
 #include "HelpPages.h"
 #include "SerixConstants.h"
 #include "personaldetailsfile.h"
+#include "uEnterComments.h"
 #include "workexposures.h"
 
 #include <QCheckBox>
@@ -224,19 +225,12 @@ TfInterpretationMode::TfInterpretationMode(QWidget* parent) : TVornForm(parent)
     measures->addWidget(measuresLabel);
     measures->addWidget(clbMeasures, 1);
 
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = CreateHelpButton(this);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const TDialogButtons made = AddDialogButtons(*this, *buttons);
+    btnOk = made.Ok;
+    btnCancel = made.Cancel;
+    btnHelp = made.Help;
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcPages, 1);
     layout->addLayout(buttons);

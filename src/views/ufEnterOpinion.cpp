@@ -56,10 +56,7 @@ TValidationResult TfEnterOpinion::ValidateComment(QString&)
 bool TfEnterOpinion::EditOpinion(TSpirometryRecordContainer& record, const TSerixOpinionReadOnly& opinion)
 {
     const TSerixOpinionListReadOnly* opinions = record.GetRecordReadOnly()->GetOpinions();
-    int index = -1;
-    for (int i = 0; i < opinions->GetCount() && index < 0; ++i)
-        if (opinions->GetItem(i) == &opinion)
-            index = i;
+    const int index = IndexByIdentity(*opinions, &opinion);
     if (index < 0)
         return false;
 
@@ -81,15 +78,7 @@ bool TfEnterOpinion::EditOpinion(TSpirometryRecordContainer& record, const TSeri
     TSerixOpinionList* list = editable->GetOpinions();
     TSerixOpinion* old = list->GetOpinion(index);
     const TDateTime date = opinion.GetDate();
-    list->BeginUpdates();
-    try {
-        editable->AddOpinion(name, text, date, score);
-        old->SetDeleted(true);
-    } catch (...) {
-        list->EndUpdates();
-        throw;
-    }
-    list->EndUpdates();
+    ReplaceEntry(*list, *old, [&] { editable->AddOpinion(name, text, date, score); });
     ProgramOptions().SetUserName(name);
     return true;
 }

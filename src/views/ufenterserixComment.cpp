@@ -23,10 +23,7 @@ bool TfenterSerixComment::EditComment(TSpirometryRecordContainer& record,
                                       const TSerixCommentReadOnly& comment)
 {
     const TSerixCommentListReadOnly* comments = record.GetRecordReadOnly()->GetComments();
-    int index = -1;
-    for (int i = 0; i < comments->GetCount() && index < 0; ++i)
-        if (comments->GetItem(i) == &comment)
-            index = i;
+    const int index = IndexByIdentity(*comments, &comment);
     if (index < 0)
         return false;
 
@@ -55,15 +52,7 @@ bool TfenterSerixComment::EditComment(TSpirometryRecordContainer& record,
     TSpirometryRecord* editable = record.GetRecord();
     TSerixCommentList* list = editable->GetComments();
     TSerixComment* old = list->GetComment(index);
-    list->BeginUpdates();
-    try {
-        editable->AddComment(name, text, exclude, start, end);
-        old->SetDeleted(true);
-    } catch (...) {
-        list->EndUpdates();
-        throw;
-    }
-    list->EndUpdates();
+    ReplaceEntry(*list, *old, [&] { editable->AddComment(name, text, exclude, start, end); });
     ProgramOptions().SetUserName(name);
     return true;
 }
