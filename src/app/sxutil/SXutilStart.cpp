@@ -2,6 +2,7 @@
 
 #include "SerixProgram.h"
 #include "SerixServerClient.h"
+#include "ViewsRegistration.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
@@ -26,6 +27,7 @@ void RegisterLinkedModules()
 {
     RegisterEPRServices();
     RegisterReportPreviewServices();
+    RegisterViewServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
