@@ -5,12 +5,14 @@
 #include "Patients.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
+#include "SerixServerClient.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
+#include "ufCRPreview.h"
 #include "ufConfirmNewValue.h"
 #include "ufrecordlist.h"
 
@@ -26,9 +28,11 @@ namespace
 void RegisterLinkedModules()
 {
     RegisterEPRServices();
+    RegisterReportPreviewServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
+    RegisterSerixServerClient();
 }
 } // namespace
 
@@ -77,6 +81,7 @@ int RunSXutil(const TSXutilStart& start)
         mainForm.reset();
         fileController.reset();
     }
+    UnregisterSerixServerClient();
     EndProgramSettings();
     Services().Clear();
     return result;
