@@ -5,6 +5,7 @@
 #include "sxformat.h"
 #include "uCalculateSerix2bScore.h"
 #include "uGraphAverageHour.h"
+#include "uGraphHourParts.h"
 #include "uaveragepefbyhourfromwaking.h"
 #include "workexposures.h"
 
@@ -12,23 +13,7 @@
 
 namespace
 {
-constexpr TColor WorkBandColour = RGBToColor(0xDC, 0xDC, 0xDC);
-constexpr TColor SpreadColour = RGBToColor(0xBE, 0xBE, 0xBE);
-constexpr TColor TimepointColour = RGBToColor(0x80, 0x80, 0x80);
-constexpr TColor TimepointV2Colour = RGBToColor(0xB0, 0xB0, 0xB0);
 constexpr int LeastSlotCount = 10;
-
-QBrush SolidBrush(TColor colour)
-{
-    return QBrush(ColorToQColor(colour), Qt::SolidPattern);
-}
-
-void SetSolidPen(QPen& pen, TColor colour, int width)
-{
-    pen.setColor(ColorToQColor(colour));
-    pen.setStyle(Qt::SolidLine);
-    pen.setWidth(width);
-}
 
 QString SlotLabel(int slot)
 {
@@ -311,27 +296,14 @@ void TGraphAverageHourFromWaking::DrawWorkBand()
 
 void TGraphAverageHourFromWakingShift::DrawShiftSpread()
 {
-    TKeepCanvasState keep(*this);
-    TCanvas& canvas = Canvas();
-    SetSolidPen(canvas.Pen(), SpreadColour, canvas.GetPen().width());
-    canvas.SetBrush(SolidBrush(SpreadColour));
-    Band(1, StartMin(), StartMode());
-    Band(1, EndMode(), EndMax());
+    DrawShiftSpreadBands(*this, [this](int inset, Extended from, Extended to) { Band(inset, from, to); },
+                         {StartMin(), StartMode(), StartMax(), EndMin(), EndMode(), EndMax()});
 }
 
 void TGraphAverageHourFromWakingShift::DrawWorkBand()
 {
-    TKeepCanvasState keep(*this);
-    TCanvas& canvas = Canvas();
-    canvas.SetBrush(SolidBrush(WorkBandColour));
-    Band(0, StartMode(), EndMode());
-    SetSolidPen(canvas.Pen(), SpreadColour, canvas.GetPen().width());
-    canvas.SetBrush(SolidBrush(SpreadColour));
-    Band(1, StartMode(), StartMax());
-    Band(1, EndMin(), EndMode());
-    canvas.Brush().setStyle(Qt::NoBrush);
-    SetSolidPen(canvas.Pen(), clBlack, canvas.GetPen().width());
-    Band(0, StartMode(), EndMode());
+    DrawShiftWorkBands(*this, [this](int inset, Extended from, Extended to) { Band(inset, from, to); },
+                       {StartMin(), StartMode(), StartMax(), EndMin(), EndMode(), EndMax()});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -391,54 +363,13 @@ void TGraphAverageHourFromWaking::DrawTimepointLines()
 void TGraphAverageHourFromWaking::DrawSeries(const TAveragePefByHourFromWakingReadOnly& curve, TColor colour,
                                              bool isRest)
 {
-    TCanvas& canvas = Canvas();
-    const int h = FLineHeight;
-    const int e = h / 5;
-    const int lineWidth = static_cast<int>(Round(h / 10.0));
-    const bool errorBars = !SerixOptions().GetHideHourlyErrorBars();
-    canvas.Pen().setColor(ColorToQColor(colour));
-    canvas.Pen().setWidth(static_cast<int>(Round(h / 15.0)));
-    int previousSlot = -1;
-    QPoint previous;
-    for (int i = 0; i < curve.GetPeriodCount(); ++i) {
-        if (!SlotHasEnoughReadings(curve, i))
-            continue;
-        const TExtendedMaxMinMeanTotalSDReadOnly& statistics = *curve.GetSlotStatistics()->GetItem(i);
-        const Extended mean = statistics.GetMean();
-        const QPoint p = PointAt(i, mean);
-        canvas.SetBrush(SolidBrush(colour));
-        if (isRest) {
-            canvas.Rectangle(p.x() - e, p.y() - e, p.x() + e, p.y() + e);
-        } else {
-            SetSolidPen(canvas.Pen(), colour, lineWidth);
-            canvas.MoveTo(p.x() - e, p.y() - e);
-            canvas.LineTo(p.x() + e, p.y() + e);
-            canvas.MoveTo(p.x() - e, p.y() + e);
-            canvas.LineTo(p.x() + e, p.y() - e);
-        }
-        if (errorBars) {
-            SetSolidPen(canvas.Pen(), colour, 1);
-            for (const Extended v :
-                 {std::min(mean + statistics.GetSE(), FYMax), std::max(mean - statistics.GetSE(), FYMin)}) {
-                const int y = ValueToY(v);
-                canvas.MoveTo(p.x() - e, y);
-                canvas.LineTo(p.x() + e, y);
-            }
-        }
-        if (previousSlot >= 0) {
-            if (previousSlot == i - 1) {
-                SetSolidPen(canvas.Pen(), colour, lineWidth);
-            } else {
-                canvas.Pen().setStyle(Qt::DotLine);
-                canvas.Pen().setWidth(1);
-                canvas.Brush().setStyle(Qt::NoBrush);
-            }
-            canvas.MoveTo(previous.x(), previous.y());
-            canvas.LineTo(p.x(), p.y());
-        }
-        previousSlot = i;
-        previous = p;
-    }
+    Canvas().Pen().setWidth(static_cast<int>(Round(FLineHeight / 15.0)));
+    DrawSlotSeries(
+        *this, curve.GetPeriodCount(),
+        [&](int i) {
+            return SlotHasEnoughReadings(curve, i) ? curve.GetSlotStatistics()->GetItem(i) : nullptr;
+        },
+        colour, isRest);
 }
 
 void TGraphAverageHourFromWaking::DrawAxes()
@@ -499,37 +430,7 @@ void TGraphAverageHourFromWaking::DrawSlotTable()
 
 void TGraphAverageHourFromWaking::DrawLegend(int y)
 {
-    TCanvas& canvas = Canvas();
-    TFont& font = canvas.Font();
-    const int h = FLineHeight;
-    const int r = h / 5;
-    const int my = y + static_cast<int>(Round((h - 2 * r) / 2.0));
-    const QString opening = QStringLiteral("Hours From Waking, Number of Readings And Areas (");
-    int x = CentredX(PlotLeft(), PlotRight(), opening + FSeriesName + QStringLiteral(" X) (Rest X)"));
-    font.Color = clBlack;
-    canvas.TextOut(x, y, opening);
-    x += canvas.TextWidth(opening);
-    font.Color = FWorkColour;
-    canvas.TextOut(x, y, FSeriesName);
-    x += canvas.TextWidth(FSeriesName + QLatin1Char(' '));
-    SetSolidPen(canvas.Pen(), FWorkColour, static_cast<int>(Round(h / 10.0)));
-    canvas.MoveTo(x, my);
-    canvas.LineTo(x + 2 * r, my + 2 * r);
-    canvas.MoveTo(x, my + 2 * r);
-    canvas.LineTo(x + 2 * r, my);
-    x += 3 * r;
-    font.Color = clBlack;
-    const QString between = QStringLiteral(") (");
-    canvas.TextOut(x, y, between);
-    x += canvas.TextWidth(between);
-    font.Color = FRestColour;
-    canvas.TextOut(x, y, QStringLiteral("Rest"));
-    x += canvas.TextWidth(QStringLiteral("Rest "));
-    SetSolidPen(canvas.Pen(), FRestColour, 1);
-    canvas.SetBrush(SolidBrush(FRestColour));
-    canvas.Rectangle(x, my, x + 2 * r, my + 2 * r);
-    canvas.Brush().setStyle(Qt::NoBrush);
-    x += 3 * r;
-    font.Color = clBlack;
-    canvas.TextOut(x, y, QStringLiteral(")"));
+    DrawSeriesLegend(*this, PlotLeft(), PlotRight(), y,
+                     QStringLiteral("Hours From Waking, Number of Readings And Areas ("), FSeriesName,
+                     FWorkColour, FRestColour);
 }
