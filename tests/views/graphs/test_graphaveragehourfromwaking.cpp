@@ -278,3 +278,31 @@ TEST(FromWakingGraph, BlackAndWhiteDiffersOnlyInColoursAndEveryGraphRendersToPng
         }
     }
 }
+
+TEST(FromWakingGraph, TimepointLinesOnlyInAdvancedMode)
+{
+    const TUserInterfaceMode mode = SerixOptions().GetUIMode();
+    const TScoredFile day("dayworker.sxf");
+    auto graph = CreateGraph<TGraphAverageHourFromWakingWork>();
+    graph->SetFromWakingData(day.Record(), &day.Score, nullptr, &day.Score);
+    auto timepointLines = [&](TUserInterfaceMode m, TColor colour) {
+        SerixOptions().SetUIMode(m);
+        return Where(DrawingsOf(*RenderGraph(*graph, TestReferenceDevice())), [&](const TDrawing& d) {
+            return d.Op == TMetafileOp::moPolyline && PenColour(d) == colour && d.Clip.has_value();
+        });
+    };
+    const TColor grey = RGBToColor(0x80, 0x80, 0x80);
+    EXPECT_TRUE(timepointLines(uimBasic, grey).empty());
+    const auto lines = timepointLines(uimAdvanced, grey);
+    SerixOptions().SetUIMode(mode);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(*lines[0].Clip, QRect(QPoint(graph->CategoryLeft(0), graph->ValueToY(graph->GetYMax())),
+                                    QPoint(graph->LastCategoryRight(), graph->ValueToY(graph->GetYMin()))));
+    const TAverageWorkPefByHourFromWakingReadOnly& work = *graph->GetWorkSlots();
+    int answered = 0;
+    for (int i = 0; i < work.GetSignificantDrops()->GetCount(); ++i) {
+        const T3S a = work.GetSignificantDrops()->GetValue(i);
+        answered += a == T3SYes || a == T3SNo;
+    }
+    EXPECT_EQ(lines[0].Points.size(), answered);
+}
