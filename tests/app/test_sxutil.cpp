@@ -39,8 +39,9 @@ TEST(SXutil, StartsOpensARecentRecordAndClosesThroughItsCloseQuery)
             return;
         caption = form->windowTitle();
         listening = FileController() != nullptr;
-        eprRegistered =
-            Services().Has<IdmEPR>() && Services().Has<Ifrecordlist>() && Services().Has<IfCRPreview>();
+        eprRegistered = Services().Has<IdmEPR>() && Services().Has<Ifrecordlist>() &&
+                        Services().Has<IfCRPreview>() && Services().Has<Ifmwd>() &&
+                        Services().Has<IfMiniWrightDigital>() && Services().Has<IfSetEventOptions>();
         form->OpenRecentFile(record);
         hint = form->pHint->text();
         closed = form->close();
