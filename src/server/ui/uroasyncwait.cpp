@@ -112,6 +112,20 @@ Tfroasyncwait::Tfroasyncwait()
     connect(Timer3, &QTimer::timeout, this, &Tfroasyncwait::Timer3Timer);
 }
 
+QRegion Tfroasyncwait::ShapeRegion() const
+{
+    const QRegion shape = QRegion(sanimationbackground->geometry(), QRegion::Ellipse) +
+                          QRegion(sprogressbackground->geometry());
+    return shape.intersected(rect());
+}
+
+void Tfroasyncwait::resizeEvent(QResizeEvent* event)
+{
+    TVornForm::resizeEvent(event);
+    if (!CompositorRuns())
+        setMask(ShapeRegion());
+}
+
 void Tfroasyncwait::Prepare(const TSerixAsyncProxyPtr& proxy, const TAsyncReplyCallback& callback)
 {
     FProxy = proxy;

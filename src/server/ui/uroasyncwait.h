@@ -7,6 +7,7 @@
 #include "uvornform.h"
 
 #include <QCursor>
+#include <QRegion>
 #include <optional>
 
 class QLabel;
@@ -22,6 +23,8 @@ public:
     // The intervals of Timer1, Timer2 and Timer3 (50, 1000, 5000 ms); tests shorten them.
     static void SetIntervals(int pollMs, int animationMs, int progressMs);
     static bool CompositorRuns();
+    // Without a compositor the window keeps only the circle and the progress band, by a shape mask.
+    QRegion ShapeRegion() const;
 
     void Prepare(const TSerixAsyncProxyPtr& proxy, const TAsyncReplyCallback& callback);
     // Whether the callback has run.
@@ -43,6 +46,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Timer1Timer();

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QResizeEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -133,6 +134,22 @@ TEST(WaitWindow, StepsThroughItsHeightsAndIgnoresCloseRequests)
     for (int h : f.Heights.Seen.mid(3))
         EXPECT_EQ(h, 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(WaitWindow, WithoutACompositorOnlyTheCircleAndTheBandShow)
+{
+    ASSERT_FALSE(Tfroasyncwait::CompositorRuns());
+    Tfroasyncwait window;
+    window.setFixedHeight(91);
+    // A hidden window gets its resize event when shown; hand it over now.
+    QResizeEvent resized(window.size(), QSize(294, 202));
+    QCoreApplication::sendEvent(&window, &resized);
+    const QRegion shape = window.mask();
+    EXPECT_EQ(shape, window.ShapeRegion());
+    EXPECT_TRUE(shape.contains(QPoint(140, 28)));  // the circle's centre
+    EXPECT_TRUE(shape.contains(QPoint(5, 75)));    // the progress band
+    EXPECT_FALSE(shape.contains(QPoint(5, 5)));    // beside the circle, above the band
+    EXPECT_FALSE(shape.contains(QPoint(110, 2))); // the circle's corner
 }
 
 TEST(WaitWindow, ProgressTexts)
