@@ -28,7 +28,7 @@ TCallLoginBase::TCallLoginBase(const QString& email, const QString& password, qi
 bool TCallLoginBase::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
 {
     dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Invoke_login(FEmail, EncipheredLoginDigest(FPassword),
-                                                                 FVersion);
+                                                                FVersion);
     return true;
 }
 

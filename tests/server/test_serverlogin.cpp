@@ -97,8 +97,7 @@ TEST(ServerLogin, SendsTheEmailTheEncipheredDigestOfThePasswordAndVersionTwo)
         EXPECT_EQ(Decipher(*binary, LoginPassPhrase()), c.digest);
         EXPECT_EQ(request.Values.at(2).AsInteger(), 2);
     }
-    EXPECT_NE(LoginPasswordDigest(QStringLiteral("\u0141A")),
-              LoginPasswordDigest(QStringLiteral("?A")));
+    EXPECT_NE(LoginPasswordDigest(QStringLiteral("\u0141A")), LoginPasswordDigest(QStringLiteral("?A")));
 }
 
 TEST(ServerLogin, AgainstTheServerOnlyAnAcceptedLoginLogsOn)
@@ -119,10 +118,23 @@ TEST(ServerLogin, AgainstTheServerOnlyAnAcceptedLoginLogsOn)
         bool loggedOn;
     };
     const std::vector<TCase> cases = {
-        {"wrong password", false, QStringLiteral("wrong"), false, {{"Could not log in", WrongLogin, ""}}, false},
-        {"right password", false, server.Options().Password, true, {{"Log in successfull", "Welcome back", ""}},
+        {"wrong password",
+         false,
+         QStringLiteral("wrong"),
+         false,
+         {{"Could not log in", WrongLogin, ""}},
+         false},
+        {"right password",
+         false,
+         server.Options().Password,
+         true,
+         {{"Log in successfull", "Welcome back", ""}},
          true},
-        {"test login, wrong password", true, QStringLiteral("wrong"), false, {{"Could not log in", "", ""}},
+        {"test login, wrong password",
+         true,
+         QStringLiteral("wrong"),
+         false,
+         {{"Could not log in", "", ""}},
          false},
         {"test login, right password", true, server.Options().Password, true, {}, true},
     };
@@ -171,5 +183,6 @@ TEST(ServerLogin, OnlineCheckOverSoapGivesTheServersText)
     const TRun failed = RunLogin(none, std::make_shared<TCallCheckServerOnline>());
     EXPECT_FALSE(failed.Succeeded);
     ASSERT_EQ(failed.Store->GetMessages().size(), 1u);
-    EXPECT_EQ(failed.Store->GetMessages()[0]->GetTitle(), "Could not verify that the Serix Server is working");
+    EXPECT_EQ(failed.Store->GetMessages()[0]->GetTitle(),
+              "Could not verify that the Serix Server is working");
 }

@@ -53,9 +53,10 @@ QString RecordsSiteSignInUrl()
         if (ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>())
             if (ISerixServerChannel* channel = locator->GetChannel())
                 address = channel->GetTargetUrl();
-        site = QUrl(address).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                                      QUrl::RemoveUserInfo)
-                   .toString();
+        site =
+            QUrl(address)
+                .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                .toString();
     }
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
@@ -72,6 +73,7 @@ Tfinternetdatabaselogin::Tfinternetdatabaselogin()
       bcancel(new QPushButton(QStringLiteral("Cancel"), this)), bhelp(CreateHelpButton(this))
 {
     setWindowTitle(QStringLiteral("Login"));
+    SetHelpUrl(HelpPageLink(LoginHelpPage));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
