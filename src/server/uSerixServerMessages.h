@@ -117,6 +117,88 @@ public:
     QString GetSuccessTitle() override { return SerixLoginTexts::OnlineSuccessTitle(); }
 };
 
+// ---- Record upload ----
+
+class TSpirometryRecordContainer;
+
+namespace SerixUploadTexts
+{
+inline QString FailureTitle()
+{
+    return QStringLiteral("Failed to save record");
+}
+inline QString SuccessTitle()
+{
+    return QStringLiteral("Record saved successfully");
+}
+inline QString IdentifiableNotes()
+{
+    return QStringLiteral(
+        "The comments and / or opinions contain details that could be used to identify the "
+        "patient (the patient's name or ID). The Serix database is anonymous. Please remove "
+        "these details and save again.");
+}
+inline QString DetailsNotSaved()
+{
+    return QStringLiteral(
+        "The anonymous parts of the record have been saved to the Serix Server successfully "
+        "but the patient details could not be saved");
+}
+inline QString DetailsNotSavedTitle()
+{
+    return QStringLiteral("Cannot save record");
+}
+constexpr int IdentifiableNotesHelpPage = 4456;
+constexpr int SendErrorHelpPage = 4457;
+constexpr int ReplyErrorHelpPage = 4459;
+constexpr int BackupHelpPage = 4678;
+} // namespace SerixUploadTexts
+
+// The digest that stands for a workplace on the server: MD5 over the 7-bit form of the text (one "?"
+// per character outside ASCII), 32 upper-case hexadecimal digits.
+QString WorkplaceDigest(const QString& workplace);
+
+// The document of a record as the server gets it, enciphered under the records pass phrase: root
+// "serialspirometryrecords", the workplace replaced by its digest, the identifying fields and every empty
+// element removed. The record's workplace is its own again afterwards, whatever happened. Raises when the
+// record cannot be saved.
+QByteArray BuildRecordUploadPayload(TSpirometryRecordContainer& container);
+
+// saveserialspirometryrecord: uploads the record and takes the server's ids for it.
+class TCallSaveSpirometryRecord : public TSerixServerProcessMessage
+{
+public:
+    explicit TCallSaveSpirometryRecord(TSpirometryRecordContainer& container) : FContainer(container) {}
+
+    // Refuses a record whose notes name its patient: nothing is sent.
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    // The server's ids into the record and its details into the patient-details file; only when they
+    // were stored does the record need no saving and its local backup go.
+    bool AfterSuccess(IProcessUserMessage& processor) override;
+    QString GetSendErrorHelpUrl() override;
+    QString GetReplyErrorHelpUrl() override;
+    QString GetFailureTitle() override { return SerixUploadTexts::FailureTitle(); }
+    QString GetSuccessTitle() override { return SerixUploadTexts::SuccessTitle(); }
+
+    qint32 GetReplacedPatientID() const { return FReplacedPatientID; }
+    qint32 GetReplacedRecordID() const { return FReplacedRecordID; }
+
+protected:
+    TSpirometryRecordContainer& FContainer;
+    qint32 FReplacedPatientID = -1;
+    qint32 FReplacedRecordID = -1;
+};
+
+// The same, writing a local encrypted backup when a record already on the server could not be saved.
+class TCallSaveSpirometryRecordWithLocalBackup : public TCallSaveSpirometryRecord
+{
+public:
+    using TCallSaveSpirometryRecord::TCallSaveSpirometryRecord;
+    // The record stays unsaved unless the backup was written and its details stored.
+    void AfterFailure(IProcessUserMessage& processor) override;
+};
+
 // The call objects for the shell.
 class TSerixServerCalls : public ISerixServerCalls
 {
@@ -124,6 +206,10 @@ public:
     ISerixServerProcessMessagePtr CallCheckServerOnline() override
     {
         return std::make_shared<TCallCheckServerOnline>();
+    }
+    ISerixServerProcessMessagePtr CallSaveSpirometryRecord(TSpirometryRecordContainer& record) override
+    {
+        return std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(record);
     }
 };
 
