@@ -8,6 +8,7 @@
 #include "internetpersonaldetails.h"
 #include "localbackups.h"
 #include "personaldetailsfile.h"
+#include "sxcp1252.h"
 #include "uspirometryrecord.h"
 #include "xmldocument.h"
 
@@ -94,6 +95,175 @@ bool TCallCheckServerOnline::ReadReply(TSerixAsyncProxy& proxy)
     FMessageForUser = std::make_unique<tserixsays>();
     FMessageForUser->text = dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Retrieve_responding();
     return true;
+}
+
+// ---- Record searches ----
+
+namespace
+{
+Tserviceserix_AsyncProxy& Serix(TSerixAsyncProxy& proxy)
+{
+    return dynamic_cast<Tserviceserix_AsyncProxy&>(proxy);
+}
+
+void LoadRecordDocument(TSpirometryRecordContainer& container, const std::optional<QByteArray>& sxf,
+                        IProcessUserMessage& processor, int options)
+{
+    QByteArray bytes = sxf.value_or(QByteArray());
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    TSpirometryRecord* record = container.GetRecord();
+    record->SetLoadingOptions(options);
+    record->LoadFromStream(stream, processor, false);
+}
+} // namespace
+
+bool TCallSearchRecords::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
+{
+    Invoke(Serix(proxy));
+    return true;
+}
+
+bool TCallSearchRecords::ReadReply(TSerixAsyncProxy& proxy)
+{
+    return Retrieve(Serix(proxy));
+}
+
+bool TCallSearchRecords::AfterSuccess(IProcessUserMessage& processor)
+{
+    if (!FRecords)
+        FRecords = std::make_unique<tserixopenfiles>();
+    if (FReceiver)
+        FReceiver->TransferTSerixOpenFiles(*FRecords, processor);
+    return true;
+}
+
+void TCallSearchRecords::FreeResults()
+{
+    TSerixServerProcessMessage::FreeResults();
+    FRecords.reset();
+}
+
+QString TCallSearchRecords::GetSendErrorHelpUrl()
+{
+    return HelpPageLink(SerixSearchTexts::SearchSendErrorHelpPage);
+}
+
+QString TCallSearchRecords::GetReplyErrorHelpUrl()
+{
+    return HelpPageLink(SerixSearchTexts::SearchReplyErrorHelpPage);
+}
+
+void TCallListRecordsByCurrentUser::Invoke(Tserviceserix_AsyncProxy& proxy)
+{
+    proxy.Invoke_searchbycurrentuser();
+}
+bool TCallListRecordsByCurrentUser::Retrieve(Tserviceserix_AsyncProxy& proxy)
+{
+    return proxy.Retrieve_searchbycurrentuser(FRecords, FMessageForUser);
+}
+
+void TCallListRecordsByUser::Invoke(Tserviceserix_AsyncProxy& proxy)
+{
+    proxy.Invoke_searchbyuser(FUserID);
+}
+bool TCallListRecordsByUser::Retrieve(Tserviceserix_AsyncProxy& proxy)
+{
+    return proxy.Retrieve_searchbyuser(FRecords, FMessageForUser);
+}
+
+void TCallListRecordsByPositiveGoldStandard::Invoke(Tserviceserix_AsyncProxy& proxy)
+{
+    proxy.Invoke_searchbypositivegoldstandard();
+}
+bool TCallListRecordsByPositiveGoldStandard::Retrieve(Tserviceserix_AsyncProxy& proxy)
+{
+    return proxy.Retrieve_searchbypositivegoldstandard(FRecords, FMessageForUser);
+}
+
+void TCallListRecordsByNegativeGoldStandard::Invoke(Tserviceserix_AsyncProxy& proxy)
+{
+    proxy.Invoke_searchbynegativegoldstandard(FRestDaysRequired);
+}
+bool TCallListRecordsByNegativeGoldStandard::Retrieve(Tserviceserix_AsyncProxy& proxy)
+{
+    return proxy.Retrieve_searchbynegativegoldstandard(FRecords, FMessageForUser);
+}
+
+void TCallListRecordsByAgent::Invoke(Tserviceserix_AsyncProxy& proxy)
+{
+    proxy.Invoke_searchbyagent(Cp1252ToUnicode(UnicodeToCp1252(FAgent)));
+}
+bool TCallListRecordsByAgent::Retrieve(Tserviceserix_AsyncProxy& proxy)
+{
+    return proxy.Retrieve_searchbyagent(FRecords, FMessageForUser);
+}
+
+// ---- Record downloads ----
+
+bool TCallOpenSpirometryRecord::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
+{
+    Serix(proxy).Invoke_getspirometryrecord(FDetails.GetInternetRecordID());
+    return true;
+}
+
+bool TCallOpenSpirometryRecord::ReadReply(TSerixAsyncProxy& proxy)
+{
+    return Serix(proxy).Retrieve_getspirometryrecord(FSxf, FMessageForUser);
+}
+
+bool TCallOpenSpirometryRecord::AfterSuccess(IProcessUserMessage& processor)
+{
+    if (RefuseUnverifiedPatientDetails(FDetails, GetFailureTitle(),
+                                       HelpPageLink(SerixSearchTexts::OpenReplyErrorHelpPage), processor))
+        return false;
+    FContainer.GetSaveable();
+    LoadRecordDocument(FContainer, FSxf, processor, 0);
+    TSpirometryRecord* record = FContainer.GetRecord();
+    FDetails.ApplyToRecord(*record);
+    record->GetDemographic()->SetInInternetDatabase(true);
+    record->GetDemographic()->SetInternetRecordID(FDetails.GetInternetRecordID());
+    record->SetNeedsSaving(false);
+    return true;
+}
+
+void TCallOpenSpirometryRecord::FreeResults()
+{
+    TSerixServerProcessMessage::FreeResults();
+    FSxf.reset();
+}
+
+QString TCallOpenSpirometryRecord::GetSendErrorHelpUrl()
+{
+    return HelpPageLink(SerixSearchTexts::OpenSendErrorHelpPage);
+}
+
+QString TCallOpenSpirometryRecord::GetReplyErrorHelpUrl()
+{
+    return HelpPageLink(SerixSearchTexts::OpenReplyErrorHelpPage);
+}
+
+bool TCallOpenPatientsLatestSpirometryRecord::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
+{
+    Serix(proxy).Invoke_getpatientslastspirometryrecord(FPatientID);
+    return true;
+}
+
+bool TCallOpenPatientsLatestSpirometryRecord::ReadReply(TSerixAsyncProxy& proxy)
+{
+    return Serix(proxy).Retrieve_getpatientslastspirometryrecord(FSxf, FMessageForUser);
+}
+
+bool TCallOpenPatientsLatestSpirometryRecord::AfterSuccess(IProcessUserMessage& processor)
+{
+    LoadRecordDocument(FContainer, FSxf, processor, loReadOnly);
+    return true;
+}
+
+void TCallOpenPatientsLatestSpirometryRecord::FreeResults()
+{
+    TSerixServerProcessMessage::FreeResults();
+    FSxf.reset();
 }
 
 // ---- Record upload ----

@@ -24,18 +24,18 @@ public:
     }
 };
 
-// Takes the records a search found.
+// Takes the records a search found (possibly none) and the processor of the call.
 class ITransferTSerixOpenFiles
 {
 public:
     virtual ~ITransferTSerixOpenFiles() = default;
-    virtual void TransferTSerixOpenFiles(const tserixopenfiles& records) = 0;
+    virtual void TransferTSerixOpenFiles(const tserixopenfiles& records, IProcessUserMessage& processor) = 0;
 };
 
 class TTransferTSerixOpenFilesDoNothing : public ITransferTSerixOpenFiles
 {
 public:
-    void TransferTSerixOpenFiles(const tserixopenfiles&) override {}
+    void TransferTSerixOpenFiles(const tserixopenfiles&, IProcessUserMessage&) override {}
 };
 
 // ---- Log-on and online check ----
@@ -117,9 +117,185 @@ public:
     QString GetSuccessTitle() override { return SerixLoginTexts::OnlineSuccessTitle(); }
 };
 
-// ---- Record upload ----
+// ---- Record searches and downloads ----
 
 class TSpirometryRecordContainer;
+class TInternetPersonalDetails;
+
+namespace SerixSearchTexts
+{
+inline QString FailureTitle()
+{
+    return QStringLiteral("Could not search for records");
+}
+inline QString SuccessTitle()
+{
+    return QStringLiteral("Records searched successfully");
+}
+inline QString OpenFailureTitle()
+{
+    return QStringLiteral("Failed to open record");
+}
+inline QString OpenSuccessTitle()
+{
+    return QStringLiteral("Record opened successfully");
+}
+inline QString LatestFailureTitle()
+{
+    return QStringLiteral("Could not open patient's last record");
+}
+inline QString LatestSuccessTitle()
+{
+    return QStringLiteral("Opened patient's last record successfully");
+}
+constexpr int SearchSendErrorHelpPage = 4470;
+constexpr int SearchReplyErrorHelpPage = 4467;
+constexpr int OpenSendErrorHelpPage = 4476;
+constexpr int OpenReplyErrorHelpPage = 4461;
+} // namespace SerixSearchTexts
+
+// A search of the records service: the list found goes to the receiver, an empty one too.
+class TCallSearchRecords : public TSerixServerProcessMessage
+{
+public:
+    explicit TCallSearchRecords(ITransferTSerixOpenFilesPtr receiver) : FReceiver(std::move(receiver)) {}
+
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    bool AfterSuccess(IProcessUserMessage& processor) override;
+    void FreeResults() override;
+    QString GetSendErrorHelpUrl() override;
+    QString GetReplyErrorHelpUrl() override;
+    QString GetFailureTitle() override { return SerixSearchTexts::FailureTitle(); }
+    QString GetSuccessTitle() override { return SerixSearchTexts::SuccessTitle(); }
+
+protected:
+    virtual void Invoke(Tserviceserix_AsyncProxy& proxy) = 0;
+    virtual bool Retrieve(Tserviceserix_AsyncProxy& proxy) = 0;
+
+    std::unique_ptr<tserixopenfiles> FRecords;
+    ITransferTSerixOpenFilesPtr FReceiver;
+};
+
+class TCallListRecordsByCurrentUser : public TCallSearchRecords
+{
+public:
+    using TCallSearchRecords::TCallSearchRecords;
+
+protected:
+    void Invoke(Tserviceserix_AsyncProxy& proxy) override;
+    bool Retrieve(Tserviceserix_AsyncProxy& proxy) override;
+};
+
+class TCallListRecordsByUser : public TCallSearchRecords
+{
+public:
+    TCallListRecordsByUser(ITransferTSerixOpenFilesPtr receiver, qint32 userID)
+        : TCallSearchRecords(std::move(receiver)), FUserID(userID)
+    {
+    }
+
+protected:
+    void Invoke(Tserviceserix_AsyncProxy& proxy) override;
+    bool Retrieve(Tserviceserix_AsyncProxy& proxy) override;
+
+private:
+    qint32 FUserID;
+};
+
+class TCallListRecordsByPositiveGoldStandard : public TCallSearchRecords
+{
+public:
+    using TCallSearchRecords::TCallSearchRecords;
+
+protected:
+    void Invoke(Tserviceserix_AsyncProxy& proxy) override;
+    bool Retrieve(Tserviceserix_AsyncProxy& proxy) override;
+};
+
+class TCallListRecordsByNegativeGoldStandard : public TCallSearchRecords
+{
+public:
+    TCallListRecordsByNegativeGoldStandard(ITransferTSerixOpenFilesPtr receiver, qint32 restDaysRequired)
+        : TCallSearchRecords(std::move(receiver)), FRestDaysRequired(restDaysRequired)
+    {
+    }
+
+protected:
+    void Invoke(Tserviceserix_AsyncProxy& proxy) override;
+    bool Retrieve(Tserviceserix_AsyncProxy& proxy) override;
+
+private:
+    qint32 FRestDaysRequired;
+};
+
+// The agent goes as ANSI text: characters Windows-1252 lacks arrive as "?".
+class TCallListRecordsByAgent : public TCallSearchRecords
+{
+public:
+    TCallListRecordsByAgent(ITransferTSerixOpenFilesPtr receiver, const QString& agent)
+        : TCallSearchRecords(std::move(receiver)), FAgent(agent)
+    {
+    }
+
+protected:
+    void Invoke(Tserviceserix_AsyncProxy& proxy) override;
+    bool Retrieve(Tserviceserix_AsyncProxy& proxy) override;
+
+private:
+    QString FAgent;
+};
+
+// getspirometryrecord of the details' server record id; the record is joined with its details only when
+// their patient part is present and untouched.
+class TCallOpenSpirometryRecord : public TSerixServerProcessMessage
+{
+public:
+    TCallOpenSpirometryRecord(TInternetPersonalDetails& details, TSpirometryRecordContainer& container)
+        : FContainer(container), FDetails(details)
+    {
+    }
+
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    bool AfterSuccess(IProcessUserMessage& processor) override;
+    void FreeResults() override;
+    QString GetSendErrorHelpUrl() override;
+    QString GetReplyErrorHelpUrl() override;
+    QString GetFailureTitle() override { return SerixSearchTexts::OpenFailureTitle(); }
+    QString GetSuccessTitle() override { return SerixSearchTexts::OpenSuccessTitle(); }
+
+private:
+    std::optional<QByteArray> FSxf;
+    TSpirometryRecordContainer& FContainer;
+    TInternetPersonalDetails& FDetails;
+};
+
+// The latest record of a server patient, read only and without names.
+class TCallOpenPatientsLatestSpirometryRecord : public TSerixServerProcessMessage
+{
+public:
+    TCallOpenPatientsLatestSpirometryRecord(qint32 patientID, TSpirometryRecordContainer& container)
+        : FContainer(container), FPatientID(patientID)
+    {
+    }
+
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    bool AfterSuccess(IProcessUserMessage& processor) override;
+    void FreeResults() override;
+    QString GetSendErrorHelpUrl() override { return {}; }
+    QString GetReplyErrorHelpUrl() override { return {}; }
+    QString GetFailureTitle() override { return SerixSearchTexts::LatestFailureTitle(); }
+    QString GetSuccessTitle() override { return SerixSearchTexts::LatestSuccessTitle(); }
+
+private:
+    std::optional<QByteArray> FSxf;
+    TSpirometryRecordContainer& FContainer;
+    qint32 FPatientID;
+};
+
+// ---- Record upload ----
 
 namespace SerixUploadTexts
 {
@@ -210,6 +386,41 @@ public:
     ISerixServerProcessMessagePtr CallSaveSpirometryRecord(TSpirometryRecordContainer& record) override
     {
         return std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(record);
+    }
+    ISerixServerProcessMessagePtr CallListRecordsByAgent(ITransferTSerixOpenFilesPtr receiver,
+                                                         const QString& agent) override
+    {
+        return std::make_shared<TCallListRecordsByAgent>(std::move(receiver), agent);
+    }
+    ISerixServerProcessMessagePtr CallListRecordsByNegativeGoldStandard(ITransferTSerixOpenFilesPtr receiver,
+                                                                        int restDaysRequired) override
+    {
+        return std::make_shared<TCallListRecordsByNegativeGoldStandard>(std::move(receiver),
+                                                                        restDaysRequired);
+    }
+    ISerixServerProcessMessagePtr CallListRecordsByUser(ITransferTSerixOpenFilesPtr receiver,
+                                                        qint32 userID) override
+    {
+        return std::make_shared<TCallListRecordsByUser>(std::move(receiver), userID);
+    }
+    ISerixServerProcessMessagePtr CallListRecordsByCurrentUser(ITransferTSerixOpenFilesPtr receiver) override
+    {
+        return std::make_shared<TCallListRecordsByCurrentUser>(std::move(receiver));
+    }
+    ISerixServerProcessMessagePtr
+    CallListRecordsByPositiveGoldStandard(ITransferTSerixOpenFilesPtr receiver) override
+    {
+        return std::make_shared<TCallListRecordsByPositiveGoldStandard>(std::move(receiver));
+    }
+    ISerixServerProcessMessagePtr
+    CallOpenPatientsLatestSpirometryRecord(qint32 patientID, TSpirometryRecordContainer& record) override
+    {
+        return std::make_shared<TCallOpenPatientsLatestSpirometryRecord>(patientID, record);
+    }
+    ISerixServerProcessMessagePtr CallOpenSpirometryRecord(TInternetPersonalDetails& personal,
+                                                           TSpirometryRecordContainer& record) override
+    {
+        return std::make_shared<TCallOpenSpirometryRecord>(personal, record);
     }
 };
 

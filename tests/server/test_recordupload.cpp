@@ -1,3 +1,4 @@
+#include "cannedhttppeer.h"
 #include "fixturerecords.h"
 #include "serixserverprocess.h"
 
@@ -267,4 +268,98 @@ TEST_F(RecordUpload, AFailedSaveOfAServerRecordLeavesABackup)
         QFile::remove(LocalBackupFolder());
     }
     EXPECT_TRUE(StoredDocuments().empty());
+}
+
+namespace
+{
+class TReceiver : public ITransferTSerixOpenFiles
+{
+public:
+    std::vector<qint32> RecordIDs;
+    int Calls = 0;
+    void TransferTSerixOpenFiles(const tserixopenfiles& records, IProcessUserMessage&) override
+    {
+        ++Calls;
+        for (int i = 0; i < records.Count(); ++i)
+            RecordIDs.push_back(records.GetItems(i).recordid);
+    }
+};
+} // namespace
+
+TEST_F(RecordUpload, DownloadsJoinTheDetailsOnlyWhenTheyAreWhole)
+{
+    TSpirometryRecordContainer uploaded;
+    MakeRecord(uploaded);
+    auto save = std::make_shared<TCallSaveSpirometryRecord>(uploaded);
+    ASSERT_TRUE(Run(save));
+    const qint32 recordID = save->GetReplacedRecordID();
+    const QString familyName = uploaded.GetRecordReadOnly()->GetDemographic()->GetFamilyName();
+
+    // By id, with the details of the patient-details file.
+    TInternetPersonalDetails details;
+    details.SetInternetRecordID(recordID);
+    TProcessUserMessagesStoreInMemory messages(QStringLiteral("t"));
+    ASSERT_TRUE(LoadPersonalDetailsEntry(details, messages));
+    TSpirometryRecordContainer opened;
+    ASSERT_TRUE(Run(std::make_shared<TCallOpenSpirometryRecord>(details, opened)));
+    const TDemographicReadOnly* header = opened.GetRecordReadOnly()->GetDemographic();
+    EXPECT_TRUE(header->GetInInternetDatabase());
+    EXPECT_EQ(header->GetInternetRecordID(), recordID);
+    EXPECT_EQ(header->GetFamilyName(), familyName);
+    EXPECT_FALSE(opened.GetRecordReadOnly()->GetNeedsSaving());
+    EXPECT_GT(opened.GetRecordReadOnly()->GetTimeline()->GetCount(), 0);
+
+    // Details without their patient part: nothing is loaded and no success is told.
+    TInternetPersonalDetails bare;
+    bare.SetInternetRecordID(recordID);
+    TSpirometryRecordContainer refused;
+    EXPECT_FALSE(Run(std::make_shared<TCallOpenSpirometryRecord>(bare, refused)));
+    EXPECT_EQ(
+        Triples(*FStore),
+        (std::vector<TTriple>{{"Failed to open record",
+                               "The patient details file has been tampered with. Serix will not open the "
+                               "record for security reasons",
+                               HelpPageLink(4461)}}));
+    EXPECT_EQ(refused.GetRecordReadOnly()->GetTimeline()->GetCount(), 0);
+
+    // The patient's latest record: read only, without names.
+    TSpirometryRecordContainer latest;
+    ASSERT_TRUE(
+        Run(std::make_shared<TCallOpenPatientsLatestSpirometryRecord>(save->GetReplacedPatientID(), latest)));
+    EXPECT_TRUE(latest.GetRecordReadOnly()->GetIsReadOnly());
+    EXPECT_EQ(latest.GetRecordReadOnly()->GetDemographic()->GetFamilyName(), "");
+    EXPECT_GT(latest.GetRecordReadOnly()->GetTimeline()->GetCount(), 0);
+}
+
+TEST_F(RecordUpload, SearchesHandTheirListsToTheReceiverEvenEmpty)
+{
+    TSpirometryRecordContainer uploaded;
+    MakeRecord(uploaded);
+    auto save = std::make_shared<TCallSaveSpirometryRecord>(uploaded);
+    ASSERT_TRUE(Run(save));
+
+    auto mine = std::make_shared<TReceiver>();
+    EXPECT_TRUE(Run(std::make_shared<TCallListRecordsByCurrentUser>(mine)));
+    EXPECT_EQ(mine->RecordIDs, std::vector<qint32>{save->GetReplacedRecordID()});
+
+    auto none = std::make_shared<TReceiver>();
+    EXPECT_TRUE(Run(std::make_shared<TCallListRecordsByPositiveGoldStandard>(none)));
+    EXPECT_EQ(none->Calls, 1);
+    EXPECT_TRUE(none->RecordIDs.empty());
+    EXPECT_TRUE(FStore->GetMessages().empty());
+
+    // The agent as the server gets it.
+    auto agent = std::make_shared<TReceiver>();
+    EXPECT_TRUE(Run(std::make_shared<TCallListRecordsByAgent>(agent, QStringLiteral("\u0141\u00f3d\u017a"))));
+    EXPECT_TRUE(FServer.LogContains(QStringLiteral("searchbyagent")));
+    TCannedHttpPeer peer;
+    peer.Respond(200, "application/binary",
+                 EncodeSerixReply(SerixOperation("serviceserix", "searchbyagent"),
+                                  {TSerixValue::Boolean(true), TSerixValue::Object(tserixopenfiles()),
+                                   TSerixValue::Object(tserixsays())}));
+    FChannel.SetTargetUrl(peer.Url());
+    EXPECT_TRUE(Run(std::make_shared<TCallListRecordsByAgent>(agent, QStringLiteral("\u0141\u00f3d\u017a"))));
+    const TSerixRequest request = DecodeSerixRequest(peer.LastRequestBody());
+    EXPECT_EQ(request.Values.at(0).AsAnsiString(), QStringLiteral("?\u00f3d?"));
+    EXPECT_EQ(agent->Calls, 2);
 }
