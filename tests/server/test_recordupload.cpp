@@ -1,6 +1,7 @@
 #include "cannedhttppeer.h"
 #include "fixturerecords.h"
 #include "serixserverprocess.h"
+#include "servercallmessages.h"
 
 #include "Demographic.h"
 #include "SXCom.h"
@@ -27,27 +28,6 @@
 
 namespace
 {
-using TTriple = std::tuple<QString, QString, QString>;
-
-std::vector<TTriple> Triples(const TProcessUserMessagesStoreInMemory& store)
-{
-    std::vector<TTriple> triples;
-    for (const auto& m : store.GetMessages())
-        triples.emplace_back(m->GetTitle(), m->GetText(), m->GetLink());
-    return triples;
-}
-
-QByteArray Decipher(QByteArray enciphered, const QString& passPhrase)
-{
-    QBuffer source(&enciphered);
-    source.open(QIODevice::ReadOnly);
-    QByteArray plain;
-    QBuffer destination(&plain);
-    destination.open(QIODevice::WriteOnly);
-    DecryptStream(source, destination, passPhrase);
-    return plain;
-}
-
 // A logged-on client of a real server with its own patient-details file and backup folder.
 class RecordUpload : public ::testing::Test
 {

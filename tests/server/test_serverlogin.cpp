@@ -1,5 +1,6 @@
 #include "cannedhttppeer.h"
 #include "serixserverprocess.h"
+#include "servercallmessages.h"
 
 #include "SXCom.h"
 #include "SerixServerChannels.h"
@@ -15,16 +16,6 @@
 
 namespace
 {
-using TTriple = std::tuple<QString, QString, QString>;
-
-std::vector<TTriple> Triples(const TProcessUserMessagesStoreInMemory& store)
-{
-    std::vector<TTriple> triples;
-    for (const auto& m : store.GetMessages())
-        triples.emplace_back(m->GetTitle(), m->GetText(), m->GetLink());
-    return triples;
-}
-
 struct TTransport {
     TSerixServerHTTPChannel Channel;
     TSerixServerMessage Message;
@@ -50,18 +41,6 @@ TRun RunLogin(TTransport& transport, ISerixServerProcessMessagePtr call)
     async.Execute(nullptr);
     run.Succeeded = async.GetSucceeded();
     return run;
-}
-
-QByteArray Decipher(const QByteArray& enciphered, const QString& passPhrase)
-{
-    QByteArray copy = enciphered;
-    QBuffer source(&copy);
-    source.open(QIODevice::ReadOnly);
-    QByteArray plain;
-    QBuffer destination(&plain);
-    destination.open(QIODevice::WriteOnly);
-    DecryptStream(source, destination, passPhrase);
-    return plain;
 }
 
 const QString WrongLogin = QStringLiteral("The e-mail address or the password is not right.");

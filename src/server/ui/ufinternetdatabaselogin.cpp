@@ -7,6 +7,7 @@
 #include "processmessageinpopup.h"
 #include "sxurl.h"
 #include "uSerixServerMessages.h"
+#include "ushowmessageandurl.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,13 +82,7 @@ Tfinternetdatabaselogin::Tfinternetdatabaselogin()
 
     edtpassword->setEchoMode(QLineEdit::Password);
     Label3->setWordWrap(true);
-    QFont underlined = Label3->font();
-    underlined.setUnderline(true);
-    Label3->setFont(underlined);
-    QPalette blue = Label3->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    Label3->setPalette(blue);
-    Label3->setCursor(Qt::PointingHandCursor);
+    StyleAsLink(*Label3);
     Label3->installEventFilter(this);
     Login->setDefault(true);
     Login->setAutoDefault(true);
