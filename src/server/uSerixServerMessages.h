@@ -385,7 +385,7 @@ public:
     }
     ISerixServerProcessMessagePtr CallSaveSpirometryRecord(TSpirometryRecordContainer& record) override
     {
-        return std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(record);
+        return std::make_shared<TCallSaveSpirometryRecord>(record);
     }
     ISerixServerProcessMessagePtr CallListRecordsByAgent(ITransferTSerixOpenFilesPtr receiver,
                                                          const QString& agent) override

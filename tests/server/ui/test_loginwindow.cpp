@@ -12,6 +12,7 @@
 #include "ufinternetdatabaselogin.h"
 #include "userixservercallasync.h"
 #include "ushowmessageandurl.h"
+#include "uusermessagestoreinmemory.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -151,4 +152,32 @@ TEST(LoginWindow, TheSignInPageIsOnTheServersHost)
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     reply->deleteLater();
+}
+
+TEST(LoginWindow, TheShellReachesTheOperationsThroughItsSlots)
+{
+    TSerixServerProcess server;
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    TClientFixture f(server);
+    auto store = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("t"));
+    const TSerixServerCallOutcome online = RunSerixServerCall(
+        store, [](ISerixServerCalls& calls) { return calls.CallCheckServerOnline(); }, nullptr,
+        TSerixServerService::Authentication, TSerixServerFormat::SOAP);
+    EXPECT_TRUE(online.Succeeded);
+    ASSERT_EQ(store->GetMessages().size(), 1u);
+    EXPECT_EQ(store->GetMessages()[0]->GetTitle(), "Serix Server Online");
+    EXPECT_EQ(store->GetMessages()[0]->GetText(), "The Serix Server is responding.");
+
+    // Not logged on: the search is refused by the server and reported under the search's title.
+    auto refused = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("t"));
+    const TSerixServerCallOutcome search = RunSerixServerCall(
+        refused,
+        [](ISerixServerCalls& calls) {
+            return calls.CallListRecordsByCurrentUser(
+                GetService<ISerixServerProxies>()->CreateTransferTSerixOpenFilesDoNothing());
+        },
+        nullptr);
+    EXPECT_FALSE(search.Succeeded);
+    ASSERT_FALSE(refused->GetMessages().empty());
+    EXPECT_EQ(refused->GetMessages()[0]->GetTitle(), "Could not search for records");
 }
