@@ -6,6 +6,7 @@
 #include "SXCom.h"
 #include "SerixConstants.h"
 #include "SerixServerClient.h"
+#include "ViewsRegistration.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
@@ -32,6 +33,7 @@ void RegisterLinkedModules()
 {
     RegisterEPRServices();
     RegisterReportPreviewServices();
+    RegisterViewServices();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
