@@ -45,7 +45,7 @@ QString LocalBackupFileName(qint32 internetRecordID)
            QStringLiteral(".seb");
 }
 
-void CreateLocalBackup(qint32 internetRecordID, const TWriteRecordXML& writeRecordXML, QString& message)
+bool CreateLocalBackup(qint32 internetRecordID, const TWriteRecordXML& writeRecordXML, QString& message)
 {
     try {
         const QString fileName = LocalBackupFileName(internetRecordID);
@@ -62,8 +62,10 @@ void CreateLocalBackup(qint32 internetRecordID, const TWriteRecordXML& writeReco
         if (!plain.isEmpty())
             plain.fill('\0');
         message = kCreated;
+        return true;
     } catch (const std::exception& e) {
         message = kFailed + QString::fromUtf8(e.what());
+        return false;
     }
 }
 
@@ -74,9 +76,9 @@ void DeleteLocalBackup(qint32 internetRecordID)
         ForceDeleteFile(fileName);
 }
 
-void CreateLocalBackup(const TSpirometryRecordReadOnly& record, QString& message)
+bool CreateLocalBackup(const TSpirometryRecordReadOnly& record, QString& message)
 {
-    CreateLocalBackup(
+    return CreateLocalBackup(
         record.GetDemographic()->GetInternetRecordID(),
         [&record](TXmlNode& root) { record.WriteRecordXML(root); }, message);
 }

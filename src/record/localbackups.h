@@ -23,11 +23,12 @@ QString LocalBackupFileName(qint32 internetRecordID);
 // Creates or replaces the backup of the record with the given server record id: the record document as
 // the record file has it (root "serialspirometryrecords", empty elements removed, readable layout),
 // enciphered. The message is the text for the user; a failure is reported there and not passed on.
-void CreateLocalBackup(qint32 internetRecordID, const TWriteRecordXML& writeRecordXML, QString& message);
+// True when the backup was written.
+bool CreateLocalBackup(qint32 internetRecordID, const TWriteRecordXML& writeRecordXML, QString& message);
 // A missing file is no error.
 void DeleteLocalBackup(qint32 internetRecordID);
 // The same for a record, under its server record id.
-void CreateLocalBackup(const TSpirometryRecordReadOnly& record, QString& message);
+bool CreateLocalBackup(const TSpirometryRecordReadOnly& record, QString& message);
 void DeleteLocalBackup(const TSpirometryRecordReadOnly& record);
 
 // The backups waiting to be uploaded (names ending in ".seb" in either case), full paths, sorted.

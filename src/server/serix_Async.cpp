@@ -108,13 +108,15 @@ void TSerixAsyncProxy::Invoke(const char* operation, const TSerixValues& ins)
             },
             [channel](qint64 received, qint64 total) {
                 ReportProgress(channel, TSerixProgressDirection::Receiving, received, total);
+            },
+            // Once all is sent, the server works on it.
+            [channel](qint64 sent, qint64 total) {
+                ReportProgress(channel, TSerixProgressDirection::Sending, sent, total);
             });
     } catch (...) {
         FBusy = false;
         throw;
     }
-    // The request is handed over whole: from here the server works on it.
-    ReportProgress(channel, TSerixProgressDirection::Sending, request.size(), request.size());
 }
 
 TSerixValues TSerixAsyncProxy::Retrieve(const char* operation)

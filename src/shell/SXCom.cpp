@@ -275,6 +275,7 @@ void TProgramOptions::SetDefaults()
     FRecordsDatabase = false;
     FHelpSiteAddress = QStringLiteral("https://serix.invalid");
     FBugReportAddress = QStringLiteral("support@serix.invalid");
+    FRecordsSiteAddress.clear();
     FEPRServerName = QStringLiteral("localhost");
     FDemographicServerName = QStringLiteral("localhost");
 }
@@ -329,6 +330,10 @@ void TProgramOptions::Load()
     });
     GuardedRead([&] {
         FBugReportAddress = s.ReadString(KeyInternet, QStringLiteral("bugreportaddress"), FBugReportAddress);
+    });
+    GuardedRead([&] {
+        FRecordsSiteAddress =
+            s.ReadString(KeyInternet, QStringLiteral("recordssiteaddress"), FRecordsSiteAddress);
     });
     GuardedRead([&] { FEPRServerName = s.ReadString(KeyEPR, QStringLiteral("EPRServer"), FEPRServerName); });
     GuardedRead([&] {

@@ -134,6 +134,8 @@ public:
     const QString& GetHelpSiteAddress() const { return FHelpSiteAddress; }
     // Where the user sends a crash report.
     const QString& GetBugReportAddress() const { return FBugReportAddress; }
+    // The records site where users sign up; empty: the scheme, host and port of the server address.
+    const QString& GetRecordsSiteAddress() const { return FRecordsSiteAddress; }
     const QString& GetEPRServerName() const { return FEPRServerName; }
     const QString& GetDemographicServerName() const { return FDemographicServerName; }
 
@@ -163,6 +165,7 @@ private:
     QString Fnotificationregion;
     QString FHelpSiteAddress;
     QString FBugReportAddress;
+    QString FRecordsSiteAddress;
     QString FEPRServerName;
     QString FDemographicServerName;
 };

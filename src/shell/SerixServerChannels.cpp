@@ -77,7 +77,7 @@ void TSerixServerHTTPChannel::SetTargetUrl(const QString& url)
 }
 
 void TSerixServerHTTPChannel::Dispatch(const QByteArray& request, const QByteArray& contentType, TDone done,
-                                       TProgress progress)
+                                       TProgress progress, TProgress uploadProgress)
 {
     if (IsBusy())
         throw ESerixServerChannelError(QStringLiteral("A request to the server is already running"));
@@ -86,6 +86,7 @@ void TSerixServerHTTPChannel::Dispatch(const QByteArray& request, const QByteArr
     http.setTransferTimeout(FTimeOut);
     FDone = std::move(done);
     FProgress = std::move(progress);
+    FUploadProgress = std::move(uploadProgress);
     FTooLarge = false;
     FReply = FManager->post(http, request);
     // TLS errors are never ignored: the reply then fails as no response.
@@ -97,6 +98,11 @@ void TSerixServerHTTPChannel::Dispatch(const QByteArray& request, const QByteArr
         }
         if (FProgress)
             FProgress(received, total);
+    });
+    connect(FReply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        // Qt ends an upload with (0, 0).
+        if (FUploadProgress && total > 0)
+            FUploadProgress(sent, total);
     });
     connect(FReply, &QNetworkReply::finished, this, &TSerixServerHTTPChannel::Finished);
 }
@@ -125,6 +131,7 @@ void TSerixServerHTTPChannel::Finished()
     TDone done = std::move(FDone);
     FDone = nullptr;
     FProgress = nullptr;
+    FUploadProgress = nullptr;
     if (done)
         done(outcome);
 }

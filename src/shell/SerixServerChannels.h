@@ -51,7 +51,7 @@ public:
     bool GetTrustInvalidCA() const { return false; }
 
     void Dispatch(const QByteArray& request, const QByteArray& contentType, TDone done,
-                  TProgress progress = {}) override;
+                  TProgress progress = {}, TProgress uploadProgress = {}) override;
     TSerixServerChannelReply Send(const QByteArray& request, const QByteArray& contentType) override;
     bool IsBusy() const override { return !FReply.isNull(); }
     void Abort() override;
@@ -68,6 +68,7 @@ private:
     QPointer<QNetworkReply> FReply;
     TDone FDone;
     TProgress FProgress;
+    TProgress FUploadProgress;
     bool FTooLarge = false;
 };
 

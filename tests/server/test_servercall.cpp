@@ -1,6 +1,7 @@
 #include "cannedhttppeer.h"
 #include "serixrawclient.h"
 #include "serixserverprocess.h"
+#include "servercallmessages.h"
 
 #include "SerixServerChannels.h"
 #include "personaldetailsfile.h"
@@ -75,16 +76,6 @@ public:
         throw Exception(QStringLiteral("no proxy today"));
     }
 };
-
-using TTriple = std::tuple<QString, QString, QString>;
-
-std::vector<TTriple> Triples(const TProcessUserMessagesStoreInMemory& store)
-{
-    std::vector<TTriple> triples;
-    for (const auto& m : store.GetMessages())
-        triples.emplace_back(m->GetTitle(), m->GetText(), m->GetLink());
-    return triples;
-}
 
 QByteArray Reply(bool result, const QString& text, const QString& url = QString())
 {

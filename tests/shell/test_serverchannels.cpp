@@ -1,4 +1,5 @@
 #include "answering.h"
+#include "cannedhttppeer.h"
 #include "recordinglocator.h"
 #include "serixserverprocess.h"
 
@@ -8,6 +9,7 @@
 #include "serixwire.h"
 #include "services/ServiceRegistry.h"
 
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -207,4 +209,41 @@ TEST(ServerChannels, NoResponseWhenRefusedOrSilent)
                      [&](const TSerixServerChannelReply& r) { ended = !r.Answered; });
     channel.Abort();
     EXPECT_TRUE(ended);
+}
+
+TEST(ServerChannels, ProgressCountsTheRequestSentAndTheReplyReceived)
+{
+    TCannedHttpPeer peer;
+    const QByteArray body(50000, 'r');
+    peer.Respond(200, "application/binary", body);
+    TSerixServerHTTPChannel channel;
+    channel.SetTargetUrl(peer.Url());
+    const QByteArray request(400000, 'q');
+    QList<std::pair<qint64, qint64>> sent, received;
+    QEventLoop loop;
+    TSerixServerChannelReply reply;
+    channel.Dispatch(
+        request, "application/binary",
+        [&](const TSerixServerChannelReply& r) {
+            reply = r;
+            loop.quit();
+        },
+        [&](qint64 done, qint64 total) {
+            received << std::pair{done, total};
+        },
+        [&](qint64 done, qint64 total) {
+            sent << std::pair{done, total};
+        });
+    loop.exec();
+    ASSERT_TRUE(reply.Answered);
+    EXPECT_EQ(peer.LastRequestBody().size(), request.size());
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.last(), (std::pair<qint64, qint64>{request.size(), request.size()}));
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].second, request.size());
+        if (i > 0)
+            EXPECT_GE(sent[i].first, sent[i - 1].first);
+    }
+    ASSERT_FALSE(received.isEmpty());
+    EXPECT_EQ(received.last().first, body.size());
 }

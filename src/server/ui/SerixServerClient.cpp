@@ -4,6 +4,7 @@
 #include "messageandurl.h"
 #include "uSerixServerMessages.h"
 #include "uSerixServerServiceLocator.h"
+#include "ufinternetdatabaselogin.h"
 #include "uroasyncwait.h"
 #include "ushowmessageandurl.h"
 
@@ -16,6 +17,8 @@ void RegisterSerixServerClient()
     Services().Register<ISerixServerAsyncCalls>(std::make_shared<TSerixServerAsyncCalls>());
     Services().Register<ISerixServerProxies>(std::make_shared<TSerixServerProxies>());
     Services().Register<ICurrentLoginInfo>(std::make_shared<TCurrentLoginInfo>());
+    Services().Register<ISerixServerCalls>(std::make_shared<TSerixServerCalls>());
+    RegisterInternetDatabaseLogin();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
 }
@@ -24,6 +27,8 @@ void UnregisterSerixServerClient()
 {
     SetAsyncReplyWaiter(nullptr);
     SetMessageAndUrlPresenter(nullptr);
+    Services().Unregister<Ifinternetdatabaselogin>();
+    Services().Unregister<ISerixServerCalls>();
     Services().Unregister<ICurrentLoginInfo>();
     Services().Unregister<ISerixServerProxies>();
     Services().Unregister<ISerixServerAsyncCalls>();

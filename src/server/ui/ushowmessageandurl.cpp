@@ -60,6 +60,17 @@ TMessageAndUrlLayout LayoutMessageAndUrl(const QFontMetrics& metrics, const QSiz
     return layout;
 }
 
+void StyleAsLink(QLabel& label)
+{
+    QFont underlined = label.font();
+    underlined.setUnderline(true);
+    label.setFont(underlined);
+    QPalette blue = label.palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    label.setPalette(blue);
+    label.setCursor(Qt::PointingHandCursor);
+}
+
 Tfshowmessageandurl::Tfshowmessageandurl()
     : sbmessage(new QScrollArea(this)), pmessage(new QWidget), lmessage(new QLabel(pmessage)),
       lblurl(new QLabel(this)), OK(new QPushButton(QStringLiteral("OK"), this)),
@@ -84,13 +95,7 @@ Tfshowmessageandurl::Tfshowmessageandurl()
     lblurl->setWordWrap(true);
     lblurl->setTextFormat(Qt::PlainText);
     lblurl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont underlined = lblurl->font();
-    underlined.setUnderline(true);
-    lblurl->setFont(underlined);
-    QPalette blue = lblurl->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    lblurl->setPalette(blue);
-    lblurl->setCursor(Qt::PointingHandCursor);
+    StyleAsLink(*lblurl);
     lblurl->installEventFilter(this);
     OK->setGeometry(16, 183, 75, 25);
     OK->setDefault(true);

@@ -26,6 +26,9 @@ TMessageAndUrlLayout LayoutMessageAndUrl(const QFontMetrics& metrics, const QSiz
                                          const QString& message, const QString& shownLink, int scrollBarWidth,
                                          double ratio = 4.0, int margin = 16, int buttonHeight = 25);
 
+// Blue, underlined, with the hand cursor.
+void StyleAsLink(QLabel& label);
+
 class Tfshowmessageandurl : public TVornForm
 {
     Q_OBJECT

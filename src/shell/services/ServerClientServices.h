@@ -55,9 +55,9 @@ public:
     virtual ~ISerixServerChannel() = default;
     virtual QString GetTargetUrl() const = 0;
     // Posts the request; done runs once, later, on the channel's thread. Raises when a request is
-    // still running.
+    // still running. Progress counts the reply's bytes, upload progress the request's (sent, whole).
     virtual void Dispatch(const QByteArray& request, const QByteArray& contentType, TDone done,
-                          TProgress progress = {}) = 0;
+                          TProgress progress = {}, TProgress uploadProgress = {}) = 0;
     // The same, waiting in a local event loop.
     virtual TSerixServerChannelReply Send(const QByteArray& request, const QByteArray& contentType) = 0;
     virtual bool IsBusy() const = 0;
