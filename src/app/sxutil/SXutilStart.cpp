@@ -9,6 +9,7 @@
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
+#include "udmCorvaneDBServices.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
 #include "ufConfirmNewValue.h"
@@ -26,6 +27,7 @@ namespace
 void RegisterLinkedModules()
 {
     RegisterEPRServices();
+    RegisterCorvaneDatabases();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
