@@ -160,6 +160,8 @@ TParadoxTable::TParadoxTable(const QString& fileName, bool writable) : FFileName
         if (!FDoc->File)
             Fail(QStringLiteral("the file cannot be opened"));
         FDoc->Px = PX_new3(HandleError, nullptr, nullptr, nullptr, &FDoc->Error);
+        if (FDoc->Px)
+            FDoc->Px->warnings = 0;
         if (!FDoc->Px || PX_open_fp(FDoc->Px, FDoc->File) < 0)
             Fail(FDoc->Error.isEmpty() ? QStringLiteral("no table header") : FDoc->Error);
         CheckHeader(info.size());

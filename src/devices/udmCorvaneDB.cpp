@@ -313,12 +313,24 @@ void TdmCorvaneDB::ReadPatients(IProcessUserMessageNestable& messages)
 
 void TdmCorvaneDB::ReadPatientRow(int row)
 {
-    TDataSet& patients = Table(ctPatient);
-    auto field = [&](const char* name) { return patients.FieldByName(QLatin1String(name)); };
     auto container = std::make_unique<TSpirometryRecordContainer>();
     TSpirometryRecord* record = container->GetRecord();
     record->BeginUpdate();
-    TDemographic* demographic = record->GetDemographic();
+    try {
+        ReadPatientFields(*record, row);
+    } catch (...) {
+        record->EndUpdate();
+        throw;
+    }
+    FRecords.push_back(std::move(container));
+}
+
+void TdmCorvaneDB::ReadPatientFields(TSpirometryRecord& record, int row)
+{
+    TDataSet& patients = Table(ctPatient);
+    auto field = [&](const char* name) { return patients.FieldByName(QLatin1String(name)); };
+    TSpirometryRecord* const target = &record;
+    TDemographic* demographic = target->GetDemographic();
     demographic->SetPatientID(field("Patient ID").AsString());
     demographic->SetMeterType(mtCorvaneDiary);
     demographic->SetFirstName(field("First Name").AsString());
@@ -329,7 +341,7 @@ void TdmCorvaneDB::ReadPatientRow(int row)
     if (!last.isEmpty())
         demographic->SetFamilyName(last);
 
-    TCorvaneHeader* device = record->GetCorvaneHeader();
+    TCorvaneHeader* device = target->GetCorvaneHeader();
     device->SetBronchialProvocation(field("Bronchile Provocation").AsString());
     device->SetGeneralComments(field("General Comments").AsString());
     device->SetReferringPhysician(field("Refering Physician").AsString());
@@ -347,9 +359,8 @@ void TdmCorvaneDB::ReadPatientRow(int row)
     demographic->SetHeight(Single(field("Height").AsInteger() / 100.0));
     demographic->SetSex(field("Sex").AsInteger() != 0 ? sexFemale : sexMale);
 
-    record->SetFileName(IncludeTrailingBackslashTrimmed(FOutputFolder) + FFilePrefix +
+    target->SetFileName(IncludeTrailingBackslashTrimmed(FOutputFolder) + FFilePrefix +
                         IntToStr(row + FFirstFileNumber) + QStringLiteral(".sxf"));
-    FRecords.push_back(std::move(container));
 }
 
 void TdmCorvaneDB::ReadTests(IProcessUserMessageNestable& messages)

@@ -101,6 +101,7 @@ protected:
     // Adds the item to the record's timeline.
     virtual void AddToTimeline(TSpirometryRecord& record, std::unique_ptr<TSpirometryContainer> item);
     TParadoxTable& Table(TCorvaneTable table) const;
+    void ReadPatientFields(TSpirometryRecord& record, int row);
     // The text as the table's column keeps it: in its code page and cut to its width.
     QString StoredText(TCorvaneTable table, const QString& column, const QString& text) const;
     // The test row's time: "Date" plus the "Time" text; 0 and a message when either cannot be read.
