@@ -56,6 +56,51 @@ quint64 BigEndian(const char* data, int width)
     return value;
 }
 
+quint32 LittleEndian(const QByteArray& bytes, int offset, int width)
+{
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[offset + i]);
+    return value;
+}
+
+// The checks of the raw header and of the chain of data blocks that pxlib walks when it opens a file,
+// made before pxlib sees it: an empty reason when both are sound.
+QString CheckRawTable(QFile& file)
+{
+    const qint64 size = file.size();
+    const QByteArray head = file.read(0x78);
+    if (head.size() < 0x78)
+        return QStringLiteral("no table header");
+    const int recordSize = int(LittleEndian(head, 0x00, 2));
+    const int headerSize = int(LittleEndian(head, 0x02, 2));
+    const int blockKB = quint8(head[0x05]);
+    const int fileBlocks = int(LittleEndian(head, 0x0C, 2));
+    const int firstBlock = int(LittleEndian(head, 0x0E, 2));
+    const int fields = int(LittleEndian(head, 0x21, 2));
+    if (blockKB != 1 && blockKB != 2 && blockKB != 4 && blockKB != 8 && blockKB != 16 && blockKB != 32)
+        return QStringLiteral("block size %1").arg(blockKB);
+    if (recordSize < 1 || fields < 1 || fields > 255 || headerSize < 0x78 + 2 * fields || headerSize > size)
+        return QStringLiteral("the header does not fit the file");
+    const qint64 blockSize = qint64(blockKB) * 1024;
+    if (qint64(fileBlocks) * blockSize > size - headerSize)
+        return QStringLiteral("the file is shorter than its header says");
+    // Each block once, each within the file.
+    std::vector<bool> seen(size_t(fileBlocks) + 1, false);
+    for (int block = firstBlock, walked = 0; block != 0; ++walked) {
+        if (block > fileBlocks || seen[size_t(block)] || walked >= fileBlocks)
+            return QStringLiteral("the chain of data blocks is broken");
+        seen[size_t(block)] = true;
+        if (!file.seek(headerSize + qint64(block - 1) * blockSize))
+            return QStringLiteral("the chain of data blocks is broken");
+        const QByteArray blockHead = file.read(6);
+        if (blockHead.size() < 6)
+            return QStringLiteral("the chain of data blocks is broken");
+        block = int(LittleEndian(blockHead, 0, 2));
+    }
+    return {};
+}
+
 bool AllZero(const char* data, int width)
 {
     for (int i = 0; i < width; ++i)
@@ -156,6 +201,14 @@ TParadoxTable::TParadoxTable(const QString& fileName, bool writable) : FFileName
         const QFileInfo info(fileName);
         if (!info.isFile())
             Fail(QStringLiteral("the file does not exist"));
+        {
+            QFile raw(fileName);
+            if (!raw.open(QIODevice::ReadOnly))
+                Fail(QStringLiteral("the file cannot be opened"));
+            const QString reason = CheckRawTable(raw);
+            if (!reason.isEmpty())
+                Fail(reason);
+        }
         FDoc->File = std::fopen(QFile::encodeName(fileName).constData(), writable ? "r+b" : "rb");
         if (!FDoc->File)
             Fail(QStringLiteral("the file cannot be opened"));

@@ -488,3 +488,23 @@ TEST(CorvaneExport, WithoutADatabaseEveryRecordFails)
     EXPECT_NO_THROW(module.CreateDatabase(dir.filePath("X.db")));
     EXPECT_TRUE(QFileInfo(dir.filePath("X/EPFMTst.db")).isWritable());
 }
+
+// A patient table whose chain of data blocks runs in a loop once kept pxlib's open walking it.
+TEST(CorvaneImport, ALoopInTheChainOfBlocksDoesNotOpen)
+{
+    TCorvaneDatabase db(1);
+    QFile patients(db.GetFileName());
+    ASSERT_TRUE(patients.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // The patient table comes first, up to the first separator.
+    QFile whole(QStringLiteral(SX_FIXTURES_DIR "/fuzz/fuzz_corvanedb/block-chain-loop"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const qsizetype end = bytes.indexOf("\n--table--\n");
+    patients.write(bytes.left(end));
+    patients.close();
+    TdmCorvaneDB module;
+    const auto imported = Import(module, db.GetFileName());
+    EXPECT_TRUE(imported->Records.empty());
+    EXPECT_EQ(imported->AllMessages(),
+              QStringList{"Database tables are not the format expected for a Corvane database"});
+}
