@@ -94,3 +94,16 @@ protected:
 private:
     IProcessUserMessagePtr FNext;
 };
+
+// Swallows every message, and so do its children: for callers to whom only the outcome matters.
+class TProcessMessageSupress : public TProcessUserMessageNestable
+{
+public:
+    void ProcessMessage(const QString&, const QString&, const QString&) override {}
+    IProcessUserMessageNestablePtr CreateChild(const QString&) override
+    {
+        auto child = std::make_shared<TProcessMessageSupress>();
+        AddChild(child);
+        return child;
+    }
+};

@@ -202,6 +202,16 @@ QString FloatToStrF(long double value, TFloatFormat format, int precision, int d
     return QString();
 }
 
+QString DefaultRealText(long double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral(" NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral(" -INF") : QStringLiteral(" +INF");
+    const QString text = ScientificText(value, 15, 4);
+    return text.startsWith(QLatin1Char('-')) ? text : QLatin1Char(' ') + text;
+}
+
 QString Format(const QString& format, std::initializer_list<TVarRec> args)
 {
     const TVarRec* argv = args.begin();

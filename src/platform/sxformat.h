@@ -47,6 +47,10 @@ enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
 QString FloatToStrF(long double value, TFloatFormat format, int precision, int digits);
 // General form with `precision` significant digits and at least `expDigits` exponent digits.
 QString FloatToStrGeneral(long double value, int precision, int expDigits);
+// What writing a real number to a text file without width or precision gives: a blank or "-", one
+// digit, ".", fourteen decimals, "E", the exponent's sign and four digits (" 4.56250000000000E+0002").
+// Not-a-number and the infinities, which have no digits, are written " NAN", " +INF" and " -INF".
+QString DefaultRealText(long double value);
 
 // Module settings of the original's formatter (start-up sets ShortDateFormat to "dd/mm/yyyy").
 struct TFormatSettings {

@@ -21,7 +21,7 @@ TEST(ScriptFixtures, RecordFilesAreTheWritersOwn)
     const struct {
         const char* file;
         void (*make)(TSpirometryRecord&);
-    } records[] = {{"dayworker.sxf", MakeDayWorkerRecord}};
+    } records[] = {{"dayworker.sxf", MakeDayWorkerRecord}, {"nightworker.sxf", MakeNightWorkerRecord}};
     QTemporaryDir dir;
     for (const auto& r : records) {
         SCOPED_TRACE(r.file);

@@ -5,6 +5,7 @@
 #include "Patients.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
+#include "SerixServerClient.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
@@ -31,6 +32,7 @@ void RegisterLinkedModules()
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
+    RegisterSerixServerClient();
 }
 } // namespace
 
@@ -79,6 +81,7 @@ int RunSXutil(const TSXutilStart& start)
         mainForm.reset();
         fileController.reset();
     }
+    UnregisterSerixServerClient();
     EndProgramSettings();
     Services().Clear();
     return result;

@@ -2,7 +2,6 @@
 
 #include "ValueListEditor.h"
 #include "fYesNoCancelAll.h"
-#include "fmessageandurl.h"
 #include "sxmessagebox.h"
 #include "sxstrings.h"
 
@@ -108,7 +107,6 @@ void InstallWidgetMessageBoxes()
 void InstallBaseWindows()
 {
     InstallWidgetMessageBoxes();
-    InstallMessageAndUrlWindow();
     InstallYesNoCancelAllWindow();
 }
 

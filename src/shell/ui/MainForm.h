@@ -5,6 +5,7 @@
 // child, and opening files from the recently used files. Main thread only.
 
 #include "FileController.h"
+#include "MainFormExports.h"
 #include "Patients.h"
 #include "sxdatetime.h"
 #include "uVornMDIFrame.h"
@@ -167,6 +168,13 @@ public:
     void ClearLogOnDetails();
 
     TMRUFileList* GetRecentFiles() const { return FRecentFiles.get(); }
+
+    // The exports of the open records (MainFormExports.h), in the order of the list of all records.
+    std::vector<const TSpirometryRecordReadOnly*> GetRecordsToExport() const;
+    void ExportAllRecords(const TExportWriter& writer);
+    void ExportDemographics();
+    void ExportPrePostShift();
+    void ExportTorqwellSpreadsheet();
 
     // The shared idle update: amMainUpdate, then every command's update. QueueUpdate coalesces requests
     // into one run at the next idle moment.

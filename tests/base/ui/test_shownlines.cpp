@@ -4,7 +4,6 @@
 #include "FormCaching.h"
 #include "VornSysUtilsWidgets.h"
 #include "fYesNoCancelAll.h"
-#include "fmessageandurl.h"
 #include "messageandurl.h"
 #include "sxmessagebox.h"
 #include "uffadinghint.h"
@@ -74,18 +73,6 @@ TShownLabel InMessageBox(const QString& text)
     return shown;
 }
 
-TShownLabel InMessageAndLinkWindow(const QString& text)
-{
-    TShownLabel shown;
-    WhenOpen<TfMessageAndUrl>(
-        shown, [](TfMessageAndUrl* f) { return f->LblText; },
-        [](TfMessageAndUrl* f) { QTest::mouseClick(f->BtnOK, Qt::LeftButton); });
-    EXPECT_EQ(
-        ShowMessageAndUrl(QStringLiteral("Caption"), text, QStringLiteral("https://example.org/help"), false),
-        1);
-    return shown;
-}
-
 TShownLabel InConfirmation(const QString& text)
 {
     TShownLabel shown;
@@ -131,7 +118,6 @@ TEST_F(ShownLines, WindowsShowATextWithCrBreaksOnThreeLines)
     } cases[] = {
         {"question with answers to all", InQuestionWindow},
         {"message box", InMessageBox},
-        {"message and link", InMessageAndLinkWindow},
         {"confirmation", InConfirmation},
         {"fading hint", InFadingHint},
     };

@@ -1,8 +1,8 @@
 // The marginal decisions window on the offscreen platform: its three pages, the list of explanations
 // with their sub-items and the details shown for the selected one.
-#include "../fixturerecords.h"
 #include "Demographic.h"
 #include "answering.h"
+#include "fixturerecords.h"
 #include "interpretation.h"
 #include "uVornMDIFrame.h"
 #include "ufMarginalInterpretationDecisions.h"

@@ -1,7 +1,7 @@
-#include "../fixturerecords.h"
 #include "Demographic.h"
 #include "answering.h"
 #include "fakereportservices.h"
+#include "fixturerecords.h"
 #include "personaldetailsfile.h"
 #include "sxurl.h"
 #include "uCalculateSerix2bScore.h"
