@@ -78,6 +78,10 @@ QString CheckRawTable(QFile& file)
     const int fileBlocks = int(LittleEndian(head, 0x0C, 2));
     const int firstBlock = int(LittleEndian(head, 0x0E, 2));
     const int fields = int(LittleEndian(head, 0x21, 2));
+    // Encrypted blocks would not be what the walk below reads; tables of the diary are never encrypted.
+    const int fileVersion = quint8(head[0x39]);
+    if (LittleEndian(head, fileVersion >= 5 ? 0x5C : 0x25, 4) != 0)
+        return QStringLiteral("the table is encrypted");
     if (blockKB != 1 && blockKB != 2 && blockKB != 4 && blockKB != 8 && blockKB != 16 && blockKB != 32)
         return QStringLiteral("block size %1").arg(blockKB);
     if (recordSize < 1 || fields < 1 || fields > 255 || headerSize < 0x78 + 2 * fields || headerSize > size)

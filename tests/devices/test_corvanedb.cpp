@@ -489,22 +489,30 @@ TEST(CorvaneExport, WithoutADatabaseEveryRecordFails)
     EXPECT_TRUE(QFileInfo(dir.filePath("X/EPFMTst.db")).isWritable());
 }
 
-// A patient table whose chain of data blocks runs in a loop once kept pxlib's open walking it.
-TEST(CorvaneImport, ALoopInTheChainOfBlocksDoesNotOpen)
+// Inputs of the fuzz target (the four tables joined by "\n--table--\n") that once kept pxlib's open
+// walking data blocks: a chain of blocks in a loop, and a table marked encrypted.
+TEST(CorvaneImport, FuzzFindingsDoNotOpen)
 {
-    TCorvaneDatabase db(1);
-    QFile patients(db.GetFileName());
-    ASSERT_TRUE(patients.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    // The patient table comes first, up to the first separator.
-    QFile whole(QStringLiteral(SX_FIXTURES_DIR "/fuzz/fuzz_corvanedb/block-chain-loop"));
-    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    const QByteArray bytes = whole.readAll();
-    const qsizetype end = bytes.indexOf("\n--table--\n");
-    patients.write(bytes.left(end));
-    patients.close();
-    TdmCorvaneDB module;
-    const auto imported = Import(module, db.GetFileName());
-    EXPECT_TRUE(imported->Records.empty());
-    EXPECT_EQ(imported->AllMessages(),
-              QStringList{"Database tables are not the format expected for a Corvane database"});
+    for (const char* name : {"block-chain-loop", "encrypted-sequence-table"}) {
+        SCOPED_TRACE(name);
+        QFile input(QStringLiteral(SX_FIXTURES_DIR "/fuzz/fuzz_corvanedb/") + QLatin1String(name));
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        const QByteArray bytes = input.readAll();
+        TCorvaneDatabase db(2);
+        qsizetype from = 0;
+        for (TCorvaneTable table : {ctPatient, ctEPFMPat, ctEPFMSeq, ctEPFMTst}) {
+            const qsizetype at = from < 0 ? -1 : bytes.indexOf("\n--table--\n", from);
+            if (from < 0)
+                break;
+            QFile file(db.TableFileName(table));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes.mid(from, at < 0 ? -1 : at - from));
+            from = at < 0 ? -1 : at + 11;
+        }
+        TdmCorvaneDBv2 module;
+        const auto imported = Import(module, db.GetFileName());
+        EXPECT_TRUE(imported->Records.empty());
+        EXPECT_EQ(imported->AllMessages(),
+                  QStringList{"Database tables are not the format expected for a Corvane database"});
+    }
 }
