@@ -345,8 +345,13 @@ QVariant TParadoxTable::Decode(const char* data, const TParadoxColumn& column) c
     switch (column.Type) {
     case TParadoxType::ptShort:
         return int(qint16(quint16(raw ^ 0x8000u)));
-    case TParadoxType::ptDate:
-        return double(qint64(qint32(quint32(raw ^ 0x80000000u))) - ParadoxDateDelta);
+    case TParadoxType::ptDate: {
+        // A day outside the years 1-9999 is no date; it reads as none.
+        const qint64 day = qint32(quint32(raw ^ 0x80000000u));
+        if (day < 1 || day > ParadoxDateDelta + 2958465)
+            return {};
+        return double(day - ParadoxDateDelta);
+    }
     default: {
         const quint64 bits = (raw & 0x8000000000000000ull) ? (raw ^ 0x8000000000000000ull) : ~raw;
         double value;

@@ -137,6 +137,18 @@ TEST(ParadoxTable, ValuesNullsAndTextRoundTrip)
     EXPECT_EQ(table.FieldByName("Day").AsDateTime(), 0);
     EXPECT_FALSE(table.FieldByName("Count").IsNull());
     EXPECT_FALSE(table.FieldByName("Value").IsNull());
+
+    // A day far past the year 9999 (the first row's date, after the header and the block's head) is none.
+    {
+        QFile raw(file);
+        ASSERT_TRUE(raw.open(QIODevice::ReadWrite));
+        raw.seek(2048 + 6 + 5);
+        raw.write(QByteArray(4, char(0xFF)));
+    }
+    TParadoxTable damaged(file, false);
+    damaged.Open();
+    EXPECT_TRUE(damaged.FieldByName("Day").IsNull());
+    EXPECT_EQ(damaged.FieldByName("Count").AsInteger(), -7);
 }
 
 // One test row of patient P1 (and a row of a patient the database does not hold) read by a version.
