@@ -79,8 +79,9 @@ QString CheckRawTable(QFile& file)
     const int firstBlock = int(LittleEndian(head, 0x0E, 2));
     const int fields = int(LittleEndian(head, 0x21, 2));
     // Encrypted blocks would not be what the walk below reads; tables of the diary are never encrypted.
-    const int fileVersion = quint8(head[0x39]);
-    if (LittleEndian(head, fileVersion >= 5 ? 0x5C : 0x25, 4) != 0)
+    // The first key; from version 4 on, 0xFF00FF00 there says the key is the second one.
+    const quint32 key = LittleEndian(head, 0x25, 4);
+    if ((key == 0xFF00FF00u && quint8(head[0x39]) >= 5 ? LittleEndian(head, 0x5C, 4) : key) != 0)
         return QStringLiteral("the table is encrypted");
     if (blockKB != 1 && blockKB != 2 && blockKB != 4 && blockKB != 8 && blockKB != 16 && blockKB != 32)
         return QStringLiteral("block size %1").arg(blockKB);

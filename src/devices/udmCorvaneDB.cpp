@@ -415,10 +415,8 @@ TDateTime TdmCorvaneDB::ReadTestTime(TDataSet& row, IProcessUserMessage& message
     return 0;
 }
 
-namespace
-{
-// The reading of a blow row: PEF, FEV1 (20.0 is none), the status by Good and the blows by Repro.
-std::unique_ptr<TSpirometryContainer> ReadingOfRow(TDataSet& row, double pef, double fev1)
+// The reading of a blow row: PEF, FEV1, the status by Good and the blows by Repro.
+std::unique_ptr<TSpirometryContainer> TdmCorvaneDB::ReadingOfRow(TDataSet& row, double pef, double fev1)
 {
     auto item = TSpirometryContainer::FactoryCreate(etReading);
     TSpirometryReading* reading = item->GetReading();
@@ -430,12 +428,12 @@ std::unique_ptr<TSpirometryContainer> ReadingOfRow(TDataSet& row, double pef, do
     return item;
 }
 
-double FEV1OfRow(TDataSet& row)
+// FEV1 exactly 20.0 is none.
+double TdmCorvaneDB::FEV1OfRow(TDataSet& row)
 {
     const double fev1 = row.FieldByName(QStringLiteral("FEV1")).AsFloat();
     return fev1 == 20.0 ? 0 : fev1;
 }
-} // namespace
 
 void TdmCorvaneDB::ReadTestRow(TSpirometryRecord& record, IProcessUserMessage& messages)
 {

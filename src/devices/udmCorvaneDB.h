@@ -101,6 +101,8 @@ protected:
     // Adds the item to the record's timeline.
     virtual void AddToTimeline(TSpirometryRecord& record, std::unique_ptr<TSpirometryContainer> item);
     TParadoxTable& Table(TCorvaneTable table) const;
+    static std::unique_ptr<TSpirometryContainer> ReadingOfRow(TDataSet& row, double pef, double fev1);
+    static double FEV1OfRow(TDataSet& row);
     void ReadPatientFields(TSpirometryRecord& record, int row);
     // The text as the table's column keeps it: in its code page and cut to its width.
     QString StoredText(TCorvaneTable table, const QString& column, const QString& text) const;

@@ -16,18 +16,10 @@ void TdmCorvaneDBv2::ReadTestRow(TSpirometryRecord& record, IProcessUserMessage&
     TDataSet& row = Table(ctEPFMTst);
     const TDateTime time = ReadTestTime(row, messages);
     const double pef = row.FieldByName(QStringLiteral("PEF")).AsFloat();
-    double fev1 = row.FieldByName(QStringLiteral("FEV1")).AsFloat();
-    if (fev1 == 20.0)
-        fev1 = 0;
+    const double fev1 = FEV1OfRow(row);
     std::unique_ptr<TSpirometryContainer> item;
     if (pef != 0 || fev1 != 0) {
-        item = TSpirometryContainer::FactoryCreate(etReading);
-        TSpirometryReading* reading = item->GetReading();
-        reading->SetValue(0, Single(pef));
-        reading->SetValue(1, Single(fev1));
-        reading->SetStatus(row.FieldByName(QStringLiteral("Good")).AsInteger() == 1 ? rsCheckedAndGood
-                                                                                    : rsCheckedAndBad);
-        reading->SetNBlows(quint8(std::clamp(row.FieldByName(QStringLiteral("Repro")).AsInteger(), 0, 255)));
+        item = ReadingOfRow(row, pef, fev1);
     } else {
         item = TSpirometryContainer::FactoryCreate(
             V2PFRToSerixPFR(row.FieldByName(QStringLiteral("Good")).AsInteger()));

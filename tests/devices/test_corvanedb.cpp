@@ -502,10 +502,10 @@ TEST(CorvaneExport, WithoutADatabaseEveryRecordFails)
 }
 
 // Inputs of the fuzz target (the four tables joined by "\n--table--\n") that once kept pxlib's open
-// walking data blocks: a chain of blocks in a loop, and a table marked encrypted.
+// walking data blocks: a chain of blocks in a loop, and tables marked encrypted (by either key).
 TEST(CorvaneImport, FuzzFindingsDoNotOpen)
 {
-    for (const char* name : {"block-chain-loop", "encrypted-sequence-table"}) {
+    for (const char* name : {"block-chain-loop", "encrypted-sequence-table", "encrypted-patient-table"}) {
         SCOPED_TRACE(name);
         QFile input(QStringLiteral(SX_FIXTURES_DIR "/fuzz/fuzz_corvanedb/") + QLatin1String(name));
         ASSERT_TRUE(input.open(QIODevice::ReadOnly));
