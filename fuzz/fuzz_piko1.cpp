@@ -8,34 +8,17 @@
 #include "piko1file.h"
 #include "sxdatetime.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <cmath>
 
 using namespace SxFuzz;
 
-namespace
-{
-const QString& FileName()
-{
-    static QTemporaryDir dir;
-    static const QString name = dir.filePath(QStringLiteral("input.PK1"));
-    return name;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile file(FileName());
-        Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write a file for the reader");
-        file.write(Bytes(data, size));
-    }
+    const QString fileName = WriteInputFile(QStringLiteral("input.PK1"), Bytes(data, size));
     TCheckMessages messages;
     TSpirometryRecordContainer record;
     TTextFile file;
-    OpenTextForReading(file, FileName());
+    OpenTextForReading(file, fileName);
     Refuses(
         {}, [&] { ReadPiko1File(file, *record.GetEditable(), messages); }, "reading a Piko-1 export");
 

@@ -7,8 +7,10 @@
 #include "uiusermessageprocessor.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,17 @@ public:
 inline QByteArray Bytes(const uint8_t* data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+// Writes the bytes as the file of that name in a folder of the run, for readers that open files; its path.
+inline QString WriteInputFile(const QString& name, const QByteArray& bytes)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write a file for the reader");
+    file.write(bytes);
+    return path;
 }
 
 // Runs f; returns true when it completed, false when it raised one of the allowed error classes with a

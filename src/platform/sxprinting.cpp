@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -132,6 +133,25 @@ std::unique_ptr<TPrintTarget> CreatePrintTarget(const TPrintChoices& choices, co
         return target;
     }
     return nullptr;
+}
+
+std::vector<int> PrintOrder(int first, int last, int copies, bool collate, bool reverse)
+{
+    std::vector<int> range;
+    for (int page = first; page <= last; ++page)
+        range.push_back(page);
+    if (reverse)
+        std::reverse(range.begin(), range.end());
+    copies = std::max(1, copies);
+    std::vector<int> order;
+    if (collate) {
+        for (int c = 0; c < copies; ++c)
+            order.insert(order.end(), range.begin(), range.end());
+    } else {
+        for (int page : range)
+            order.insert(order.end(), static_cast<size_t>(copies), page);
+    }
+    return order;
 }
 
 namespace

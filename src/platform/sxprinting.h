@@ -132,6 +132,10 @@ private:
     QString FTitle;
 };
 
+// The page numbers first to last in the order they go to the printer: each page copies times in a row,
+// or with collation the whole range copies times; in reverse from the last page down.
+std::vector<int> PrintOrder(int first, int last, int copies, bool collate, bool reverse);
+
 // Drops the job of every target that is printing (an error escaped while it printed); answers how many.
 int AbortRunningPrintJobs();
 

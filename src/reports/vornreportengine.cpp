@@ -226,6 +226,15 @@ void TVornReportDrawer::FreePages()
     FPages.Clear();
 }
 
+void TVornReportDrawer::BeginLayout(TVornReportStyle& style)
+{
+    FStyle = &style;
+    FStyle->Setup(GetReferenceDevice().DpiY);
+    FState.ClearIndentations();
+    FStateStack.clear();
+    FTableStack.clear();
+}
+
 void TVornReportDrawer::DrawObjects(TVornReportDocumentObjectList& objects, const TVornReportPosition& start)
 {
     TVornReportCommandInterpreter interpreter(*this);
@@ -244,11 +253,7 @@ void TVornReportDrawer::Draw(TVornReportDocument& document, TVornReportStyle& st
 {
     try {
         FreePages();
-        FStyle = &style;
-        FStyle->Setup(GetReferenceDevice().DpiY);
-        FState.ClearIndentations();
-        FStateStack.clear();
-        FTableStack.clear();
+        BeginLayout(style);
         TVornReportPosition start;
         start.Drawer = this;
         start.Page = GetActivePage(0, 0);

@@ -263,6 +263,14 @@ protected:
     // Runs the object loop over a list from the position.
     void DrawObjects(TVornReportDocumentObjectList& objects, const TVornReportPosition& start);
     void FreePages();
+    // To the error sink.
+    void ReportError(const QString& message) const
+    {
+        if (FErrorSink)
+            FErrorSink(message);
+    }
+    // Takes the style, sets it up for the device and starts from a clear drawing state.
+    void BeginLayout(TVornReportStyle& style);
     // Runs at the end of a layout that did not fail, inside its error handling.
     virtual void AfterLayout() {}
     bool FFinalPass = false;

@@ -28,6 +28,7 @@ constexpr int ServerAddress = 4647;
 constexpr int ExportPatientDetails = 4569;
 constexpr int CombinedScreenReportLink = 4597;
 constexpr int SurveillancePatientReport = 4653;
+constexpr int MiniWrightDigitalImport = 4654;
 constexpr int Brevo1Import = 4655;
 constexpr int SurveillanceUserReport = 4795;
 } // namespace HelpPages

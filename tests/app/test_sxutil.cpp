@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "SXutilStart.h"
 #include "services/DeviceServices.h"
+#include "services/ReportServices.h"
 #include "services/ServiceRegistry.h"
 #include "services/ViewServices.h"
 
@@ -38,7 +39,9 @@ TEST(SXutil, StartsOpensARecentRecordAndClosesThroughItsCloseQuery)
             return;
         caption = form->windowTitle();
         listening = FileController() != nullptr;
-        eprRegistered = Services().Has<IdmEPR>() && Services().Has<Ifrecordlist>();
+        eprRegistered = Services().Has<IdmEPR>() && Services().Has<Ifrecordlist>() &&
+                        Services().Has<IfCRPreview>() && Services().Has<Ifmwd>() &&
+                        Services().Has<IfMiniWrightDigital>() && Services().Has<IfSetEventOptions>();
         form->OpenRecentFile(record);
         hint = form->pHint->text();
         closed = form->close();

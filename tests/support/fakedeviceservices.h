@@ -235,7 +235,7 @@ class TFakeMiniWrightDigital : public IfMiniWrightDigital, public TFakeImport
 {
 public:
     void Import(const QString& demographicFileName, const QString& sessionsFileName, TStringList& records,
-                const std::shared_ptr<IProcessUserMessage>&) override
+                const std::shared_ptr<IProcessUserMessageNestable>&) override
     {
         Run("MiniWright " + demographicFileName + " " + sessionsFileName, records);
     }

@@ -10,10 +10,14 @@
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
+#include "uMiniWrightDigital.h"
 #include "udmCorvaneDBServices.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
+#include "ufCRPreview.h"
 #include "ufConfirmNewValue.h"
+#include "ufSetEventOptions.h"
+#include "ufmwd.h"
 #include "ufrecordlist.h"
 
 #include <QApplication>
@@ -28,11 +32,15 @@ namespace
 void RegisterLinkedModules()
 {
     RegisterEPRServices();
+    RegisterReportPreviewServices();
     RegisterCorvaneDatabases();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
     RegisterSerixServerClient();
+    Services().Register<Ifmwd>(std::make_shared<TMwdImport>());
+    Services().Register<IfMiniWrightDigital>(std::make_shared<TMiniWrightDigitalImport>());
+    Services().Register<IfSetEventOptions>(std::make_shared<TSetEventOptionsDialog>());
 }
 } // namespace
 

@@ -151,7 +151,8 @@ void TPrinterPrintTarget::SetCopies(int copies)
 
 std::optional<bool> TPrinterPrintTarget::GetDeviceCollate() const
 {
-    return FPrinter->collateCopies();
+    // The collation the dialog chose reaches the report as the caller's; the printer states none.
+    return std::nullopt;
 }
 
 void TPrinterPrintTarget::BeginDoc()

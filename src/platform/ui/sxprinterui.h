@@ -25,6 +25,7 @@ public:
     void SetOrientation(TPrinterOrientation orientation) override;
     int GetCopies() const override;
     void SetCopies(int copies) override;
+    // None: the dialog's collation is the caller's to pass on.
     std::optional<bool> GetDeviceCollate() const override;
     // Qt's paged devices take a new layout at every new page.
     bool CanResetDevice() const override { return true; }

@@ -141,13 +141,15 @@ public:
                         TStringList& records) = 0;
 };
 
-// The Mini Wright Digital pair of export files; the user chooses patients.
+// The Mini Wright Digital pair of export files; the user chooses patients. Each record appended has a
+// child processor of its own at its position among the processor's children.
 class IfMiniWrightDigital
 {
 public:
     virtual ~IfMiniWrightDigital() = default;
     virtual void Import(const QString& demographicFileName, const QString& sessionsFileName,
-                        TStringList& records, const std::shared_ptr<IProcessUserMessage>& messages) = 0;
+                        TStringList& records,
+                        const std::shared_ptr<IProcessUserMessageNestable>& messages) = 0;
 };
 
 class TSpecificComObject;

@@ -8,7 +8,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 class QWidget;
 class TVornReportDocument;
@@ -26,6 +28,19 @@ public:
     void SetOrientation(TPrinterOrientation orientation) { Printer.Orientation = orientation; }
     // True on OK, with the choices and the printer as the user left them.
     bool Execute() { return ExecutePrintDialog(Choices, Printer); }
+    // Offers pages 1 to the count, all of them chosen.
+    void OfferPages(int pageCount)
+    {
+        Choices.MinPage = 1;
+        Choices.MaxPage = std::max(1, pageCount);
+        Choices.FromPage = 1;
+        Choices.ToPage = pageCount;
+    }
+    // The first and last page chosen: the range, or all of the count.
+    std::pair<int, int> ChosenPages(int pageCount) const
+    {
+        return Choices.PageRange ? std::pair(Choices.FromPage, Choices.ToPage) : std::pair(1, pageCount);
+    }
 };
 
 // What every drawer answers.

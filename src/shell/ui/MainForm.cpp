@@ -171,6 +171,7 @@ TMainForm::TMainForm(std::shared_ptr<TMRUSettings> recentFilesSettings, QWidget*
     BuildForm();
     BuildActions();
     BuildMenus();
+    BuildToolBar();
 
     if (!recentFilesSettings)
         recentFilesSettings = ProgramInformation()
@@ -325,101 +326,6 @@ void TMainForm::BuildForm()
     odTestScript =
         MakeFileDialog(this, QStringLiteral("Serix Test Scripts|*.STS"), QStringLiteral("STS"), false);
     odTestScript->setObjectName(QStringLiteral("odTestScript"));
-}
-
-void TMainForm::BuildActions()
-{
-    auto make = [this](const QString& text, const char* name) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-    actnChoosepatient = make(QStringLiteral("Choose Patient"), "actnChoosepatient");
-    actnChoosepatient->setEnabled(false);
-    addAction(actnChoosepatient);
-    connect(actnChoosepatient, &QAction::triggered, this, &TMainForm::ChooseRecordExecute);
-
-    // Its command is the server client's new record; until then it only holds its place in the menu.
-    actnNewInternetRecord = make(QStringLiteral("N&ew Record"), "actnNewInternetRecord");
-    actnNewInternetRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    actnNewInternetRecord->setEnabled(false);
-
-    actnMaxSpace = make(QStringLiteral("&Full Screen"), "actnMaxSpace");
-    actnMaxSpace->setCheckable(true);
-    connect(actnMaxSpace, &QAction::triggered, this, [this](bool checked) { SetFullScreenMode(checked); });
-
-    actnPrintSetup = make(QStringLiteral("Pr&int Setup"), "actnPrintSetup");
-    connect(actnPrintSetup, &QAction::triggered, this, &TMainForm::PrintSetupActiveChild);
-    actnPrintPreview = make(QStringLiteral("&Print PreView"), "actnPrintPreview");
-    connect(actnPrintPreview, &QAction::triggered, this, &TMainForm::PrintPreviewActiveChild);
-    actnPrint = make(QStringLiteral("Prin&t"), "actnPrint");
-    actnPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(actnPrint, &QAction::triggered, this, &TMainForm::PrintActiveChild);
-
-    actnExit = make(QStringLiteral("E&xit"), "actnExit");
-    actnExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(actnExit, &QAction::triggered, this, &QWidget::close);
-
-    actnHelp = make(QStringLiteral("&Contents"), "actnHelp");
-    actnHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(actnHelp, &QAction::triggered, this, &TMainForm::ShowContextHelp);
-
-    for (QAction* action : {actnNewInternetRecord, actnPrintSetup, actnPrintPreview, actnPrint, actnExit,
-                            actnHelp, actnMaxSpace})
-        addAction(action);
-}
-
-void TMainForm::BuildMenus()
-{
-    mbMain = menuBar();
-    mbMain->setObjectName(QStringLiteral("mbMain"));
-    mnuFile = mbMain->addMenu(QStringLiteral("&File"));
-    mnuFile->addAction(actnNewInternetRecord);
-    mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
-    mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
-    mnuFile->addSeparator();
-    mnuFile->addAction(actnPrintSetup);
-    mnuFile->addAction(actnPrintPreview);
-    mnuFile->addAction(actnPrint);
-    mnuFile->addSeparator();
-    mnuFile->addAction(actnExit);
-    mnuEdit = mbMain->addMenu(QStringLiteral("&Edit"));
-    mnuView = mbMain->addMenu(QStringLiteral("&View"));
-    mnuView->addAction(actnMaxSpace);
-    mnuTools = mbMain->addMenu(QStringLiteral("&Tools"));
-    mnuWindow = mbMain->addMenu(QStringLiteral("&Window"));
-    mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
-    mnuHelp = mbMain->addMenu(QStringLiteral("&Help"));
-    mnuHelp->addAction(actnHelp);
-    for (QMenu* menu : {mnuFile, mnuEdit, mnuView, mnuTools, mnuHelp})
-        connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
-
-    // The window menu ends with the list of child windows, the active one checked.
-    connect(mnuWindow, &QMenu::aboutToShow, this, [this] {
-        UpdateActions();
-        for (QAction* action : mnuWindow->actions())
-            if (action->property("sxWindowEntry").toBool())
-                delete action;
-        const QList<QMdiSubWindow*> windows = GetChildWindowOrder();
-        if (windows.isEmpty())
-            return;
-        QAction* separator = mnuWindow->addSeparator();
-        separator->setProperty("sxWindowEntry", true);
-        int number = 0;
-        for (QMdiSubWindow* window : windows) {
-            ++number;
-            QAction* entry = mnuWindow->addAction(
-                (number < 10 ? QStringLiteral("&%1 ").arg(number) : QString()) + window->windowTitle());
-            entry->setProperty("sxWindowEntry", true);
-            entry->setCheckable(true);
-            entry->setChecked(window == GetMdiArea()->currentSubWindow());
-            QPointer<QMdiSubWindow> target(window);
-            connect(entry, &QAction::triggered, this, [this, target] {
-                if (target)
-                    GetMdiArea()->setActiveSubWindow(target);
-            });
-        }
-    });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1083,31 +989,6 @@ void TMainForm::QueueUpdate()
 void TMainForm::AddActionUpdate(QAction* action, std::function<void()> update)
 {
     FActionUpdates.emplace_back(action, std::move(update));
-}
-
-void TMainForm::UpdateActions()
-{
-    FUpdateTimer->stop();
-    amMainUpdate();
-
-    const bool chooser = GetRecordCount() > 1 && Services().Has<Ifrecordlist>();
-    actnChoosepatient->setEnabled(chooser);
-    pcurrentrecord->SetClickable(chooser);
-    actnMaxSpace->setVisible(SerixOptions().IsUserInterfaceModeAtLeast(uimResearch));
-    actnMaxSpace->setChecked(FFullScreen);
-    actnNewInternetRecord->setEnabled(IsLoggedOnToSerixServer());
-    pCurrentPatient->SetClickable(Services().Has<Ifchooseinternetpatient>());
-    const bool printable = PrintableActiveChild() != nullptr;
-    for (QAction* action : {actnPrintSetup, actnPrintPreview, actnPrint})
-        action->setEnabled(printable);
-
-    std::erase_if(FActionUpdates, [](const auto& entry) { return !entry.first; });
-    const auto updates = FActionUpdates;
-    for (const auto& [action, update] : updates)
-        if (action && update)
-            update();
-    if (FRecordsHeld > 0)
-        HoldCommands();
 }
 
 bool TMainForm::event(QEvent* event)

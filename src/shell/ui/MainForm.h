@@ -7,12 +7,14 @@
 #include "FileController.h"
 #include "MainFormExports.h"
 #include "Patients.h"
+#include "SerixConstants.h"
 #include "sxdatetime.h"
 #include "uVornMDIFrame.h"
 
 #include "services/ServiceRegistry.h"
 #include "services/ViewServices.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 
@@ -33,6 +35,7 @@ class TMRUFileList;
 class TMRUSettings;
 class TVornRandomProgressBar;
 class IRecordList;
+class ISerixServerModalWindow;
 
 // A panel of the tool-bar row: raised while the mouse is over it and it is clickable, lowered
 // otherwise; a click on a clickable panel raises OnClick. A panel that cannot be clicked still shows its
@@ -208,14 +211,80 @@ public:
     QFileDialog* CSVSave;
     QFileDialog* odTestScript;
 
-    QAction* actnNewInternetRecord;
-    QAction* actnChoosepatient;
-    QAction* actnMaxSpace;
-    QAction* actnPrintSetup;
-    QAction* actnPrintPreview;
-    QAction* actnPrint;
-    QAction* actnExit;
-    QAction* actnHelp;
+    // The commands (MainFormCommands.cpp). File menu.
+    QAction *actnNewInternetRecord, *actnopeninternet, *actnClose, *actnCloseAll, *actnSave, *actnSaveAll,
+        *actnSaveToInternet, *actnsavealltointernet, *actnSaveToDifferentInternetPatient, *actninternetlogin,
+        *actnPrintSetup, *actnPrintPreview, *actnPrint, *actnExit;
+    // Edit menu.
+    QAction *EditCut1, *EditCopy1, *EditPaste1, *EditDelete1, *actnChooseInterpretation, *actnAddComment,
+        *actnAddOpinion, *actnSupplementalInfo, *actnOptions;
+    // View menu and the tool bar's record commands.
+    QAction *actnHeaderData, *actnNewDataSheet, *actnReport, *actnCombinedReport, *actnViewClinicalAuditData,
+        *actnPatientSentryReport, *actnUserSentryReport, *actnDailyPef, *actnInterpretationInfo,
+        *actnSerialPlot, *actnViewComments, *actnViewOpinions, *actnAverageWorkplace, *actnMaxSpace,
+        *actnPreviousRecord, *actnNextRecord, *actnChoosepatient;
+    // Tools menu.
+    QAction *actnBackupPersonalDetails, *actnRestorePersonalDetailsFile, *actnSaveLocalBackups,
+        *actnSetEvents, *actnManyRecordEntry, *actnInterpretAll, *actnAnonymise, *actnListDemographics,
+        *actnImportSuppInfo, *actnTidyStartEnd, *actnListBlowDataSequential2, *actnListBlowDataSequential,
+        *actnListBlowDataTabulated, *actn5370v2, *actnRunTestScript, *actnPrePostShift, *actnTorqwell,
+        *actnTansyResearch, *actnTestOpenAndSaveAnonymousDetails, *actnTestOpenAndSaveInternetRecords,
+        *actnLoadTestInternetDatabase, *actnSaveSerix2BetaFiles, *actnExportPatientDetails,
+        *actnExportPatientDetailsOpenRecords, *actnImportPatientDetails, *actnRemovePatientsAndRecords,
+        *actnAddToDatabase, *actnUpdateInDatabase, *actnSerixServerConnectionChecker, *actnQueryServerAlive,
+        *actnShutdownSerixServer;
+    // Window menu.
+    QAction *actnCascade, *actnTileVertical, *actnTileHorizontal, *actnMinimiseAll, *actnArrangeIcons,
+        *actnPrevious, *actnNext, *actnMinimise, *actnRestore, *actnMaximise, *actnCloseWindow,
+        *actnMinimiseApp, *actnMaximiseApp, *actnMaximiseAllScreens;
+    // Help menu.
+    QAction *actnHelp, *actnHelpAbout, *actnWebsiteHome, *actnWebsiteSerix, *actnWebsiteOA;
+    // In no menu, always active.
+    QAction *Action1, *actnCreateExceptionToTestEurekaLog;
+
+    // What the commands do, for the commands and for the report windows.
+    bool SaveRecord(TSpirometryRecordContainer& record, bool newRecord);
+    void AddComment();
+    void AddOpinion();
+    void ShareHeaderDataWithSamePatient();
+    void actnNewInternetRecordExecute();
+    void actnopeninternetExecute();
+    void actnCloseExecute();
+    void actnCloseAllExecute();
+    void actnSaveAllExecute();
+    void actnSaveToInternetExecute();
+    void actnsavealltointernetExecute();
+    void actnSaveToDifferentInternetPatientExecute();
+    void actnChooseInterpretationExecute();
+    void actnSupplementalInfoExecute();
+    void actnOptionsExecute();
+    void actnHeaderDataExecute();
+    // Runs a view command: needs records, then the window of the slot found or made.
+    template <class I> void ShowRecordViewCommand()
+    {
+        if (TFileController* controller = FileController(); controller && controller->RequireLoadedRecords())
+            ShowViewWindow<I>();
+    }
+    void actnInterpretationInfoExecute();
+    void actnViewClinicalAuditDataExecute();
+    void actnPatientSentryReportExecute();
+    void actnUserSentryReportExecute();
+    void StepRecord(int step);
+    void actnBackupPersonalDetailsExecute();
+    void actnSetEventsExecute();
+    void actnInterpretAllExecute();
+    void actnAnonymiseExecute();
+    void actnTidyStartEndExecute();
+    void actn5370v2Execute();
+    void actnRunTestScriptExecute();
+    void actnQueryServerAliveExecute();
+    void actnSaveSerix2BetaFilesExecute();
+    void TileChildren(Qt::Orientation orientation);
+    void MinimiseAllChildren();
+    void ArrangeIcons();
+    void SetActiveChildState(Qt::WindowStates state);
+    void MaximiseAcrossAllScreens();
+
 
 protected:
     // Asked before the window closes: false keeps it open.
@@ -231,6 +300,18 @@ private:
     void BuildForm();
     void BuildMenus();
     void BuildActions();
+    void BuildToolBar();
+    // Makes a command: each run first tells the children (BeforeCommand), then runs the handler. Shown
+    // from the level; the rules are asked at every idle update (empty: always).
+    QAction* AddCommand(const char* name, const QString& caption, const QKeySequence& shortcut,
+                        TUserInterfaceMode level, std::function<bool()> enabled, std::function<void()> run,
+                        std::function<bool()> visible = {});
+    void UpdateCommands();
+    void UpdateEditAction(QAction* action);
+    void ExecuteEditAction(QAction* action);
+    bool PatientDetailsCheck(bool exists, bool createIfMissing);
+    bool RecordSaveableHere(const TSpirometryRecordReadOnly& record) const;
+    void ShowModalSlot(ISerixServerModalWindow* window);
     void ShowCurrentRecordPanel();
     void CurrentRecordChanged();
     void RegisterPatientClient();
@@ -262,6 +343,13 @@ private:
     std::unique_ptr<TSerixServerChannels> FServerChannels;
     TAfterShow* FAfterShow;
     std::vector<std::pair<QPointer<QAction>, std::function<void()>>> FActionUpdates;
+    struct TCommand {
+        QAction* Action;
+        TUserInterfaceMode Level;
+        std::function<bool()> Enabled;
+        std::function<bool()> Visible;
+    };
+    std::vector<TCommand> FCommands;
 };
 
 template <class I> IViewWindowMaker* TMainForm::GetViewMaker()

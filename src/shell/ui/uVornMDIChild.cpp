@@ -171,18 +171,11 @@ void TVornMDIChild::PrintReport(IVornReportPrinterDrawer* drawer, TVornReportDoc
     if (!dialog)
         return;
     const int pageCount = drawer->GetPageCount();
-    TPrintChoices& choices = dialog->Choices;
-    choices.MinPage = 1;
-    choices.MaxPage = std::max(1, pageCount);
-    choices.FromPage = 1;
-    choices.ToPage = pageCount;
+    dialog->OfferPages(pageCount);
     if (!dialog->Execute())
         return;
-    int first = 1, last = pageCount;
-    if (choices.PageRange) {
-        first = choices.FromPage;
-        last = choices.ToPage;
-    }
+    const auto [first, last] = dialog->ChosenPages(pageCount);
+    const TPrintChoices& choices = dialog->Choices;
     BuildPrinterReport(dPageSetup, document, drawer, style);
     if (!drawer || !document || !style)
         return;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include <algorithm>
 
@@ -47,6 +48,11 @@ QMdiSubWindow* TVornMDIFrame::AddChildWindow(TVornMDIChild* child)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWidget(child);
     FMdiArea->addSubWindow(window);
+    // The window menu's Close keeps Ctrl+F4 only: Ctrl+W is the main window's Next Patient.
+    if (QMenu* menu = window->systemMenu())
+        for (QAction* action : menu->actions())
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     return window;
 }
 

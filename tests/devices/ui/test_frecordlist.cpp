@@ -123,8 +123,10 @@ TEST_F(RecordListTest, AFewRecordsAllShowWithoutScrolling)
         EXPECT_EQ(form->patients->currentRow(), count - 1) << count;
         EXPECT_FALSE(form->patients->verticalScrollBar()->isVisible()) << count;
         EXPECT_EQ(form->patients->indexAt(QPoint(2, 2)).row(), 0) << count;
-        EXPECT_TRUE(form->patients->viewport()->rect().contains(
-            form->patients->visualItemRect(form->patients->item(count - 1))))
+        // The last entry shows in full height; a title wider than the panel (beside the full tool bar)
+        // may run past the right edge.
+        EXPECT_LE(form->patients->visualItemRect(form->patients->item(count - 1)).bottom(),
+                  form->patients->viewport()->rect().bottom())
             << count;
         main.ReleaseRecordList();
     }

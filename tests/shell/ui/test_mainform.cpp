@@ -582,8 +582,9 @@ TEST_F(MainFormTest, TheWindowMenuListsTheChildWindows)
     emit form->mnuWindow->aboutToShow();
     QStringList entries;
     QAction* dataSheetEntry = nullptr;
+    // The entries after the window commands.
     for (QAction* action : form->mnuWindow->actions())
-        if (!action->isSeparator()) {
+        if (!action->isSeparator() && action->property("sxWindowEntry").toBool()) {
             entries << action->text() + (action->isChecked() ? " *" : "");
             if (action->text().endsWith(QStringLiteral("Data Sheet")))
                 dataSheetEntry = action;

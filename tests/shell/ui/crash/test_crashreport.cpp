@@ -1,3 +1,6 @@
+#include "MRUSettings.h"
+#include "MainForm.h"
+#include "SXCom.h"
 #include "sxexceptions.h"
 #include "sxprinting.h"
 #include "uEurekaLogEmailHelper.h"
@@ -145,6 +148,38 @@ TEST(CrashReport, ZipThatCannotBeWrittenGoesToStandardErrorOnly)
         EXPECT_TRUE(dialog.BtnSend->isEnabled());
         EXPECT_TRUE(dialog.LblSent->isHidden());
     }
+}
+
+TEST(CrashReport, TheMainWindowsTestCommandShowsTheDialogAndTheWindowGoesOn)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    TTempFolderGuard guard;
+    guard.Set(temp.path());
+    TMainForm form(std::make_shared<TMRUSettings>(temp.filePath(QStringLiteral("mru.ini"))));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.UpdateActions();
+
+    QString shownError;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfCrashReport*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shownError = dialog->LblError->text();
+        QTest::mouseClick(dialog->BtnClose, Qt::LeftButton);
+    });
+    QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(shownError.contains(
+        QStringLiteral("This is a test exception to make sure that EurekaLog is working properly")))
+        << shownError.toStdString();
+    // The window still takes its commands.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const bool before = EPRSwitch();
+    QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(EPRSwitch(), !before);
+    EPRSwitch() = before;
 }
 
 int main(int argc, char** argv)
