@@ -2,16 +2,22 @@
 #include "corvanefixtures.h"
 #include "modalwindows.h"
 
+#include "DoAll.h"
 #include "FileController.h"
 #include "FormCaching.h"
 #include "IntegerEdit.h"
 #include "Patients.h"
 #include "VornListBox.h"
+#include "VornThread.h"
 #include "services/ServiceRegistry.h"
 #include "uAutoFilenames.h"
 #include "udmCorvaneDBv2.h"
+#include "uocfchoose.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace CorvaneFixtures;
@@ -68,4 +74,54 @@ TEST(CorvaneLoader, ADatabaseOfThreePatientsOpensAfterTheFileNameOptions)
     }
     Patients().SetMainForm(nullptr);
     FormCache().Clear();
+}
+
+namespace
+{
+class TIdleThread : public TVornThread
+{
+protected:
+    void run() override {}
+};
+
+std::unique_ptr<TSpirometryRecordContainer> Patient(const QString& id, const QString& first)
+{
+    auto container = std::make_unique<TSpirometryRecordContainer>();
+    TSpirometryRecord* record = container->GetRecord();
+    record->GetDemographic()->SetPatientID(id);
+    record->GetDemographic()->SetFirstName(first);
+    record->GetTimeline()->AddEvent(etWakeUp, EncodeDate(2024, 3, 4) + EncodeTime(7, 0, 0, 0));
+    return container;
+}
+} // namespace
+
+// The export run of the main window over the real module of version 2.
+TEST(CorvaneExportRun, TheSummaryListsConvertedAndRefusedRecords)
+{
+    TScopedService<IdmCorvaneDBv2> slot(std::make_shared<TdmCorvaneDBv2>());
+    QTemporaryDir dir;
+    TExportNewCorvaneInfo& info = Patients().GetExportInfo();
+    info.Version = 2;
+    info.FileName = dir.filePath(QStringLiteral("run.db"));
+    WhenOpen<TOCFileChoose>([](TOCFileChoose* dialog) { dialog->BtnOK->click(); });
+    ASSERT_TRUE(Patients().AskExport());
+    const auto ann = Patient("A1", "Ann");
+    const auto bob = Patient("A1", "Bob");
+    const auto nobody = Patient("", "Cy");
+    const THandOver direct = [](const std::function<void()>& call) { call(); };
+    TIdleThread thread;
+    for (const auto* record : {&ann, &bob, &nobody})
+        EXPECT_TRUE(Patients().ExportRecord(**record, direct, thread));
+    const QStringList summary = Patients().ExportSummary();
+    EXPECT_TRUE(summary.contains(" 1\tfile(s) converted successfully"));
+    EXPECT_TRUE(
+        summary.contains(" 2\tfile(s) that had the same Patient ID as a previous file but a different "
+                         "name and hence were not converted"));
+    EXPECT_TRUE(summary.contains("   " + ann->GetRecordReadOnly()->GetTitleWithDates()));
+    EXPECT_TRUE(summary.contains("   " + bob->GetRecordReadOnly()->GetTitleWithDates()));
+    GetService<IdmCorvaneDBv2>()->FinishExport();
+    Patients().FreeExportLists();
+    info.Version = 0;
+    FormCache().Clear();
+    EXPECT_TRUE(QFileInfo(dir.filePath("run/EPFMTst.db")).exists());
 }
