@@ -512,27 +512,65 @@ TProgramSettings& Settings()
 }
 } // namespace
 
-void StartProgramSettings(const QString& fileName)
+void OpenProgramStore(std::unique_ptr<TProgramInformation> store)
 {
     TProgramSettings& s = Settings();
     s.options.reset();
-    s.store = std::make_unique<TProgramInformation>(fileName);
-    LoadSerixOptions(*s.store, SerixOptions());
+    s.store = std::move(store);
+}
+
+void LoadProgramOptions()
+{
+    TProgramSettings& s = Settings();
     s.options = std::make_unique<TProgramOptions>(s.store.get());
     s.options->Publish();
 }
 
-bool EndProgramSettings()
+void LoadAnalysisOptions()
+{
+    if (TProgramInformation* store = Settings().store.get())
+        LoadSerixOptions(*store, SerixOptions());
+}
+
+void SaveAnalysisOptions()
+{
+    if (TProgramInformation* store = Settings().store.get())
+        SaveSerixOptions(*store, SerixOptions());
+}
+
+void CloseProgramOptions()
+{
+    TProgramSettings& s = Settings();
+    if (s.options && s.store)
+        s.options->Save();
+    s.options.reset();
+}
+
+bool CloseProgramStore()
 {
     TProgramSettings& s = Settings();
     if (!s.store)
         return true;
-    SaveSerixOptions(*s.store, SerixOptions());
-    s.options->Save();
     const bool written = s.store->Flush();
     s.options.reset();
     s.store.reset();
     return written;
+}
+
+void StartProgramSettings(const QString& fileName)
+{
+    OpenProgramStore(std::make_unique<TProgramInformation>(fileName));
+    LoadAnalysisOptions();
+    LoadProgramOptions();
+}
+
+bool EndProgramSettings()
+{
+    if (!Settings().store)
+        return true;
+    SaveAnalysisOptions();
+    CloseProgramOptions();
+    return CloseProgramStore();
 }
 
 TProgramInformation* ProgramInformation()

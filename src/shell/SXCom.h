@@ -175,5 +175,14 @@ bool& EPRSwitch();
 // Before a start the options hold their defaults over no store.
 void StartProgramSettings(const QString& fileName = TProgramInformation::DefaultFileName());
 bool EndProgramSettings();
+// The same steps one by one, for a start-up that places other objects between them. The store opened
+// is the given one (a test's), or one over the file.
+void OpenProgramStore(std::unique_ptr<TProgramInformation> store);
+void LoadProgramOptions();
+void LoadAnalysisOptions();
+// Each writes into the store only; CloseProgramStore writes the file and answers whether it could.
+void SaveAnalysisOptions();
+void CloseProgramOptions();
+bool CloseProgramStore();
 TProgramInformation* ProgramInformation();
 TProgramOptions& ProgramOptions();

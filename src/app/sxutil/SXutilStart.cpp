@@ -1,11 +1,8 @@
 #include "SXutilStart.h"
 
-#include "FileController.h"
-#include "MainForm.h"
-#include "Patients.h"
-#include "SXCom.h"
-#include "SerixConstants.h"
+#include "SerixProgram.h"
 #include "SerixServerClient.h"
+#include "ViewsRegistration.h"
 #include "VornSysUtilsWidgets.h"
 #include "WatermarkBitmaps.h"
 #include "services/ServiceRegistry.h"
@@ -21,10 +18,8 @@
 #include "ufrecordlist.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 #include <QPixmap>
-#include <QScreen>
 
 namespace
 {
@@ -33,6 +28,7 @@ void RegisterLinkedModules()
 {
     RegisterEPRServices();
     RegisterReportPreviewServices();
+    RegisterViewServices();
     RegisterCorvaneDatabases();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
@@ -50,47 +46,18 @@ int RunSXutil(const TSXutilStart& start)
     InstallBaseWindows();
     InstallPrintDialogs();
     QApplication::setStyle(QStringLiteral("Fusion"));
-
-    RegisterLinkedModules();
-    StartProgramSettings(start.SettingsFileName.isEmpty() ? TProgramInformation::DefaultFileName()
-                                                          : start.SettingsFileName);
-    LoadWatermarkBitmaps(SerixOptions());
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Serix Brevo-1 version"));
 
-    int result = 0;
-    {
-        auto mainForm = std::make_unique<TMainForm>();
-        auto fileController = std::make_unique<TFileController>();
-        fileController->SetRecordCloser(&Patients());
-        fileController->AddListener(mainForm.get());
-
-        const QString folder = ProgramOptions().GetDefaultDirectory();
-        if (!folder.isEmpty() && QDir(folder).exists())
-            QDir::setCurrent(folder);
-
-        if (EPRSwitch() && ProgramOptions().GetUse()) {
-            ProgramOptions().OnBusy = [form = mainForm.get()](bool busy) {
-                busy ? form->BeginBusy() : form->EndBusy();
-            };
-            ProgramOptions().ConnectEPR();
-            ProgramOptions().OnBusy = nullptr;
-        }
-
-        // Maximised by the window manager; without one it still covers the screen's free area.
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            mainForm->setGeometry(screen->availableGeometry());
-        mainForm->showMaximized();
-        result = QApplication::exec();
-
-        // The main window first (its recently used files are written), then the file controller.
-        fileController->RemoveListener(mainForm.get());
-        mainForm.reset();
-        fileController.reset();
-    }
-    UnregisterSerixServerClient();
-    EndProgramSettings();
-    Services().Clear();
+    TSerixProgram::TSetup setup;
+    setup.SettingsFileName = start.SettingsFileName;
+    setup.RegisterServices = RegisterLinkedModules;
+    setup.UnregisterServices = [] {
+        UnregisterSerixServerClient();
+        Services().Clear();
+    };
+    TSerixProgram program(std::move(setup));
+    program.Initialise();
+    const int result = program.Run();
+    program.Finalise();
     return result;
 }

@@ -14,6 +14,8 @@ TMRUSettings::TMRUSettings(const QString& fileName)
 
 TMRUSettings::TMRUSettings(QSettings& settings) : FSettings(&settings) {}
 
+TMRUSettings::~TMRUSettings() = default;
+
 QString TMRUSettings::Path(const QString& key, const QString& name)
 {
     QString path =

@@ -16,16 +16,18 @@ public:
     explicit TMRUSettings(const QString& fileName = DefaultFileName());
     // Over the program's settings store, which keeps the settings and writes them out.
     explicit TMRUSettings(QSettings& settings);
+    virtual ~TMRUSettings();
 
     // False (and the value untouched) when the value is missing or not an integer.
     bool ReadInteger(const QString& key, const QString& name, int& value) const;
     // Empty when missing.
     QString ReadString(const QString& key, const QString& name) const;
-    void WriteInteger(const QString& key, const QString& name, int value);
-    void WriteString(const QString& key, const QString& name, const QString& value);
-    void DeleteKey(const QString& key);
+    // A store that keeps the settings for the program may take the writes itself.
+    virtual void WriteInteger(const QString& key, const QString& name, int value);
+    virtual void WriteString(const QString& key, const QString& name, const QString& value);
+    virtual void DeleteKey(const QString& key);
     // Writes the file out.
-    void Flush();
+    virtual void Flush();
 
     QString GetFileName() const { return FSettings->fileName(); }
 

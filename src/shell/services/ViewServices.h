@@ -13,8 +13,11 @@
 
 class QObject;
 class QWidget;
+class TCalculateSerix2bScore;
 class TInterpretationContainer;
 class TInterpretationReadOnly;
+class TSerixCommentReadOnly;
+class TSerixOpinionReadOnly;
 class TSpirometryRecordContainer;
 class TVornDateRangeList;
 class TVornMDIChild;
@@ -147,6 +150,16 @@ public:
     virtual int Execute(QWidget* owner, TCommentEntry& entry) = 0;
 };
 
+// Edits a comment of the record: on OK a new comment with the entered texts and the old one marked
+// deleted, and the entered name becomes the user's name. True on OK.
+class IfenterSerixComment
+{
+public:
+    virtual ~IfenterSerixComment() = default;
+    virtual bool EditComment(QWidget* owner, TSpirometryRecordContainer& record,
+                             const TSerixCommentReadOnly& comment) = 0;
+};
+
 // "Enter Opinion": the entry is shown and, after the dialog, read back.
 struct TOpinionEntry {
     TSpirometryRecordContainer* Record = nullptr;
@@ -161,6 +174,25 @@ class IfEnterOpinion
 public:
     virtual ~IfEnterOpinion() = default;
     virtual int Execute(QWidget* owner, TOpinionEntry& entry) = 0;
+};
+
+// As IfenterSerixComment for an opinion; the new opinion keeps the old one's date.
+class IfEditOpinion
+{
+public:
+    virtual ~IfEditOpinion() = default;
+    virtual bool EditOpinion(QWidget* owner, TSpirometryRecordContainer& record,
+                             const TSerixOpinionReadOnly& opinion) = 0;
+};
+
+// "Outlying readings": on OK every outlying reading of the score that has a source reading is marked
+// "Checked and Good" and the statement becomes a comment over the record's whole days. True on OK.
+class Ifcheckalloutliers
+{
+public:
+    virtual ~Ifcheckalloutliers() = default;
+    virtual bool Execute(QWidget* owner, TSpirometryRecordContainer& record,
+                         const TCalculateSerix2bScore& score) = 0;
 };
 
 // The "Interpretation" mode dialog: shows the settings and, after OK, reads them back into the result.

@@ -4,6 +4,7 @@
 #include "HelpPages.h"
 #include "MRUFileList.h"
 #include "MRUSettings.h"
+#include "MainFormCloseQuery.h"
 #include "MainWindowHandOuts.h"
 #include "PatientChangeNotifier.h"
 #include "SXCom.h"
@@ -942,23 +943,7 @@ void TMainForm::ClearLogOnDetails()
 
 bool TMainForm::CloseQuery()
 {
-    // A bulk run still works on open records: the window stays until it has ended or been cancelled.
-    if (FRecordsHeld > 0)
-        return false;
-    TFileController* controller = FileController();
-    if (!controller)
-        return true;
-    // Each changed record is asked about; one the user keeps (or that fails to save) keeps the program.
-    controller->BeginUpdate();
-    try {
-        Patients().CloseAll(*controller->SrcList);
-        Patients().CloseAll(*controller->DstList);
-    } catch (...) {
-        controller->EndUpdate();
-        throw;
-    }
-    controller->EndUpdate();
-    return controller->GetTotalCount() == 0;
+    return RunCloseQuery(*this);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

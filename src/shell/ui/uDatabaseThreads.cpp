@@ -7,10 +7,28 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <atomic>
+
+namespace
+{
+std::atomic<int> LiveThreads{0};
+}
+
 TDatabaseThread::TDatabaseThread(TSpirometryRecordContainer* record, QWidget* window)
     : FFileName(QFileInfo(record->GetRecordReadOnly()->GetFileName()).absoluteFilePath()),
       FUnsaved(record->GetRecordReadOnly()->GetNeedsSaving()), FRecord(record), FWindow(window)
 {
+    ++LiveThreads;
+}
+
+TDatabaseThread::~TDatabaseThread()
+{
+    --LiveThreads;
+}
+
+int TDatabaseThread::GetLiveCount()
+{
+    return LiveThreads;
 }
 
 void TDatabaseThread::run()

@@ -29,6 +29,9 @@ public:
     // Made in the main thread: the record's unsaved flag and full file name are taken here. The record
     // stays the file controller's; the window is the one disabled during the call.
     TDatabaseThread(TSpirometryRecordContainer* record, QWidget* window);
+    ~TDatabaseThread() override;
+    // Threads made and not yet freed.
+    static int GetLiveCount();
 
     // Made, set to free itself and started, as the commands do; nothing waits for it.
     template <class T> static T* Start(TSpirometryRecordContainer* record, QWidget* window)

@@ -1,5 +1,7 @@
 #include "uGraphAverageHour.h"
 
+#include "uGraphHourParts.h"
+
 #include "SerixConstants.h"
 #include "VornMath.h"
 #include "sxexceptions.h"
@@ -13,23 +15,7 @@
 
 namespace
 {
-constexpr TColor WorkBandColour = RGBToColor(0xDC, 0xDC, 0xDC);
-constexpr TColor SpreadColour = RGBToColor(0xBE, 0xBE, 0xBE);
-constexpr TColor TimepointColour = RGBToColor(0x80, 0x80, 0x80);
-constexpr TColor TimepointV2Colour = RGBToColor(0xB0, 0xB0, 0xB0);
 constexpr qint64 SlotMSecs = 2 * MSecsPerHour;
-
-QBrush SolidBrush(TColor colour)
-{
-    return QBrush(ColorToQColor(colour), Qt::SolidPattern);
-}
-
-void SetSolidPen(QPen& pen, TColor colour, int width)
-{
-    pen.setColor(ColorToQColor(colour));
-    pen.setStyle(Qt::SolidLine);
-    pen.setWidth(width);
-}
 
 TDateTime Hours(int hours)
 {
@@ -313,56 +299,17 @@ void TGraphAverageHourRestWork::DrawTimepointLines()
 void TGraphAverageHourRestWork::DrawSeries(const TAveragePefByHourReadOnly& curve, TColor colour, bool isRest)
 {
     TCanvas& canvas = Canvas();
-    const int h = FLineHeight;
-    const int e = h / 5;
-    const int lineWidth = static_cast<int>(Round(h / 10.0));
-    const bool errorBars = !SerixOptions().GetHideHourlyErrorBars();
-    canvas.Pen().setColor(ColorToQColor(colour));
-    int previousSlot = -1;
-    QPoint previous;
-    for (int i = 0; i < SlotCount; ++i) {
-        if (!SlotHasEnoughReadings(curve, i))
-            continue;
-        const TExtendedMaxMinMeanTotalSDReadOnly& statistics = *curve.GetSlotStatistics(i);
-        const Extended mean = statistics.GetMean();
-        const QPoint p = PointAt(i, mean);
-        canvas.SetBrush(SolidBrush(colour));
-        if (isRest) {
-            canvas.Rectangle(p.x() - e, p.y() - e, p.x() + e, p.y() + e);
-        } else {
-            SetSolidPen(canvas.Pen(), colour, lineWidth);
-            canvas.MoveTo(p.x() - e, p.y() - e);
-            canvas.LineTo(p.x() + e, p.y() + e);
-            canvas.MoveTo(p.x() - e, p.y() + e);
-            canvas.LineTo(p.x() + e, p.y() - e);
+    const int e = FLineHeight / 5;
+    DrawSlotSeries(
+        *this, SlotCount,
+        [&](int i) { return SlotHasEnoughReadings(curve, i) ? curve.GetSlotStatistics(i) : nullptr; }, colour,
+        isRest,
+        [&](int i, QPoint p) {
             if (FCircleSignificantDrops && FWorkSlots->GetSignificantDrop(i) == T3SYes) {
                 canvas.Brush().setStyle(Qt::NoBrush);
                 canvas.Ellipse(p.x() - 3 * e, p.y() - 3 * e, p.x() + 3 * e, p.y() + 3 * e);
             }
-        }
-        if (errorBars) {
-            SetSolidPen(canvas.Pen(), colour, 1);
-            for (const Extended v :
-                 {std::min(mean + statistics.GetSE(), FYMax), std::max(mean - statistics.GetSE(), FYMin)}) {
-                const int y = ValueToY(v);
-                canvas.MoveTo(p.x() - e, y);
-                canvas.LineTo(p.x() + e, y);
-            }
-        }
-        if (previousSlot >= 0) {
-            if (previousSlot == i - 1) {
-                SetSolidPen(canvas.Pen(), colour, lineWidth);
-            } else {
-                canvas.Pen().setStyle(Qt::DotLine);
-                canvas.Pen().setWidth(1);
-                canvas.Brush().setStyle(Qt::NoBrush);
-            }
-            canvas.MoveTo(previous.x(), previous.y());
-            canvas.LineTo(p.x(), p.y());
-        }
-        previousSlot = i;
-        previous = p;
-    }
+        });
 }
 
 void TGraphAverageHourRestWork::DrawAxes()
@@ -424,39 +371,9 @@ void TGraphAverageHourRestWork::DrawSlotTable()
 
 void TGraphAverageHourRestWork::DrawLegend(int y)
 {
-    TCanvas& canvas = Canvas();
-    TFont& font = canvas.Font();
-    const int h = FLineHeight;
-    const int r = h / 5;
-    const int my = y + static_cast<int>(Round((h - 2 * r) / 2.0));
-    const QString opening = QStringLiteral("Time of Day, Number of Readings And Areas (");
-    int x = CentredX(PlotLeft(), PlotRight(), opening + FSeriesName + QStringLiteral(" X) (Rest X)"));
-    font.Color = clBlack;
-    canvas.TextOut(x, y, opening);
-    x += canvas.TextWidth(opening);
-    font.Color = FWorkColour;
-    canvas.TextOut(x, y, FSeriesName);
-    x += canvas.TextWidth(FSeriesName + QLatin1Char(' '));
-    SetSolidPen(canvas.Pen(), FWorkColour, static_cast<int>(Round(h / 10.0)));
-    canvas.MoveTo(x, my);
-    canvas.LineTo(x + 2 * r, my + 2 * r);
-    canvas.MoveTo(x, my + 2 * r);
-    canvas.LineTo(x + 2 * r, my);
-    x += 3 * r;
-    font.Color = clBlack;
-    const QString between = QStringLiteral(") (");
-    canvas.TextOut(x, y, between);
-    x += canvas.TextWidth(between);
-    font.Color = FRestColour;
-    canvas.TextOut(x, y, QStringLiteral("Rest"));
-    x += canvas.TextWidth(QStringLiteral("Rest "));
-    SetSolidPen(canvas.Pen(), FRestColour, 1);
-    canvas.SetBrush(SolidBrush(FRestColour));
-    canvas.Rectangle(x, my, x + 2 * r, my + 2 * r);
-    canvas.Brush().setStyle(Qt::NoBrush); // the table's: text without a background
-    x += 3 * r;
-    font.Color = clBlack;
-    canvas.TextOut(x, y, QStringLiteral(")"));
+    DrawSeriesLegend(*this, PlotLeft(), PlotRight(), y,
+                     QStringLiteral("Time of Day, Number of Readings And Areas ("), FSeriesName, FWorkColour,
+                     FRestColour);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -475,29 +392,21 @@ void TGraphAverageHourRestDay::SetupSeries()
     FTitle = QStringLiteral("Average Hour for Rest and Day Shift days");
 }
 
+TWorkTimes TGraphAverageHourRestDay::WorkTimes() const
+{
+    return {StartMin(), StartMode(), StartMax(), EndMin(), EndMode(), EndMax()};
+}
+
 void TGraphAverageHourRestDay::DrawShiftSpread()
 {
-    TKeepCanvasState keep(*this);
-    TCanvas& canvas = Canvas();
-    SetSolidPen(canvas.Pen(), SpreadColour, canvas.GetPen().width());
-    canvas.SetBrush(SolidBrush(SpreadColour));
-    Band(1, StartMin(), StartMode());
-    Band(1, EndMode(), EndMax());
+    DrawShiftSpreadBands(
+        *this, [this](int inset, Extended from, Extended to) { Band(inset, from, to); }, WorkTimes());
 }
 
 void TGraphAverageHourRestDay::DrawWorkBand()
 {
-    TKeepCanvasState keep(*this);
-    TCanvas& canvas = Canvas();
-    canvas.SetBrush(SolidBrush(WorkBandColour));
-    Band(0, StartMode(), EndMode());
-    SetSolidPen(canvas.Pen(), SpreadColour, canvas.GetPen().width());
-    canvas.SetBrush(SolidBrush(SpreadColour));
-    Band(1, StartMode(), StartMax());
-    Band(1, EndMin(), EndMode());
-    canvas.Brush().setStyle(Qt::NoBrush);
-    SetSolidPen(canvas.Pen(), clBlack, canvas.GetPen().width());
-    Band(0, StartMode(), EndMode());
+    DrawShiftWorkBands(
+        *this, [this](int inset, Extended from, Extended to) { Band(inset, from, to); }, WorkTimes());
 }
 
 void TGraphAverageHourRestAfternoon::SetupSeries()

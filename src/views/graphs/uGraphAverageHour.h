@@ -104,6 +104,9 @@ public:
     void SetupSeries() override;
     void DrawShiftSpread() override;
     void DrawWorkBand() override;
+
+private:
+    struct TWorkTimes WorkTimes() const;
 };
 
 class TGraphAverageHourRestAfternoon : public TGraphAverageHourRestDay

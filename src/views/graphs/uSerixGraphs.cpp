@@ -246,14 +246,22 @@ private:
 
 std::shared_ptr<TMetafile> RenderGraph(TGraph& graph, const TReferenceDevice& device)
 {
+    return RenderGraph(graph, device, [&graph](TCanvas& canvas) { graph.DrawAt(0, 0, canvas); });
+}
+
+std::shared_ptr<TMetafile> RenderGraph(TGraph& graph, const TReferenceDevice& device,
+                                       const std::function<void(TCanvas&)>& draw)
+{
     QSize size;
     {
         TPassCanvas pass(graph, std::make_shared<TMetafile>(0, 0, device.DpiX, device.DpiY), device);
         size = graph.Measure(pass.Canvas());
     }
     auto metafile = std::make_shared<TMetafile>(size.width(), size.height(), device.DpiX, device.DpiY);
+    if (size.width() <= 0 && size.height() <= 0)
+        return metafile;
     TPassCanvas pass(graph, metafile, device);
-    graph.DrawAt(0, 0, pass.Canvas());
+    draw(pass.Canvas());
     return metafile;
 }
 

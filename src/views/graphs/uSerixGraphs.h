@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -126,6 +127,10 @@ template <class TConcrete, class... TArgs> std::unique_ptr<TConcrete> CreateGrap
 // A measuring pass on a scratch metafile, then the drawing pass at (0, 0) into a metafile exactly as large
 // as the graph measured, both for the device. A failing pass passes its exception on.
 std::shared_ptr<TMetafile> RenderGraph(TGraph& graph, const TReferenceDevice& device);
+// The same with the drawing pass handed to draw (which draws the graph on the canvas at an origin of
+// its choice). A graph measured 0 x 0 gives an empty metafile without a drawing pass.
+std::shared_ptr<TMetafile> RenderGraph(TGraph& graph, const TReferenceDevice& device,
+                                       const std::function<void(TCanvas&)>& draw);
 
 class TStandardGraph : public TGraph
 {

@@ -1,6 +1,7 @@
 #include "Demographic.h"
 #include "MRUSettings.h"
 #include "MainForm.h"
+#include "MainFormCloseQuery.h"
 #include "SXCom.h"
 #include "SerixConstants.h"
 #include "answering.h"
@@ -723,7 +724,7 @@ TEST_F(MainCommandsTest, TheAuthorIsKeptOnCancelOfAnOpinionButNotOfAComment)
 
 TEST_F(MainCommandsTest, CloseAllWithNoClosesEveryRecordAndWindowUnsaved)
 {
-    TAnsweringYesNoCancelAll answers(ycaNo);
+    boxes.answer = IDNO;
     Add("A")->GetRecord()->SetNeedsSaving(true);
     Add("B");
     (new TfCurrentSerialSpirometryRecordMDI(form.get()))->show();
@@ -733,7 +734,7 @@ TEST_F(MainCommandsTest, CloseAllWithNoClosesEveryRecordAndWindowUnsaved)
     QCoreApplication::processEvents();
     EXPECT_EQ(controller->GetTotalCount(), 0);
     EXPECT_TRUE(form->GetOpenChildren().isEmpty());
-    EXPECT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(boxes.captions, QStringList{TCloseQueryTexts::SaveCaption()});
     EXPECT_FALSE(QFile::exists(dir.filePath("A.SXF")));
 }
 
