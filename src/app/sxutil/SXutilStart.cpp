@@ -8,6 +8,7 @@
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
 #include "uMiniWrightDigital.h"
+#include "udmCorvaneDBServices.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
 #include "ufCRPreview.h"
@@ -28,6 +29,7 @@ void RegisterLinkedModules()
     RegisterEPRServices();
     RegisterReportPreviewServices();
     RegisterViewServices();
+    RegisterCorvaneDatabases();
     Services().Register<Ifrecordlist>(std::make_shared<TRecordListForms>());
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());

@@ -86,7 +86,8 @@ public:
                         const std::shared_ptr<IProcessUserMessageNestable>& messages) = 0;
 };
 
-class IdmCorvaneDBv2 : public IdmCorvaneDB
+// Virtual, so that a module of version 2 derived from the one of version 1 is one IdmCorvaneDB.
+class IdmCorvaneDBv2 : public virtual IdmCorvaneDB
 {
 };
 
