@@ -168,7 +168,8 @@ TEST(MultiCallWindow, APausedStepChangesNothingUntilRestarted)
 
 TEST(MultiCallWindow, ReportResultSkipsEmptyTextsAndPutsLinksAfterTexts)
 {
-    auto* form = Tfperformmultipleasyncmessages::GetInstance<TfTestRun>();
+    auto window = std::make_unique<TfTestRun>();
+    TfTestRun* form = window.get();
     TProcessUserMessagesStoreInMemory store(QStringLiteral("store"));
     store.ProcessMessage(QStringLiteral("Title one"), QStringLiteral("first\r\nsecond"),
                          QStringLiteral("http://127.0.0.1/help"));
@@ -196,7 +197,5 @@ TEST(MultiCallWindow, ReportResultSkipsEmptyTextsAndPutsLinksAfterTexts)
     emit form->tvresults->itemDoubleClicked(fake, 0);
     SetUrlOpener(previous);
     EXPECT_EQ(opened, (QStringList{"http://127.0.0.1/help"}));
-    form->tvresults->clear();
-    ReleaseCachedForm(form);
 }
 } // namespace

@@ -1,0 +1,280 @@
+#include "uinternetlistframes.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+int Sign(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+QString NumberDigits(const QString& text)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == u'0')
+        ++first;
+    return digits.mid(first);
+}
+
+class TListRow : public QTreeWidgetItem
+{
+public:
+    TListRow(QTreeWidget* list, const QStringList& cells, const TfrInternetListFrame& frame)
+        : QTreeWidgetItem(list, cells), FFrame(frame)
+    {
+    }
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        // The list sorts ascending; the compare carries the direction.
+        return FFrame.CompareRows(*this, other) < 0;
+    }
+
+private:
+    const TfrInternetListFrame& FFrame;
+};
+} // namespace
+
+int CompareInternetListCells(TInternetListColumnKind kind, const QString& a, const QString& b)
+{
+    switch (kind) {
+    case TInternetListColumnKind::Digits: {
+        const QString x = NumberDigits(a), y = NumberDigits(b);
+        if (x.size() != y.size())
+            return x.size() < y.size() ? -1 : 1;
+        return Sign(x.compare(y));
+    }
+    case TInternetListColumnKind::Name: {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        return Sign(collator.compare(a, b));
+    }
+    case TInternetListColumnKind::Date: {
+        const QDate x = QDate::fromString(a, QStringLiteral("dd/MM/yyyy"));
+        const QDate y = QDate::fromString(b, QStringLiteral("dd/MM/yyyy"));
+        if (x.isValid() && y.isValid()) {
+            const qint64 days = y.daysTo(x);
+            return days < 0 ? -1 : (days > 0 ? 1 : 0);
+        }
+        return Sign(a.compare(b));
+    }
+    }
+    return 0;
+}
+
+int FindIncrementalMatch(const QList<QStringList>& rows, int start, const QString& text)
+{
+    if (rows.isEmpty() || text.isEmpty())
+        return -1;
+    const QString wanted = text.toUpper();
+    if (start < 0 || start >= rows.size())
+        start = 0;
+    int row = start;
+    do {
+        for (const QString& cell : rows[row])
+            if (cell.toUpper().contains(wanted))
+                return row;
+        row = (row + 1) % int(rows.size());
+    } while (row != start);
+    return -1;
+}
+
+TfrInternetListFrame::TfrInternetListFrame(const QList<std::pair<QString, int>>& columns,
+                                           QList<TInternetListColumnKind> kinds, QWidget* parent)
+    : QWidget(parent), FKinds(std::move(kinds))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pincrementalsearch = new QLabel(this);
+    pincrementalsearch->setTextFormat(Qt::PlainText);
+    pincrementalsearch->setFrameShape(QFrame::Panel);
+    pincrementalsearch->setFrameShadow(QFrame::Sunken);
+    pincrementalsearch->setMinimumHeight(19);
+    layout->addWidget(pincrementalsearch);
+    FList = new QTreeWidget(this);
+    FList->setRootIsDecorated(false);
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FList->setAllColumnsShowFocus(true);
+    // The selection shows the same when the list is not focused.
+    QPalette palette = FList->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    FList->setPalette(palette);
+    QStringList captions;
+    for (const auto& column : columns)
+        captions << column.first;
+    FList->setHeaderLabels(captions);
+    for (int i = 0; i < columns.size(); ++i)
+        FList->setColumnWidth(i, columns[i].second);
+    FList->header()->setSectionsClickable(true);
+    FList->header()->setSortIndicatorShown(false);
+    connect(FList->header(), &QHeaderView::sectionClicked, this, &TfrInternetListFrame::ColumnClick);
+    connect(FList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        FSearchStart = FList->indexOfTopLevelItem(item);
+        FSearchText.clear();
+    });
+    FList->installEventFilter(this);
+    layout->addWidget(FList);
+}
+
+void TfrInternetListFrame::SetIncrementalSearch(bool on)
+{
+    FIncrementalSearch = on;
+    pincrementalsearch->setVisible(on);
+}
+
+bool TfrInternetListFrame::HasSelection() const
+{
+    return !FList->selectedItems().isEmpty();
+}
+
+QTreeWidgetItem* TfrInternetListFrame::AddRow(const QStringList& cells, bool readOnly)
+{
+    auto* row = new TListRow(FList, cells, *this);
+    if (readOnly)
+        row->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    return row;
+}
+
+void TfrInternetListFrame::ColumnClick(int column)
+{
+    if (column == FSortColumn) {
+        FSortDirection = -FSortDirection;
+    } else {
+        FSortDirection = 1;
+        FSortColumn = column;
+    }
+    Resort();
+}
+
+void TfrInternetListFrame::Resort()
+{
+    FList->sortItems(FSortColumn, Qt::AscendingOrder);
+}
+
+int TfrInternetListFrame::CompareRows(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const
+{
+    if (FSortColumn < 0 || FSortColumn >= FKinds.size() || a.columnCount() <= FSortColumn ||
+        b.columnCount() <= FSortColumn)
+        return 0;
+    return CompareInternetListCells(FKinds[FSortColumn], a.text(FSortColumn), b.text(FSortColumn)) *
+           FSortDirection;
+}
+
+void TfrInternetListFrame::ClearSearch()
+{
+    FSearchText.clear();
+    FSearchStart = -1;
+    pincrementalsearch->clear();
+}
+
+void TfrInternetListFrame::RunSearch()
+{
+    if (FSearchStart == -1)
+        FSearchStart = 0;
+    if (FSearchText.isEmpty() || FList->topLevelItemCount() == 0) {
+        pincrementalsearch->clear();
+        FSearchText.clear();
+        return;
+    }
+    pincrementalsearch->setText(QStringLiteral(" Searching For: ") + FSearchText);
+    QList<QStringList> rows;
+    for (int i = 0; i < FList->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < FList->columnCount(); ++c)
+            cells << FList->topLevelItem(i)->text(c);
+        rows << cells;
+    }
+    const int match = FindIncrementalMatch(rows, FSearchStart, FSearchText);
+    if (match >= 0) {
+        QTreeWidgetItem* item = FList->topLevelItem(match);
+        FList->setCurrentItem(item);
+        item->setSelected(true);
+        FList->scrollToItem(item);
+    } else {
+        NoMatch(std::min(FSearchStart, FList->topLevelItemCount() - 1));
+    }
+}
+
+bool TfrInternetListFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != FList || event->type() != QEvent::KeyPress || !FIncrementalSearch)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        if (FSearchText.isEmpty())
+            return false;
+        FSearchText.clear();
+        RunSearch();
+        return true;
+    case Qt::Key_Backspace:
+        FSearchText.chop(1);
+        RunSearch();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (QTreeWidgetItem* item = FList->currentItem())
+            emit FList->itemDoubleClicked(item, 0);
+        return true;
+    default:
+        break;
+    }
+    const QString text = key->text();
+    if (text.isEmpty() || !text[0].isPrint())
+        return false; // arrows and the like move in the list
+    FSearchText += text;
+    RunSearch();
+    return true; // the list's own type-ahead never runs
+}
+
+TfrInternetPatientList::TfrInternetPatientList(QWidget* parent)
+    : TfrInternetListFrame({{"Patient ID", 75}, {"First Name", 95}, {"Surname", 95}, {"DOB", 70}},
+                           {TInternetListColumnKind::Digits, TInternetListColumnKind::Name,
+                            TInternetListColumnKind::Name, TInternetListColumnKind::Date},
+                           parent),
+      lvpatients(FList)
+{
+}
+
+void TfrInternetPatientList::NoMatch(int startRow)
+{
+    FList->setCurrentItem(nullptr);
+    if (QTreeWidgetItem* item = FList->topLevelItem(startRow)) {
+        FList->setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+TfrInternetRecordList::TfrInternetRecordList(QWidget* parent)
+    : TfrInternetListFrame(
+          {{"Patient ID", 80}, {"First Name", 85}, {"Surname", 85}, {"Start Date", 75}, {"End Date", 75}},
+          {TInternetListColumnKind::Digits, TInternetListColumnKind::Name, TInternetListColumnKind::Name,
+           TInternetListColumnKind::Date, TInternetListColumnKind::Date},
+          parent),
+      lvRecords(FList)
+{
+}
+
+void TfrInternetRecordList::NoMatch(int)
+{
+    FList->clearSelection();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The patient and record lists of the local patient-details file: an incremental search over the rows and
+// sorting by a header click.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+enum class TInternetListColumnKind { Digits, Name, Date };
+
+// -1, 0 or 1. Digits compare as numbers of any length (a text without digits is 0); names by the user's
+// locale ignoring case; dates as "dd/mm/yyyy", or as text when either cell is not such a date.
+int CompareInternetListCells(TInternetListColumnKind kind, const QString& a, const QString& b);
+
+// The first row from the start row on, wrapping, whose cells hold the text ignoring case; -1 when none.
+int FindIncrementalMatch(const QList<QStringList>& rows, int start, const QString& text);
+
+class TfrInternetListFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    QLabel* pincrementalsearch;
+
+    QTreeWidget* List() const { return FList; }
+    void SetIncrementalSearch(bool on);
+    bool GetIncrementalSearch() const { return FIncrementalSearch; }
+    const QString& GetSearchText() const { return FSearchText; }
+    int GetSortColumn() const { return FSortColumn; }
+    int GetSortDirection() const { return FSortDirection; }
+    bool HasSelection() const;
+
+    void ColumnClick(int column);
+    void Resort();
+    // The compare of two rows in the sort column, times the direction; 0 leaves the pair unordered.
+    int CompareRows(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const;
+    QTreeWidgetItem* AddRow(const QStringList& cells, bool readOnly);
+
+protected:
+    TfrInternetListFrame(const QList<std::pair<QString, int>>& columns, QList<TInternetListColumnKind> kinds,
+                         QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void RunSearch();
+    virtual void NoMatch(int startRow) = 0;
+    void ClearSearch();
+
+    QTreeWidget* FList;
+    int FSearchStart = -1;
+
+private:
+    QList<TInternetListColumnKind> FKinds;
+    bool FIncrementalSearch = true;
+    QString FSearchText;
+    int FSortColumn = 2;
+    int FSortDirection = 1;
+};
+
+class TfrInternetPatientList : public TfrInternetListFrame
+{
+    Q_OBJECT
+public:
+    explicit TfrInternetPatientList(QWidget* parent = nullptr);
+    QTreeWidget* lvpatients;
+
+protected:
+    void NoMatch(int startRow) override;
+};
+
+class TfrInternetRecordList : public TfrInternetListFrame
+{
+    Q_OBJECT
+public:
+    explicit TfrInternetRecordList(QWidget* parent = nullptr);
+    QTreeWidget* lvRecords;
+
+protected:
+    void NoMatch(int startRow) override;
+};
