@@ -1,5 +1,8 @@
 #include "uinternetlistframes.h"
 
+#include "internetpersonaldetails.h"
+#include "sxformat.h"
+
 #include <QCollator>
 #include <QDate>
 #include <QHeaderView>
@@ -41,9 +44,16 @@ public:
         return FFrame.CompareRows(*this, other) < 0;
     }
 
+    std::unique_ptr<TInternetPersonalDetails> Details;
+
 private:
     const TfrInternetListFrame& FFrame;
 };
+
+QString DateCell(TDateTime value)
+{
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy"), value);
+}
 } // namespace
 
 int CompareInternetListCells(TInternetListColumnKind kind, const QString& a, const QString& b)
@@ -147,9 +157,108 @@ bool TfrInternetListFrame::HasSelection() const
 QTreeWidgetItem* TfrInternetListFrame::AddRow(const QStringList& cells, bool readOnly)
 {
     auto* row = new TListRow(FList, cells, *this);
+    if (FCheckBoxes)
+        row->setCheckState(0, Qt::Unchecked);
     if (readOnly)
         row->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxInformation));
     return row;
+}
+
+QTreeWidgetItem* TfrInternetListFrame::AddDetailsRow(const QStringList& cells, bool readOnly,
+                                                     const TInternetPersonalDetails& details)
+{
+    auto* row = static_cast<TListRow*>(AddRow(cells, readOnly));
+    row->Details = std::make_unique<TInternetPersonalDetails>();
+    row->Details->Assign(details);
+    return row;
+}
+
+void TfrInternetListFrame::SetCheckBoxes(bool on)
+{
+    FCheckBoxes = on;
+    for (int i = 0; i < FList->topLevelItemCount(); ++i) {
+        if (on)
+            FList->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+        else
+            FList->topLevelItem(i)->setData(0, Qt::CheckStateRole, QVariant());
+    }
+}
+
+bool TfrInternetListFrame::AnyChecked() const
+{
+    for (int i = 0; i < FList->topLevelItemCount(); ++i)
+        if (FCheckBoxes && FList->topLevelItem(i)->checkState(0) == Qt::Checked)
+            return true;
+    return false;
+}
+
+TInternetPersonalDetails* TfrInternetListFrame::DetailsAt(int index) const
+{
+    auto* row = dynamic_cast<TListRow*>(FList->topLevelItem(index));
+    return row ? row->Details.get() : nullptr;
+}
+
+TInternetPersonalDetails* TfrInternetListFrame::SelectedDetails() const
+{
+    const QList<QTreeWidgetItem*> selected = FList->selectedItems();
+    return selected.isEmpty() ? nullptr : DetailsAt(FList->indexOfTopLevelItem(selected.first()));
+}
+
+int TfrInternetListFrame::IndexOfServerPatientID(qint32 id) const
+{
+    for (int i = 0; i < FList->topLevelItemCount(); ++i)
+        if (const TInternetPersonalDetails* details = DetailsAt(i);
+            details && details->GetInternetPatientID() == id)
+            return i;
+    return -1;
+}
+
+int TfrInternetListFrame::IndexOfServerRecordID(qint32 id) const
+{
+    for (int i = 0; i < FList->topLevelItemCount(); ++i)
+        if (const TInternetPersonalDetails* details = DetailsAt(i);
+            details && details->GetInternetRecordID() == id)
+            return i;
+    return -1;
+}
+
+void TfrInternetListFrame::SelectRow(int index)
+{
+    QTreeWidgetItem* item = FList->topLevelItem(index);
+    FList->setCurrentItem(item);
+    item->setSelected(true);
+    FList->scrollToItem(item);
+}
+
+bool TfrInternetListFrame::SelectServerPatientID(qint32 id)
+{
+    const int index = IndexOfServerPatientID(id);
+    if (index >= 0)
+        SelectRow(index);
+    return index >= 0;
+}
+
+bool TfrInternetListFrame::SelectPatient(const QString& patientID, const QString& firstName,
+                                         const QString& surname)
+{
+    if (patientID.isEmpty() && firstName.isEmpty() && surname.isEmpty())
+        return false;
+    for (int i = 0; i < FList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = FList->topLevelItem(i);
+        if (row->text(0).compare(patientID, Qt::CaseInsensitive) == 0 &&
+            row->text(1).compare(firstName, Qt::CaseInsensitive) == 0 &&
+            row->text(2).compare(surname, Qt::CaseInsensitive) == 0) {
+            SelectRow(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrInternetListFrame::ClearRows()
+{
+    FList->clear();
+    ClearSearch();
 }
 
 void TfrInternetListFrame::ColumnClick(int column)
@@ -255,6 +364,21 @@ TfrInternetPatientList::TfrInternetPatientList(QWidget* parent)
 {
 }
 
+QTreeWidgetItem* TfrInternetPatientList::AddPatient(const TInternetPersonalDetails& details)
+{
+    return AddDetailsRow(
+        {details.GetPatientID(), details.GetFirstName(), details.GetFamilyName(), DateCell(details.GetDOB())},
+        details.GetReadOnlyPatient(), details);
+}
+
+void TfrInternetPatientList::CopyCheckedTo(TfrInternetPatientList& other) const
+{
+    for (int i = 0; i < FList->topLevelItemCount(); ++i)
+        if (FList->topLevelItem(i)->checkState(0) == Qt::Checked)
+            if (const TInternetPersonalDetails* details = DetailsAt(i))
+                other.AddPatient(*details);
+}
+
 void TfrInternetPatientList::NoMatch(int startRow)
 {
     FList->setCurrentItem(nullptr);
@@ -272,6 +396,13 @@ TfrInternetRecordList::TfrInternetRecordList(QWidget* parent)
           parent),
       lvRecords(FList)
 {
+}
+
+QTreeWidgetItem* TfrInternetRecordList::AddRecord(const TInternetPersonalDetails& details)
+{
+    return AddDetailsRow({details.GetPatientID(), details.GetFirstName(), details.GetFamilyName(),
+                          DateCell(details.GetStartDate()), DateCell(details.GetEndDate())},
+                         details.GetReadOnlyRecord(), details);
 }
 
 void TfrInternetRecordList::NoMatch(int)

@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
+class TInternetPersonalDetails;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -39,6 +42,19 @@ public:
     int CompareRows(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const;
     QTreeWidgetItem* AddRow(const QStringList& cells, bool readOnly);
 
+    // Rows shown with check boxes, unticked.
+    void SetCheckBoxes(bool on);
+    bool AnyChecked() const;
+    // The row's own copy of its details; nil for a row without.
+    TInternetPersonalDetails* DetailsAt(int index) const;
+    TInternetPersonalDetails* SelectedDetails() const;
+    int IndexOfServerPatientID(qint32 id) const;
+    int IndexOfServerRecordID(qint32 id) const;
+    bool SelectServerPatientID(qint32 id);
+    // Patient id, first name and surname all equal ignoring case; false when all three are empty.
+    bool SelectPatient(const QString& patientID, const QString& firstName, const QString& surname);
+    void ClearRows();
+
 protected:
     TfrInternetListFrame(const QList<std::pair<QString, int>>& columns, QList<TInternetListColumnKind> kinds,
                          QWidget* parent);
@@ -47,12 +63,17 @@ protected:
     virtual void NoMatch(int startRow) = 0;
     void ClearSearch();
 
+    QTreeWidgetItem* AddDetailsRow(const QStringList& cells, bool readOnly,
+                                   const TInternetPersonalDetails& details);
+    void SelectRow(int index);
+
     QTreeWidget* FList;
     int FSearchStart = -1;
 
 private:
     QList<TInternetListColumnKind> FKinds;
     bool FIncrementalSearch = true;
+    bool FCheckBoxes = false;
     QString FSearchText;
     int FSortColumn = 2;
     int FSortDirection = 1;
@@ -64,6 +85,8 @@ class TfrInternetPatientList : public TfrInternetListFrame
 public:
     explicit TfrInternetPatientList(QWidget* parent = nullptr);
     QTreeWidget* lvpatients;
+    QTreeWidgetItem* AddPatient(const TInternetPersonalDetails& details);
+    void CopyCheckedTo(TfrInternetPatientList& other) const;
 
 protected:
     void NoMatch(int startRow) override;
@@ -75,6 +98,7 @@ class TfrInternetRecordList : public TfrInternetListFrame
 public:
     explicit TfrInternetRecordList(QWidget* parent = nullptr);
     QTreeWidget* lvRecords;
+    QTreeWidgetItem* AddRecord(const TInternetPersonalDetails& details);
 
 protected:
     void NoMatch(int startRow) override;

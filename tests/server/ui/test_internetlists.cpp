@@ -1,3 +1,5 @@
+#include "internetpersonaldetails.h"
+#include "sxformat.h"
 #include "uinternetlistframes.h"
 
 #include <QLabel>
@@ -143,5 +145,70 @@ TEST(InternetListSort, HeaderClicksChooseColumnAndDirection)
     EXPECT_EQ(Column(patients, 3), (QStringList{"02/02/1960", "01/01/1970", "03/03/1980"}));
     EXPECT_FALSE(patients.List()->topLevelItem(0)->icon(0).isNull()); // the read-only row
     EXPECT_TRUE(patients.List()->topLevelItem(1)->icon(0).isNull());
+}
+} // namespace
+
+namespace
+{
+std::unique_ptr<TInternetPersonalDetails> Patient(qint32 serverID, const QString& id, const QString& first,
+                                                  const QString& family, bool readOnly)
+{
+    auto details = std::make_unique<TInternetPersonalDetails>();
+    details->SetInternetPatientID(serverID);
+    details->SetInternetRecordID(serverID * 10);
+    details->SetPatientID(id);
+    details->SetFirstName(first);
+    details->SetFamilyName(family);
+    details->SetDOB(EncodeDate(1970, 6, 15));
+    details->SetStartDate(EncodeDate(2020, 1, 2));
+    details->SetEndDate(EncodeDate(2020, 2, 3));
+    details->SetReadOnlyPatient(readOnly);
+    return details;
+}
+
+TEST(InternetListRows, EachRowOwnsACopyOfItsDetails)
+{
+    TfrInternetPatientList patients;
+    patients.SetCheckBoxes(true);
+    {
+        auto a = Patient(7, "H1", "Anne", "Adams", true);
+        auto b = Patient(9, "H2", "Bob", "Brown", false);
+        patients.AddPatient(*a);
+        patients.AddPatient(*b);
+    } // the originals are gone
+    QTreeWidgetItem* first = patients.List()->topLevelItem(0);
+    EXPECT_EQ(first->text(0), "H1");
+    EXPECT_EQ(first->text(3), "15/06/1970");
+    EXPECT_FALSE(first->icon(0).isNull());
+    EXPECT_EQ(patients.IndexOfServerPatientID(9), 1);
+    EXPECT_EQ(patients.IndexOfServerPatientID(8), -1);
+    ASSERT_NE(patients.DetailsAt(1), nullptr);
+    EXPECT_EQ(patients.DetailsAt(1)->GetFamilyName(), "Brown");
+    EXPECT_EQ(patients.DetailsAt(2), nullptr);
+
+    EXPECT_FALSE(patients.SelectPatient("", "", ""));
+    EXPECT_FALSE(patients.SelectPatient("H2", "bob", "Smith"));
+    EXPECT_TRUE(patients.SelectPatient("h2", "BOB", "brown"));
+    EXPECT_EQ(patients.SelectedDetails()->GetInternetPatientID(), 9);
+    EXPECT_TRUE(patients.SelectServerPatientID(7));
+    EXPECT_EQ(patients.SelectedDetails()->GetInternetPatientID(), 7);
+
+    EXPECT_FALSE(patients.AnyChecked());
+    patients.List()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(patients.AnyChecked());
+    TfrInternetPatientList chosen;
+    patients.CopyCheckedTo(chosen);
+    ASSERT_EQ(chosen.List()->topLevelItemCount(), 1);
+    EXPECT_EQ(chosen.DetailsAt(0)->GetPatientID(), "H2");
+
+    patients.ClearRows();
+    EXPECT_EQ(patients.List()->topLevelItemCount(), 0);
+    EXPECT_FALSE(patients.HasSelection());
+
+    TfrInternetRecordList records;
+    records.AddRecord(*Patient(3, "H3", "Carl", "Clark", false));
+    EXPECT_EQ(records.List()->topLevelItem(0)->text(3), "02/01/2020");
+    EXPECT_EQ(records.List()->topLevelItem(0)->text(4), "03/02/2020");
+    EXPECT_EQ(records.IndexOfServerRecordID(30), 0);
 }
 } // namespace
