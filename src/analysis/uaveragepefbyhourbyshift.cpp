@@ -332,23 +332,27 @@ void TAveragePefByHourByShift::FillAnovaOver(const TPseudoDayListReadOnly& days,
 void TAveragePefByHourByShift::CalculateTimepoints()
 {
     const TModeWakingTimesByShift& waking = FData->FModeWakingTimes;
-    CompareTimepoints(*GetWorkEditable(), waking.GetWork(0)->GetMode());
-    CompareTimepoints(*GetDayShiftEditable(), waking.GetDayShift(0)->GetMode());
-    CompareTimepoints(*GetAfternoonShiftEditable(), waking.GetAfternoonShift(0)->GetMode());
-    CompareTimepoints(*GetNightShiftEditable(), waking.GetNightShift(0)->GetMode());
+    const TAveragePefByHourReadOnly& rest = *GetRest();
+    const qint32 restWaking = waking.GetRest(0)->GetMode();
+    CompareWithRest(*GetWorkEditable(), rest, waking.GetWork(0)->GetMode(), restWaking);
+    CompareWithRest(*GetDayShiftEditable(), rest, waking.GetDayShift(0)->GetMode(), restWaking);
+    CompareWithRest(*GetAfternoonShiftEditable(), rest, waking.GetAfternoonShift(0)->GetMode(), restWaking);
+    CompareWithRest(*GetNightShiftEditable(), rest, waking.GetNightShift(0)->GetMode(), restWaking);
 }
 
 void TAveragePefByHourByShift::CalculateTimepointsV2()
 {
-    CompareTimepointsV2(*GetWorkEditable());
-    CompareTimepointsV2(*GetDayShiftEditable());
-    CompareTimepointsV2(*GetAfternoonShiftEditable());
-    CompareTimepointsV2(*GetNightShiftEditable());
+    const TAveragePefByHourReadOnly& rest = *GetRest();
+    CompareWithRestV2(*GetWorkEditable(), rest);
+    CompareWithRestV2(*GetDayShiftEditable(), rest);
+    CompareWithRestV2(*GetAfternoonShiftEditable(), rest);
+    CompareWithRestV2(*GetNightShiftEditable(), rest);
 }
 
-void TAveragePefByHourByShift::CompareTimepoints(TAverageWorkPefByHour& curve, qint32 modalWaking)
+void TAveragePefByHourByShift::CompareWithRest(TAverageWorkPefByHour& curve,
+                                               const TAveragePefByHourReadOnly& rest, qint32 modalWaking,
+                                               qint32 restWaking)
 {
-    const TAveragePefByHourReadOnly& rest = *GetRest();
     const TOneWayAnovaReadOnly& anova = *GetOneWayAnova();
     for (int s = 0; s < SlotCount; ++s)
         curve.SetSignificantDrop(s, T3SNotSure);
@@ -374,7 +378,6 @@ void TAveragePefByHourByShift::CompareTimepoints(TAverageWorkPefByHour& curve, q
 
     curve.SetSignificantDropCount(0);
     curve.SetDropLocation(0);
-    const qint32 restWaking = FData->FModeWakingTimes.GetRest(0)->GetMode();
     for (int s : compared) {
         curve.SetComparisonCount(curve.GetComparisonCount() + 1);
         const Extended restMean = rest.GetSlotStatistics(s)->GetMean();
@@ -399,9 +402,9 @@ void TAveragePefByHourByShift::CompareTimepoints(TAverageWorkPefByHour& curve, q
         curve.SetAnySignificantDrop(T3SNotSure);
 }
 
-void TAveragePefByHourByShift::CompareTimepointsV2(TAverageWorkPefByHour& curve)
+void TAveragePefByHourByShift::CompareWithRestV2(TAverageWorkPefByHour& curve,
+                                                 const TAveragePefByHourReadOnly& rest)
 {
-    const TAveragePefByHourReadOnly& rest = *GetRest();
     const TOneWayAnovaReadOnly& anova = *GetOneWayAnova();
     for (int s = 0; s < SlotCount; ++s)
         curve.SetSignificantDropV2(s, T3SNotSure);

@@ -145,6 +145,11 @@ public:
     // Work, day shift, afternoon shift and night shift against rest.
     void CalculateTimepoints();
     void CalculateTimepointsV2();
+    // One curve against a rest curve, by the drops this set's analysis of variance requires; a slot counts
+    // as at waking when it holds either modal waking hour.
+    void CompareWithRest(TAverageWorkPefByHour& curve, const TAveragePefByHourReadOnly& rest,
+                         qint32 modalWaking, qint32 restModalWaking);
+    void CompareWithRestV2(TAverageWorkPefByHour& curve, const TAveragePefByHourReadOnly& rest);
 
     TAveragePefByHour* GetRestEditable() const { return FData->FRest.GetEditable(); }
     TAverageWorkPefByHour* GetWorkEditable() const { return FData->FWork.GetEditable(); }
@@ -164,8 +169,6 @@ public:
 
 private:
     void FillAnovaOver(const TPseudoDayListReadOnly& days, int first, int last);
-    void CompareTimepoints(TAverageWorkPefByHour& curve, qint32 modalWaking);
-    void CompareTimepointsV2(TAverageWorkPefByHour& curve);
 };
 
 class TAveragePefByHourByShiftContainer

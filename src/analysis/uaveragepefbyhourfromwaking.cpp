@@ -452,23 +452,25 @@ void TAveragePefByHourFromWakingByShift::CalculateAreaDifferences()
 
 void TAveragePefByHourFromWakingByShift::CalculateTimepoints()
 {
-    CompareTimepoints(*GetWorkEditable());
-    CompareTimepoints(*GetDayShiftEditable());
-    CompareTimepoints(*GetAfternoonShiftEditable());
-    CompareTimepoints(*GetNightShiftEditable());
+    const TAveragePefByHourFromWakingReadOnly& rest = *GetRest();
+    CompareWithRest(*GetWorkEditable(), rest);
+    CompareWithRest(*GetDayShiftEditable(), rest);
+    CompareWithRest(*GetAfternoonShiftEditable(), rest);
+    CompareWithRest(*GetNightShiftEditable(), rest);
 }
 
 void TAveragePefByHourFromWakingByShift::CalculateTimepointsV2()
 {
-    CompareTimepointsV2(*GetWorkEditable());
-    CompareTimepointsV2(*GetDayShiftEditable());
-    CompareTimepointsV2(*GetAfternoonShiftEditable());
-    CompareTimepointsV2(*GetNightShiftEditable());
+    const TAveragePefByHourFromWakingReadOnly& rest = *GetRest();
+    CompareWithRestV2(*GetWorkEditable(), rest);
+    CompareWithRestV2(*GetDayShiftEditable(), rest);
+    CompareWithRestV2(*GetAfternoonShiftEditable(), rest);
+    CompareWithRestV2(*GetNightShiftEditable(), rest);
 }
 
-void TAveragePefByHourFromWakingByShift::CompareTimepoints(TAverageWorkPefByHourFromWaking& curve)
+void TAveragePefByHourFromWakingByShift::CompareWithRest(TAverageWorkPefByHourFromWaking& curve,
+                                                         const TAveragePefByHourFromWakingReadOnly& rest)
 {
-    const TAveragePefByHourFromWakingReadOnly& rest = *GetRest();
     const TOneWayAnovaReadOnly& anova = *GetOneWayAnova();
     TT3SList* drops = curve.GetSignificantDropsEditable();
     drops->Clear();
@@ -509,9 +511,9 @@ void TAveragePefByHourFromWakingByShift::CompareTimepoints(TAverageWorkPefByHour
         curve.SetAnySignificantDrop(T3SNo);
 }
 
-void TAveragePefByHourFromWakingByShift::CompareTimepointsV2(TAverageWorkPefByHourFromWaking& curve)
+void TAveragePefByHourFromWakingByShift::CompareWithRestV2(TAverageWorkPefByHourFromWaking& curve,
+                                                           const TAveragePefByHourFromWakingReadOnly& rest)
 {
-    const TAveragePefByHourFromWakingReadOnly& rest = *GetRest();
     const TOneWayAnovaReadOnly& anova = *GetOneWayAnovaV2();
     TT3SList* drops = curve.GetSignificantDropsV2Editable();
     TExtendedList* requiredDrops = curve.GetRequiredDropsV2Editable();

@@ -263,6 +263,11 @@ public:
     void CalculateAreaDifferences();
     void CalculateTimepoints();
     void CalculateTimepointsV2();
+    // One curve against a rest curve, by the drops this set's analyses of variance require.
+    void CompareWithRest(TAverageWorkPefByHourFromWaking& curve,
+                         const TAveragePefByHourFromWakingReadOnly& rest);
+    void CompareWithRestV2(TAverageWorkPefByHourFromWaking& curve,
+                           const TAveragePefByHourFromWakingReadOnly& rest);
 
     TAveragePefByHourFromWaking* GetRestEditable() const { return FData->FRest.GetEditable(); }
     TAverageWorkPefByHourFromWaking* GetWorkEditable() const { return FData->FWork.GetEditable(); }
@@ -287,8 +292,6 @@ public:
 
 private:
     void FillAnovaOver(TOneWayAnova& anova, const TPseudoDayListReadOnly& days, bool withPeriodZero);
-    void CompareTimepoints(TAverageWorkPefByHourFromWaking& curve);
-    void CompareTimepointsV2(TAverageWorkPefByHourFromWaking& curve);
 };
 
 class TAveragePefByHourFromWakingByShiftContainer

@@ -83,3 +83,71 @@ void AddRecordPageFooter(TVornReportHeaderFooter& footer, const TSpirometryRecor
                        100, 25, cmtPercentOfRemainingWidth, 2, 1, true, true, nullptr, 0));
     AddTableObject(QStringLiteral("Footer"), footer, 0, 0, former);
 }
+
+QString AbsoluteDifferenceSentence(bool optimal, double difference)
+{
+    if (difference >= 15.7)
+        return optimal ? QStringLiteral(
+                             "98% of workers with optimal data and a score >= 15.7 will have occupational "
+                             "asthma.")
+                       : QStringLiteral("83% of workers with suboptimal data and a score >= 15.7 will have "
+                                        "occupational asthma.");
+    return optimal ? QStringLiteral(
+                         "31% of workers with  a history suggestive of occupational asthma and optimal "
+                         "data and a score < 15.7 will have occupational asthma.")
+                   : QStringLiteral("48% of workers with a history suggestive of occupational asthma and "
+                                    "suboptimal data and a score < 15.7 will have  occupational asthma.");
+}
+
+QString PercentPredictedSentence(bool optimal, double percent)
+{
+    if (percent >= 3.3)
+        return optimal ? QStringLiteral("86% of workers with optimal data and a score >= 3.3 will have "
+                                        "occupational asthma.")
+                       : QString();
+    return optimal ? QStringLiteral(
+                         "18% of workers with  a history suggestive of occupational asthma and optimal "
+                         "data and a score < 3.3 will have  occupational asthma.")
+                   : QStringLiteral("37% of workers with  a history suggestive of occupational asthma and "
+                                    "suboptimal data and a score < 3.3 will have occupational asthma.");
+}
+
+QString AbcScoreSentence(double abc)
+{
+    return abc >= 15
+               ? QStringLiteral("91% of workers with optimal data and a score >= 15 will have occupational "
+                                "asthma.")
+               : QStringLiteral("32% of workers with  a history suggestive of occupational asthma and "
+                                "optimal data and a score < 15 will have occupational asthma.");
+}
+
+QString TimepointSentence(int result)
+{
+    switch (result) {
+    case 1:
+        return QStringLiteral("93% of workers with analysable data and a positive timepoint score will have "
+                              "occupational asthma.");
+    case 2:
+        return QStringLiteral(
+            "23% of workers with  a history suggestive of occupational asthma and analysable "
+            "data and a negative timepoint score  will have occupational asthma.");
+    default:
+        return QString();
+    }
+}
+
+QString SerixScoreSentence(bool optimal, double score)
+{
+    if (score >= 2.5)
+        return optimal
+                   ? QStringLiteral("92% of workers with optimal data and a positive Serix score will have "
+                                    "occupational asthma.")
+                   : QStringLiteral("83% of workers with sub optimal data and a positive Serix score will "
+                                    "have occupational asthma.");
+    return optimal
+               ? QStringLiteral(
+                     "26% of workers with  a history suggestive of occupational asthma and optimal "
+                     "data and a negative Serix score will have occupational asthma.")
+               : QStringLiteral("36% of workers with  a history suggestive of occupational asthma and sub "
+                                "optimal data and a negative Serix score will have occupational asthma.");
+}

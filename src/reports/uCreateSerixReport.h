@@ -43,3 +43,15 @@ private:
 void AddRecordPageFooter(TVornReportHeaderFooter& footer, const TSpirometryRecordReadOnly& record);
 // The summary line of the footer.
 QString RecordFooterSummary(const TSpirometryRecordReadOnly& record);
+
+// The predictive sentences of the record report's scores. An empty text means no sentence.
+// The rest-minus-work difference in the reading type's units, against 15.7.
+QString AbsoluteDifferenceSentence(bool optimal, double difference);
+// The rest-minus-work difference in percent of predicted, against 3.3.
+QString PercentPredictedSentence(bool optimal, double percent);
+// The area between the curves from waking, against 15; only shown for optimal ABC quality.
+QString AbcScoreSentence(double abc);
+// The timepoint result: 1 positive, 2 negative, anything else no sentence.
+QString TimepointSentence(int result);
+// The all-complexes score, against 2.5.
+QString SerixScoreSentence(bool optimal, double score);

@@ -357,3 +357,36 @@ TEST(HourlyByShift, AssignCopiesTheCurvesAndResults)
 }
 
 } // namespace
+
+// Another set's curve as the rest curve: the drops are those below it.
+TEST(HourlyByShift, CompareWithRestTakesTheRestCurveAndWakingHoursGiven)
+{
+    TShiftDays plain, dropped;
+    AddRestDays(plain);
+    AddWorkDays(plain, {0, 0, 0, 0});
+    AddRestDays(dropped);
+    AddWorkDays(dropped, {50, 50, 50, 50});
+    TAveragePefByHourByShiftContainer high, low;
+    Calculate(*high.GetEditable(), plain, false);
+    Calculate(*low.GetEditable(), dropped, false);
+    TAveragePefByHourByShift& set = *low.GetEditable();
+    ASSERT_EQ(set.GetWork()->GetAnySignificantDrop(), T3SYes);
+
+    // Against a rest curve as low as the work curve nothing drops.
+    set.Reset();
+    dropped.Accumulate(&set, nullptr);
+    set.Finalise();
+    set.FillAnova(dropped.Days());
+    set.CompareWithRest(*set.GetDayShiftEditable(), *set.GetWork(), 0, 0);
+    EXPECT_EQ(set.GetDayShift()->GetSignificantDropCount(), 0);
+    EXPECT_EQ(set.GetDayShift()->GetAnySignificantDrop(), T3SNo);
+
+    // Against the other set's work curve every slot drops.
+    set.CompareWithRest(*set.GetDayShiftEditable(), *high.GetReadOnly()->GetWork(), 0, 0);
+    EXPECT_EQ(set.GetDayShift()->GetSignificantDropCount(), 4);
+    EXPECT_EQ(set.GetDayShift()->GetDropLocation(), 2);
+    set.CompareWithRestV2(*set.GetNightShiftEditable(), *high.GetReadOnly()->GetWork());
+    EXPECT_EQ(set.GetNightShift()->GetAnySignificantDropV2(), T3SNotSure); // no night readings
+    set.CompareWithRestV2(*set.GetWorkEditable(), *high.GetReadOnly()->GetWork());
+    EXPECT_EQ(set.GetWork()->GetSignificantDropCountV2(), 4);
+}
