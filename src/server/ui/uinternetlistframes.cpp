@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -408,4 +409,49 @@ QTreeWidgetItem* TfrInternetRecordList::AddRecord(const TInternetPersonalDetails
 void TfrInternetRecordList::NoMatch(int)
 {
     FList->clearSelection();
+}
+
+void CombineResults(TfrInternetRecordList& list, TfrInternetRecordList& fresh, TCombineMode mode)
+{
+    QTreeWidget* rows = list.List();
+    rows->setUpdatesEnabled(false);
+    auto inFresh = [&](int index) {
+        const TInternetPersonalDetails* details = list.DetailsAt(index);
+        return details && fresh.IndexOfServerRecordID(details->GetInternetRecordID()) >= 0;
+    };
+    switch (mode) {
+    case TCombineMode::NewList:
+        list.ClearRows();
+        [[fallthrough]];
+    case TCombineMode::Add:
+        for (int i = 0; i < fresh.List()->topLevelItemCount(); ++i)
+            if (const TInternetPersonalDetails* details = fresh.DetailsAt(i))
+                if (mode == TCombineMode::NewList ||
+                    list.IndexOfServerRecordID(details->GetInternetRecordID()) < 0)
+                    list.AddRecord(*details);
+        break;
+    case TCombineMode::RemoveNonMatching:
+    case TCombineMode::RemoveMatching:
+        for (int i = rows->topLevelItemCount() - 1; i >= 0; --i)
+            if (inFresh(i) == (mode == TCombineMode::RemoveMatching))
+                delete rows->takeTopLevelItem(i);
+        break;
+    }
+    fresh.ClearRows();
+    rows->setUpdatesEnabled(true);
+}
+
+QStringList SplitPIDList(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[ ,\\r\\n\\t]+"));
+    return text.split(separators, Qt::SkipEmptyParts);
+}
+
+bool MatchesPIDList(const TInternetPersonalDetails& details, const QStringList& ids)
+{
+    const QString id = details.GetPatientID().toLower();
+    for (const QString& line : ids)
+        if (line.trimmed().toLower() == id)
+            return true;
+    return false;
 }

@@ -103,3 +103,13 @@ public:
 protected:
     void NoMatch(int startRow) override;
 };
+
+// How new search results join a record list: 1 starts a new list, 2 adds the records not yet in it,
+// 3 removes the records not among the new ones, 4 removes those among them. The new results are emptied.
+enum class TCombineMode { NewList = 1, Add = 2, RemoveNonMatching = 3, RemoveMatching = 4 };
+void CombineResults(TfrInternetRecordList& list, TfrInternetRecordList& fresh, TCombineMode mode);
+
+// The patient ids of a pasted list: split at blanks, commas, line ends and tabs.
+QStringList SplitPIDList(const QString& text);
+// Whether the record's patient id equals one of the ids, ignoring case.
+bool MatchesPIDList(const TInternetPersonalDetails& details, const QStringList& ids);
