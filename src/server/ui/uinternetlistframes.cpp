@@ -455,3 +455,25 @@ bool MatchesPIDList(const TInternetPersonalDetails& details, const QStringList& 
             return true;
     return false;
 }
+
+bool MatchesPID(const TInternetPersonalDetails& details, const QString& pid)
+{
+    return details.GetPatientID().toLower().contains(pid.toLower());
+}
+
+bool MatchesName(const TInternetPersonalDetails& details, const QString& familyName, const QString& firstName)
+{
+    if (!familyName.isEmpty() && !details.GetFamilyName().toLower().contains(familyName.toLower()))
+        return false;
+    return firstName.isEmpty() || details.GetFirstName().toLower().contains(firstName.toLower());
+}
+
+bool MatchesCompany(const TInternetPersonalDetails& details, const QString& company)
+{
+    return details.GetWorkplace().toLower().contains(company.toLower());
+}
+
+bool MatchesDates(const TInternetPersonalDetails& details, double from, double to)
+{
+    return details.GetStartDate() >= from && details.GetEndDate() <= to;
+}

@@ -113,3 +113,11 @@ void CombineResults(TfrInternetRecordList& list, TfrInternetRecordList& fresh, T
 QStringList SplitPIDList(const QString& text);
 // Whether the record's patient id equals one of the ids, ignoring case.
 bool MatchesPIDList(const TInternetPersonalDetails& details, const QStringList& ids);
+
+// The local searches of the open dialog over the records of the patient-details file; texts match as
+// parts, ignoring case. An empty name box places no condition.
+bool MatchesPID(const TInternetPersonalDetails& details, const QString& pid);
+bool MatchesName(const TInternetPersonalDetails& details, const QString& familyName,
+                 const QString& firstName);
+bool MatchesCompany(const TInternetPersonalDetails& details, const QString& company);
+bool MatchesDates(const TInternetPersonalDetails& details, double from, double to);

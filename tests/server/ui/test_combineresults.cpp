@@ -1,4 +1,5 @@
 #include "internetpersonaldetails.h"
+#include "sxdatetime.h"
 #include "uinternetlistframes.h"
 
 #include <QTreeWidget>
@@ -54,5 +55,30 @@ TEST(PIDList, TokensAndMatches)
     details.SetPatientID("H2");
     EXPECT_TRUE(MatchesPIDList(details, {"h1", "h2"}));
     EXPECT_FALSE(MatchesPIDList(details, {"h22", "2"}));
+}
+} // namespace
+
+namespace
+{
+TEST(LocalSearches, MatchPartsIgnoringCaseAndDatesWithin)
+{
+    TInternetPersonalDetails details;
+    details.SetPatientID("AB123");
+    details.SetFirstName("Anne");
+    details.SetFamilyName("McAdams");
+    details.SetWorkplace("Acme Paints");
+    details.SetStartDate(EncodeDate(2020, 1, 10));
+    details.SetEndDate(EncodeDate(2020, 2, 10));
+    EXPECT_TRUE(MatchesPID(details, "b12"));
+    EXPECT_FALSE(MatchesPID(details, "124"));
+    EXPECT_TRUE(MatchesName(details, "adam", ""));
+    EXPECT_TRUE(MatchesName(details, "", "ANN"));
+    EXPECT_TRUE(MatchesName(details, "mca", "nne"));
+    EXPECT_FALSE(MatchesName(details, "mca", "bob"));
+    EXPECT_TRUE(MatchesCompany(details, "paint"));
+    EXPECT_FALSE(MatchesCompany(details, "glue"));
+    EXPECT_TRUE(MatchesDates(details, EncodeDate(2020, 1, 10), EncodeDate(2020, 2, 10)));
+    EXPECT_FALSE(MatchesDates(details, EncodeDate(2020, 1, 11), EncodeDate(2020, 3, 1)));
+    EXPECT_FALSE(MatchesDates(details, EncodeDate(2019, 1, 1), EncodeDate(2020, 2, 9)));
 }
 } // namespace
