@@ -205,22 +205,22 @@ TInternetPersonalDetails* TfrInternetListFrame::SelectedDetails() const
     return selected.isEmpty() ? nullptr : DetailsAt(FList->indexOfTopLevelItem(selected.first()));
 }
 
-int TfrInternetListFrame::IndexOfServerPatientID(qint32 id) const
+int TfrInternetListFrame::IndexOfID(qint32 (TInternetPersonalDetails::*get)() const, qint32 id) const
 {
     for (int i = 0; i < FList->topLevelItemCount(); ++i)
-        if (const TInternetPersonalDetails* details = DetailsAt(i);
-            details && details->GetInternetPatientID() == id)
+        if (const TInternetPersonalDetails* details = DetailsAt(i); details && (details->*get)() == id)
             return i;
     return -1;
 }
 
+int TfrInternetListFrame::IndexOfServerPatientID(qint32 id) const
+{
+    return IndexOfID(&TInternetPersonalDetails::GetInternetPatientID, id);
+}
+
 int TfrInternetListFrame::IndexOfServerRecordID(qint32 id) const
 {
-    for (int i = 0; i < FList->topLevelItemCount(); ++i)
-        if (const TInternetPersonalDetails* details = DetailsAt(i);
-            details && details->GetInternetRecordID() == id)
-            return i;
-    return -1;
+    return IndexOfID(&TInternetPersonalDetails::GetInternetRecordID, id);
 }
 
 void TfrInternetListFrame::SelectRow(int index)

@@ -71,6 +71,8 @@ protected:
     int FSearchStart = -1;
 
 private:
+    int IndexOfID(qint32 (TInternetPersonalDetails::*get)() const, qint32 id) const;
+
     QList<TInternetListColumnKind> FKinds;
     bool FIncrementalSearch = true;
     bool FCheckBoxes = false;
