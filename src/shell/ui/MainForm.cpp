@@ -205,6 +205,10 @@ TMainForm::TMainForm(std::shared_ptr<TMRUSettings> recentFilesSettings, QWidget*
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    // Children going after this body (a file dialog's focused box) still move the focus, and the idle
+    // update's timer may already be gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(GetMdiArea(), nullptr, this, nullptr);
     // The server client must not keep the channels that go with the window.
     if (ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>())
         if (locator->GetChannel() == &FServerChannels->ROChannel)
