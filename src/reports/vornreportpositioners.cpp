@@ -564,5 +564,6 @@ std::unique_ptr<TVornReportPositionerFromLastCell> CreatePositioner(int type, qu
                 positioner->AddModifier(std::move(modifier));
         }
     }
+    positioner->ModifierBits = modifiers;
     return positioner;
 }
