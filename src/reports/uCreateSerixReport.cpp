@@ -274,6 +274,13 @@ void IncludeOnly(TInterpretation& settings, int exposure)
         exposures->GetItem(i)->SetIncluded(i == exposure);
 }
 
+// A table position with nothing in it.
+std::unique_ptr<TVornReportTableFormerCell> EmptyCell()
+{
+    return MakeTableFormerCell(MakeDoNothingCell(0, 0, cmtPixels, cmtPixels), -1, 1, 1, nullptr, 0, false,
+                               false);
+}
+
 template <class TGraphClass, class TMetafileClass> std::unique_ptr<TMetafileClass> MakeMetafileGraph()
 {
     return std::make_unique<TMetafileClass>(CreateGraph<TGraphClass>());
@@ -459,21 +466,29 @@ void TSerixReportGenerator::CreateGraphs(bool hideComplexScores, const TReferenc
     }
 
     FDailyGraph->Render();
-    for (auto& graph : FFromWakingGraphs) {
-        graph->GetGraph()->SetFromWakingData(FRecord, FScore, nullptr, uninterpreted);
-        graph->Render(device);
-    }
-    for (auto& graph : FHourGraphs) {
-        graph->GetGraph()->SetAverageHourData(FRecord, FScore, nullptr, uninterpreted);
-        graph->Render(device);
-    }
-    if (perExposure) {
-        for (int n = exposures - 1; n >= 0; --n)
-            CreateExposureGraphs(settings, n);
-    }
-    for (auto& graph : FNthDayGraphs) {
-        graph->GetGraph()->SetRecord(FRecord, FScore, nullptr);
-        graph->Render(device);
+    // The statistics of a score whose calculation did not finish are not fit to draw: its graphs stay
+    // without pictures, which no section shows.
+    const bool scored = FScore->GetIsCalculated();
+    if (scored) {
+        for (auto& graph : FFromWakingGraphs) {
+            graph->GetGraph()->SetFromWakingData(FRecord, FScore, nullptr, uninterpreted);
+            graph->Render(device);
+        }
+        for (auto& graph : FHourGraphs) {
+            graph->GetGraph()->SetAverageHourData(FRecord, FScore, nullptr, uninterpreted);
+            graph->Render(device);
+        }
+        if (perExposure) {
+            for (int n = exposures - 1; n >= 0; --n)
+                CreateExposureGraphs(settings, n);
+        }
+        for (auto& graph : FNthDayGraphs) {
+            graph->GetGraph()->SetRecord(FRecord, FScore, nullptr);
+            graph->Render(device);
+        }
+    } else {
+        FHourExposureGraphs->Clear();
+        FFromWakingExposureGraphs->Clear();
     }
     for (auto* graph : {FOnesGraph.get(), FTensGraph.get()}) {
         graph->GetGraph()->SetRecord(FRecord, uninterpreted, nullptr);
@@ -681,10 +696,11 @@ bool TSerixReportGenerator::AddAverageHourSection(bool newPage)
     };
     const int shiftKinds = FScore->GetPseudoDays()->CountShiftKinds();
     TGraphAverageHourRestWork& work = *FHourGraphs[0]->GetGraph();
-    if ((shiftKinds > 1 && work.HasWorkData()) || (shiftKinds == 0 && work.HasRestData()))
+    if (FHourGraphs[0]->GetMetafile() &&
+        ((shiftKinds > 1 && work.HasWorkData()) || (shiftKinds == 0 && work.HasRestData())))
         add(*FHourGraphs[0]);
     for (int i = 1; i < 4; ++i) {
-        if (FHourGraphs[i]->GetGraph()->HasWorkData())
+        if (FHourGraphs[i]->GetMetafile() && FHourGraphs[i]->GetGraph()->HasWorkData())
             add(*FHourGraphs[i]);
     }
     if (FHourExposureGraphs->GetCount() < 2)
@@ -710,10 +726,11 @@ bool TSerixReportGenerator::AddAverageHourFromWakingSection(bool newPage)
     };
     const int shiftKinds = FScore->GetPseudoDays()->CountShiftKinds();
     TGraphAverageHourFromWaking& work = *FFromWakingGraphs[0]->GetGraph();
-    if ((shiftKinds > 1 && work.HasWorkData()) || (shiftKinds == 0 && work.HasRestData()))
+    if (FFromWakingGraphs[0]->GetMetafile() &&
+        ((shiftKinds > 1 && work.HasWorkData()) || (shiftKinds == 0 && work.HasRestData())))
         add(*FFromWakingGraphs[0]);
     for (int i = 1; i < 4; ++i) {
-        if (FFromWakingGraphs[i]->GetGraph()->HasWorkData())
+        if (FFromWakingGraphs[i]->GetMetafile() && FFromWakingGraphs[i]->GetGraph()->HasWorkData())
             add(*FFromWakingGraphs[i]);
     }
     if (FFromWakingExposureGraphs->GetCount() < 2)
@@ -728,10 +745,10 @@ bool TSerixReportGenerator::AddNthDaySection(bool newPage)
     FNthDayGraphsAdded = 0;
     const int shiftKinds = FScore->GetPseudoDays()->CountShiftKinds();
     std::vector<TMetafileGraph*> graphs;
-    if (shiftKinds > 1 && FNthDayGraphs[0]->GetGraph()->HasPeriodData())
+    if (FNthDayGraphs[0]->GetMetafile() && shiftKinds > 1 && FNthDayGraphs[0]->GetGraph()->HasPeriodData())
         graphs.push_back(FNthDayGraphs[0].get());
     for (int i = 1; i < 4; ++i) {
-        if (FNthDayGraphs[i]->GetGraph()->HasPeriodData())
+        if (FNthDayGraphs[i]->GetMetafile() && FNthDayGraphs[i]->GetGraph()->HasPeriodData())
             graphs.push_back(FNthDayGraphs[i].get());
     }
     // Landscape only for pages that hold these graphs: the conclusions after an empty section stay in
@@ -960,7 +977,7 @@ void TSerixReportGenerator::AddDiurnalVariationTable()
     former.setCell(1, 4, text(QStringLiteral("Max"), 17));
     former.AppendRowCell(21, true);
     auto row = [&](const QString& name, const TExtendedMaxMinMeanTotalSDReadOnly& values) {
-        former.AddRow(Row(text(name, 17), nullptr, text(Fixed("%.0f", values.GetMin()), 17),
+        former.AddRow(Row(text(name, 17), EmptyCell(), text(Fixed("%.0f", values.GetMin()), 17),
                           text(Fixed("%.0f", values.GetMean()), 20),
                           text(Fixed("%.0f", values.GetMax()), 17)));
     };
@@ -1030,17 +1047,17 @@ void TSerixReportGenerator::AddWorkExposuresTable()
                     BooleanToText(exposure.GetIncluded(), QStringLiteral(" (in)"), QStringLiteral(" (out)")),
                 700, -1, cmtTenthsOfMillimetre, Commands(MakeStyleCommand(17), Spacings(20, 20, top, bottom)),
                 0, 1, 1, true, true),
-            nullptr,
+            EmptyCell(),
             MakeTableFormerCell(
                 MakeRectangleCell(50, 50, false, false, cmtTenthsOfMillimetre, cmtTenthsOfMillimetre), -1, 1,
                 1,
                 Commands(MakeBrushCommand(colour, Qt::SolidPattern), MakePenCommand(colour, Qt::SolidLine, 1),
                          Spacings(10, 10, swatchTop, swatchBottom)),
                 0, false, false),
-            nullptr,
+            EmptyCell(),
             MakeSingleLineTextFormerCell(text, -1, 1, 1, false, false,
                                          Commands(MakeStyleCommand(17), Spacings(20, 20, top, bottom)), 0),
-            nullptr,
+            EmptyCell(),
             MakeSingleLineTextFormerCell(
                 Format(
                     QStringLiteral("%d"),
