@@ -12,11 +12,14 @@
 #include "uMetafileGraphs.h"
 #include "uiusermessageprocessor.h"
 
+#include <vector>
+
 // Days from Monday 1 January 2007 as the day worker's fixture has them (waking 07:00, readings at 07:15,
 // 12:00, 17:00 and 22:00, bed 23:00), work from 08:00 to 16:00 in the exposure that exposureOfDay gives
-// (-1: a rest day), with the work day's readings lowered by drop.
+// (-1: a rest day), with the work day's readings after waking lowered by the exposure's drop.
 template <class F>
-void MakeShiftRecord(TSpirometryRecord& record, int days, F exposureOfDay, Single drop = 80)
+void MakeShiftRecord(TSpirometryRecord& record, int days, F exposureOfDay,
+                     const std::vector<Single>& drops = {80, 80})
 {
     TSpirometryList* timeline = record.GetTimeline();
     const TDateTime monday = EncodeDate(2007, 1, 1);
@@ -30,7 +33,7 @@ void MakeShiftRecord(TSpirometryRecord& record, int days, F exposureOfDay, Singl
             timeline->AddStartWork(exposure, date + EncodeTime(8, 0, 0, 0));
         for (int r = 0; r < 4; ++r)
             timeline->AddReading(date + EncodeTime(clocks[r][0], clocks[r][1], 0, 0), 1, {rtPEF},
-                                 {exposure >= 0 && r > 0 ? restValues[r] - drop : restValues[r]}, {T3SYes});
+                                 {exposure >= 0 && r > 0 ? restValues[r] - drops.at(static_cast<size_t>(exposure)) : restValues[r]}, {T3SYes});
         if (exposure >= 0)
             timeline->AddEvent(etEndWork, date + EncodeTime(16, 0, 0, 0));
         timeline->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));
@@ -110,6 +113,9 @@ public:
 class TTestReportGenerator : public TSerixReportGenerator
 {
 public:
+    using TSerixReportGenerator::FFromWakingExposureGraphs;
+    using TSerixReportGenerator::FHourExposureGraphs;
+
     TPictureNames PictureNames() const
     {
         TPictureNames names;

@@ -25,12 +25,17 @@ void FourWeeks(TSpirometryRecord& record, Single predicted = 500)
     MakeShiftRecord(record, 28, Weekdays);
 }
 
-void TwoExposureWeeks(TSpirometryRecord& record)
+void TwoExposureWeeks(TSpirometryRecord& record, std::vector<Single> drops)
 {
     SetFixturePatient(record, QStringLiteral("Test Baker"), QStringLiteral("T0009"), 500,
                       QStringLiteral("Bakery"), 255);
     record.GetDemographic()->AddWorkExposure(QStringLiteral("Flour"), true, 65280);
-    MakeShiftRecord(record, 28, TwoExposures);
+    MakeShiftRecord(record, 28, TwoExposures, std::move(drops));
+}
+
+void TwoExposureWeeks(TSpirometryRecord& record)
+{
+    TwoExposureWeeks(record, {80, 80});
 }
 
 bool HasLine(const QStringList& lines, const QString& text)
@@ -167,7 +172,7 @@ TEST(RecordReport, TwoExposuresGetTheirGraphsAndTable)
         EXPECT_FALSE(HasPart(dump, QStringLiteral("exposure")));
         EXPECT_TRUE(Block(dump, QStringLiteral("Work Exposures")).isEmpty());
     }
-    TRecordReport two(TwoExposureWeeks);
+    TRecordReport two([](TSpirometryRecord& r) { TwoExposureWeeks(r); });
     two.Build();
     const QStringList dump = two.Dump();
     EXPECT_EQ(Skeleton(dump).mid(2, 6),
@@ -187,4 +192,179 @@ TEST(RecordReport, TwoExposuresGetTheirGraphsAndTable)
                                   "[3,6] {Style 17; Spacings 20,20,1,10} Text \"8\""};
     for (const QString& line : expected)
         EXPECT_TRUE(HasLine(table, line)) << line.toStdString() << "\n" << table.join('\n').toStdString();
+}
+
+// Half scale: the watermark before the daily graph, after the first graph of each graph section and on
+// the patient details.
+TEST(RecordReport, HalfScaleWatermarksEveryGraphSectionAndThePatientDetails)
+{
+    TWatermarks watermarks;
+    TRecordReport report([](TSpirometryRecord& r) {
+        TwoExposureWeeks(r);
+        r.GetDemographic()->SetHalfScale(T3SYes);
+    });
+    report.Build(true);
+    EXPECT_EQ(Skeleton(report.Dump()),
+              QStringList({"Watermark 2", "down CenterWidth: Picture daily", "Orientation portrait",
+                           "down PageDown+LeftOfPage+TopOfPage+CenterWidth: Picture hour day", "Watermark 2",
+                           "down: Picture hour exposure Bakery", "down: Picture hour exposure Flour",
+                           "Orientation portrait",
+                           "down PageDown+LeftOfPage+TopOfPage+CenterWidth: Picture waking day", "Watermark 2",
+                           "down LeftOfPage+CenterWidth: Picture waking exposure Bakery",
+                           "down LeftOfPage+CenterWidth: Picture waking exposure Flour",
+                           "Orientation landscape",
+                           "down PageDown+LeftOfPage+TopOfPage+CenterHeight: Picture nth day", "Watermark 2",
+                           "Orientation portrait",
+                           "down PageDown+LeftOfReport+TopOfPage: Paragraph \"Patient Details\"",
+                           "Watermark 2"}));
+}
+
+// Without a predicted value: the diurnal variation by the whole-record mean, the absolute difference
+// with its sentence, and the sentence that there is no predicted value among the scores' header.
+TEST(RecordReport, PredictedZeroGivesAbsoluteDifferencesAndSaysSo)
+{
+    TRecordReport report([](TSpirometryRecord& r) { FourWeeks(r, 0); });
+    report.Build();
+    const QStringList dump = report.Dump();
+    EXPECT_TRUE(HasPart(Block(dump, QStringLiteral("Diurnal Variation")), QStringLiteral("\"By Whole Record Mean\"")));
+    const QStringList scores = Block(dump, QStringLiteral("Scores"));
+    const QStringList expected = {
+        "Style 16",
+        "Style 7",
+        "down: Paragraph \"92% of workers with optimal data and a positive Serix score will have occupational "
+        "asthma.\"",
+        "down: Paragraph \"There is no predicted PEF for this record.\"",
+        "down: Table 9x2",
+        "[2,0] {Style 17; Spacings 0,70,0,0} Paragraph \"Rest - Work PEF Difference Absolute\"",
+        "[2,1] {Style 20; Spacings 20,70,0,0} Text \"60 l/min\"",
+        "[3,0 1x2] {Style 0; Spacings 100,0,10,0 keep-left} Paragraph \"98% of workers with optimal data and a "
+        "score >= 15.7 will have occupational asthma.\""};
+    for (const QString& line : expected)
+        EXPECT_TRUE(HasLine(scores, line)) << line.toStdString() << "\n" << scores.join('\n').toStdString();
+    EXPECT_FALSE(HasPart(scores, QStringLiteral("Percent Predicted")));
+    EXPECT_TRUE(HasLine(Block(dump, QStringLiteral("Patient Details")),
+                        QStringLiteral("[4,1] {Style 17} Text \"0\"")));
+}
+
+// Deleted comments and opinions are left out; a comment's lines are rows of their own; when nothing is
+// left (every entry deleted, or a comment without a line) there is no table and the report builds.
+TEST(RecordReport, OpinionsAndCommentsLeaveOutDeletedOnesAndNeverMakeAnEmptyTable)
+{
+    TRecordReport report([](TSpirometryRecord& r) {
+        FourWeeks(r);
+        AddComment(r, QStringLiteral("Old comment"), true);
+        AddComment(r, QStringLiteral("Cold on Monday\r\nBetter by Friday\r\n"));
+        AddOpinion(r, QStringLiteral("Occupational\nat work"));
+        AddOpinion(r, QStringLiteral("Withdrawn"), true);
+    });
+    report.Build(true);
+    const QString probable = ExpertScoreText(esProbable);
+    EXPECT_EQ(Block(report.Dump(), QStringLiteral("Opinions And Comments")),
+              QStringList({"TableObject keep 1", "down LeftOfPage: Paragraph \"Opinions And Comments\"",
+                           "Style 10", "down: Rectangle 100x0", "down: Table 3x1",
+                           "[0,0] {Style 0; Spacings 0,0,0,0} Vertical",
+                           "down: Shrinking \"" + probable + "\"", "down: Shrinking \"Occupational\"",
+                           "down: Shrinking \"at work\"", "[1,0] {Style 0} Paragraph \"Cold on Monday\"",
+                           "[2,0] {Style 0} Paragraph \"Better by Friday\""}));
+
+    using TMake = void (*)(TSpirometryRecord&);
+    const TMake nothingLeft[] = {
+        [](TSpirometryRecord& r) {
+            FourWeeks(r);
+            AddComment(r, QStringLiteral("Gone"), true);
+            AddOpinion(r, QStringLiteral("Gone too"), true);
+        },
+        [](TSpirometryRecord& r) {
+            FourWeeks(r);
+            AddComment(r, QString());
+        },
+    };
+    for (TMake make : nothingLeft) {
+        TRecordReport empty(make);
+        empty.Build(true);
+        EXPECT_TRUE(Block(empty.Dump(), QStringLiteral("Opinions And Comments")).isEmpty());
+        EXPECT_TRUE(empty.Generator.GetConclusionsSectionAdded());
+    }
+}
+
+// The stored mode takes effect: Advanced adds the instruction and the interpretation's summary,
+// Research the two research scores; only Basic mode has the predictive sentence rows, and Research
+// not even the one on the Serix score.
+TEST(RecordReport, AdvancedAndResearchModesAddTheirRows)
+{
+    struct Case {
+        TUserInterfaceMode Mode;
+        bool Instruction;
+        bool ResearchRows;
+        bool Sentences;
+    };
+    const Case cases[] = {
+        {uimBasic, false, false, true},
+        {uimAdvanced, true, false, false},
+        {uimResearch, true, true, false},
+    };
+    for (const Case& c : cases) {
+        TMode mode(c.Mode);
+        TRecordReport report([](TSpirometryRecord& r) {
+            FourWeeks(r);
+            r.GetDemographic()->SetInstruction(itBySpecialist);
+        });
+        report.Build();
+        const QStringList dump = report.Dump();
+        const QStringList details = Block(dump, QStringLiteral("Patient Details"));
+        EXPECT_EQ(HasPart(details, QStringLiteral("\"Instruction\"")), c.Instruction) << c.Mode;
+        const QString interpretation = details.last();
+        if (c.Mode == uimBasic)
+            EXPECT_TRUE(interpretation.endsWith(QStringLiteral("Paragraph \"Pseudo Day \"Interpreted\"\"")));
+        else
+            EXPECT_TRUE(interpretation.contains(QStringLiteral("Paragraph \"PEF, "))) << interpretation.toStdString();
+        const QStringList scores = Block(dump, QStringLiteral("Scores"));
+        EXPECT_EQ(HasPart(scores, QStringLiteral("\"Serix score, Highest 3 consecutive quality complexes\"")),
+                  c.ResearchRows);
+        EXPECT_EQ(HasPart(scores, QStringLiteral("\"ABC (Area Between Curves) Clock Time (suboptimal data)\"")),
+                  c.ResearchRows);
+        EXPECT_EQ(HasPart(scores, QStringLiteral("Spacings 100,0,10,0 keep-left")), c.Sentences) << c.Mode;
+        EXPECT_EQ(HasPart(scores, QStringLiteral("positive Serix score")), c.Mode != uimResearch);
+    }
+}
+
+// The document of a build lives through the next build as the previous one, and goes with the one
+// after.
+TEST(RecordReport, ThePreviousDocumentLivesUntilTheNextBuild)
+{
+    TRecordReport report([](TSpirometryRecord& r) { FourWeeks(r); });
+    report.Build();
+    TVornReportDocument* first = report.Generator.GetDocument();
+    report.Build();
+    EXPECT_EQ(report.Generator.GetPreviousDocument(), first);
+    EXPECT_GT(first->GetCount(), 0);
+    TVornReportDocument* second = report.Generator.GetDocument();
+    report.Build();
+    EXPECT_EQ(report.Generator.GetPreviousDocument(), second);
+}
+
+// Each exposure's curves are its own work days against the record's rest days: the exposure without a
+// drop shows none, the one with a large drop shows drops by the clock and from waking, in both versions
+// of the timepoint analysis.
+TEST(RecordReport, EachExposureIsComparedWithTheRecordsRestDays)
+{
+    TRecordReport report([](TSpirometryRecord& r) { TwoExposureWeeks(r, {0, 120}); });
+    TTestReportGenerator& generator = report.Build();
+    ASSERT_EQ(generator.FHourExposureGraphs->GetCount(), 2);
+    ASSERT_EQ(generator.FFromWakingExposureGraphs->GetCount(), 2);
+    struct Expect {
+        int Index;
+        QString Name;
+        bool Drops;
+    };
+    for (const Expect& e : {Expect{0, "Bakery", false}, Expect{1, "Flour", true}}) {
+        TGraphAverageHourRestWE& hour = *generator.FHourExposureGraphs->GetMetafileGraph(e.Index)->GetGraph();
+        EXPECT_EQ(hour.GetExposure()->GetName(), e.Name);
+        EXPECT_EQ(hour.GetWorkSlots()->GetSignificantDropCount() > 0, e.Drops) << e.Name.toStdString();
+        EXPECT_EQ(hour.GetWorkSlotsV2()->GetSignificantDropCountV2() > 0, e.Drops) << e.Name.toStdString();
+        TGraphAverageHourFromWakingRestWE& waking =
+            *generator.FFromWakingExposureGraphs->GetMetafileGraph(e.Index)->GetGraph();
+        EXPECT_EQ(waking.GetWorkSlots()->GetSignificantDropCount() > 0, e.Drops) << e.Name.toStdString();
+        EXPECT_EQ(waking.GetWorkSlots()->GetSignificantDropCountV2() > 0, e.Drops) << e.Name.toStdString();
+    }
 }
