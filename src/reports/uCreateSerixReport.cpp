@@ -1124,7 +1124,7 @@ void TSerixReportGenerator::AddScoreDetails()
         if (text.isEmpty())
             return;
         former.AddRow(
-            Row(MakeParagraphFormerCell(text, 100, -1, cmtPercentOfColumnShare, 2, 1, true, true,
+            Row(MakeParagraphFormerCell(text, 100, -1, cmtPercentOfRemainingWidth, 2, 1, true, true,
                                         Commands(MakeStyleCommand(0), Spacings(100, 0, 10, 0, true)), 0),
                 nullptr));
     };

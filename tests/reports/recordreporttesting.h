@@ -33,7 +33,10 @@ void MakeShiftRecord(TSpirometryRecord& record, int days, F exposureOfDay,
             timeline->AddStartWork(exposure, date + EncodeTime(8, 0, 0, 0));
         for (int r = 0; r < 4; ++r)
             timeline->AddReading(date + EncodeTime(clocks[r][0], clocks[r][1], 0, 0), 1, {rtPEF},
-                                 {exposure >= 0 && r > 0 ? restValues[r] - drops.at(static_cast<size_t>(exposure)) : restValues[r]}, {T3SYes});
+                                 {exposure >= 0 && r > 0
+                                      ? restValues[r] - drops.at(static_cast<size_t>(exposure))
+                                      : restValues[r]},
+                                 {T3SYes});
         if (exposure >= 0)
             timeline->AddEvent(etEndWork, date + EncodeTime(16, 0, 0, 0));
         timeline->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));

@@ -1,6 +1,9 @@
 #include "recordreporttesting.h"
 
 #include "SerixConstants.h"
+#include "sxmetafile.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -204,19 +207,18 @@ TEST(RecordReport, HalfScaleWatermarksEveryGraphSectionAndThePatientDetails)
         r.GetDemographic()->SetHalfScale(T3SYes);
     });
     report.Build(true);
-    EXPECT_EQ(Skeleton(report.Dump()),
-              QStringList({"Watermark 2", "down CenterWidth: Picture daily", "Orientation portrait",
-                           "down PageDown+LeftOfPage+TopOfPage+CenterWidth: Picture hour day", "Watermark 2",
-                           "down: Picture hour exposure Bakery", "down: Picture hour exposure Flour",
-                           "Orientation portrait",
-                           "down PageDown+LeftOfPage+TopOfPage+CenterWidth: Picture waking day", "Watermark 2",
-                           "down LeftOfPage+CenterWidth: Picture waking exposure Bakery",
-                           "down LeftOfPage+CenterWidth: Picture waking exposure Flour",
-                           "Orientation landscape",
-                           "down PageDown+LeftOfPage+TopOfPage+CenterHeight: Picture nth day", "Watermark 2",
-                           "Orientation portrait",
-                           "down PageDown+LeftOfReport+TopOfPage: Paragraph \"Patient Details\"",
-                           "Watermark 2"}));
+    EXPECT_EQ(
+        Skeleton(report.Dump()),
+        QStringList({"Watermark 2", "down CenterWidth: Picture daily", "Orientation portrait",
+                     "down PageDown+LeftOfPage+TopOfPage+CenterWidth: Picture hour day", "Watermark 2",
+                     "down: Picture hour exposure Bakery", "down: Picture hour exposure Flour",
+                     "Orientation portrait",
+                     "down PageDown+LeftOfPage+TopOfPage+CenterWidth: Picture waking day", "Watermark 2",
+                     "down LeftOfPage+CenterWidth: Picture waking exposure Bakery",
+                     "down LeftOfPage+CenterWidth: Picture waking exposure Flour", "Orientation landscape",
+                     "down PageDown+LeftOfPage+TopOfPage+CenterHeight: Picture nth day", "Watermark 2",
+                     "Orientation portrait",
+                     "down PageDown+LeftOfReport+TopOfPage: Paragraph \"Patient Details\"", "Watermark 2"}));
 }
 
 // Without a predicted value: the diurnal variation by the whole-record mean, the absolute difference
@@ -226,18 +228,21 @@ TEST(RecordReport, PredictedZeroGivesAbsoluteDifferencesAndSaysSo)
     TRecordReport report([](TSpirometryRecord& r) { FourWeeks(r, 0); });
     report.Build();
     const QStringList dump = report.Dump();
-    EXPECT_TRUE(HasPart(Block(dump, QStringLiteral("Diurnal Variation")), QStringLiteral("\"By Whole Record Mean\"")));
+    EXPECT_TRUE(HasPart(Block(dump, QStringLiteral("Diurnal Variation")),
+                        QStringLiteral("\"By Whole Record Mean\"")));
     const QStringList scores = Block(dump, QStringLiteral("Scores"));
     const QStringList expected = {
         "Style 16",
         "Style 7",
-        "down: Paragraph \"92% of workers with optimal data and a positive Serix score will have occupational "
+        "down: Paragraph \"92% of workers with optimal data and a positive Serix score will have "
+        "occupational "
         "asthma.\"",
         "down: Paragraph \"There is no predicted PEF for this record.\"",
         "down: Table 9x2",
         "[2,0] {Style 17; Spacings 0,70,0,0} Paragraph \"Rest - Work PEF Difference Absolute\"",
         "[2,1] {Style 20; Spacings 20,70,0,0} Text \"60 l/min\"",
-        "[3,0 1x2] {Style 0; Spacings 100,0,10,0 keep-left} Paragraph \"98% of workers with optimal data and a "
+        "[3,0 1x2] {Style 0; Spacings 100,0,10,0 keep-left} Paragraph \"98% of workers with optimal data and "
+        "a "
         "score >= 15.7 will have occupational asthma.\""};
     for (const QString& line : expected)
         EXPECT_TRUE(HasLine(scores, line)) << line.toStdString() << "\n" << scores.join('\n').toStdString();
@@ -259,13 +264,13 @@ TEST(RecordReport, OpinionsAndCommentsLeaveOutDeletedOnesAndNeverMakeAnEmptyTabl
     });
     report.Build(true);
     const QString probable = ExpertScoreText(esProbable);
-    EXPECT_EQ(Block(report.Dump(), QStringLiteral("Opinions And Comments")),
-              QStringList({"TableObject keep 1", "down LeftOfPage: Paragraph \"Opinions And Comments\"",
-                           "Style 10", "down: Rectangle 100x0", "down: Table 3x1",
-                           "[0,0] {Style 0; Spacings 0,0,0,0} Vertical",
-                           "down: Shrinking \"" + probable + "\"", "down: Shrinking \"Occupational\"",
-                           "down: Shrinking \"at work\"", "[1,0] {Style 0} Paragraph \"Cold on Monday\"",
-                           "[2,0] {Style 0} Paragraph \"Better by Friday\""}));
+    EXPECT_EQ(
+        Block(report.Dump(), QStringLiteral("Opinions And Comments")),
+        QStringList({"TableObject keep 1", "down LeftOfPage: Paragraph \"Opinions And Comments\"", "Style 10",
+                     "down: Rectangle 100x0", "down: Table 3x1", "[0,0] {Style 0; Spacings 0,0,0,0} Vertical",
+                     "down: Shrinking \"" + probable + "\"", "down: Shrinking \"Occupational\"",
+                     "down: Shrinking \"at work\"", "[1,0] {Style 0} Paragraph \"Cold on Monday\"",
+                     "[2,0] {Style 0} Paragraph \"Better by Friday\""}));
 
     using TMake = void (*)(TSpirometryRecord&);
     const TMake nothingLeft[] = {
@@ -317,12 +322,14 @@ TEST(RecordReport, AdvancedAndResearchModesAddTheirRows)
         if (c.Mode == uimBasic)
             EXPECT_TRUE(interpretation.endsWith(QStringLiteral("Paragraph \"Pseudo Day \"Interpreted\"\"")));
         else
-            EXPECT_TRUE(interpretation.contains(QStringLiteral("Paragraph \"PEF, "))) << interpretation.toStdString();
+            EXPECT_TRUE(interpretation.contains(QStringLiteral("Paragraph \"PEF, ")))
+                << interpretation.toStdString();
         const QStringList scores = Block(dump, QStringLiteral("Scores"));
         EXPECT_EQ(HasPart(scores, QStringLiteral("\"Serix score, Highest 3 consecutive quality complexes\"")),
                   c.ResearchRows);
-        EXPECT_EQ(HasPart(scores, QStringLiteral("\"ABC (Area Between Curves) Clock Time (suboptimal data)\"")),
-                  c.ResearchRows);
+        EXPECT_EQ(
+            HasPart(scores, QStringLiteral("\"ABC (Area Between Curves) Clock Time (suboptimal data)\"")),
+            c.ResearchRows);
         EXPECT_EQ(HasPart(scores, QStringLiteral("Spacings 100,0,10,0 keep-left")), c.Sentences) << c.Mode;
         EXPECT_EQ(HasPart(scores, QStringLiteral("positive Serix score")), c.Mode != uimResearch);
     }
@@ -366,5 +373,33 @@ TEST(RecordReport, EachExposureIsComparedWithTheRecordsRestDays)
             *generator.FFromWakingExposureGraphs->GetMetafileGraph(e.Index)->GetGraph();
         EXPECT_EQ(waking.GetWorkSlots()->GetSignificantDropCount() > 0, e.Drops) << e.Name.toStdString();
         EXPECT_EQ(waking.GetWorkSlots()->GetSignificantDropCountV2() > 0, e.Drops) << e.Name.toStdString();
+    }
+}
+
+// The 28-day fixture on the screen: one page per section, each page drawn to a PNG file to look at.
+TEST(RecordReport, TheDayWorkersScreenReportDrawsAPagePerSection)
+{
+    TRecordReport report("dayworker.sxf");
+    ASSERT_EQ(report.Record().GetTimeline()->GetFirstDate(), EncodeDate(2007, 1, 1));
+    const TReferenceDevice device = ScreenReferenceDevice();
+    TTestReportGenerator& generator = report.Build(false, device);
+    TVornReportScreenDrawer drawer(device, 500, 500);
+    QStringList errors;
+    drawer.SetErrorSink([&](const QString& m) { errors << m; });
+    drawer.DrawMeasuring(*generator.GetDocument(), generator.GetStyle());
+    drawer.DrawFinal(*generator.GetDocument(), generator.GetStyle());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_EQ(drawer.GetPageCount(), 5);
+    for (int i = 0; i < drawer.GetPageCount(); ++i) {
+        const TMetafile& page = *drawer.GetPage(i)->GetMetafile();
+        EXPECT_GT(page.GetWidth(), 200);
+        EXPECT_GT(page.GetHeight(), 300);
+        QImage image(page.GetWidth(), page.GetHeight(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        page.Play(painter, QRectF(0, 0, page.GetWidth(), page.GetHeight()));
+        painter.end();
+        EXPECT_TRUE(
+            image.save(QStringLiteral(SX_BINARY_DIR "/tests/reports/dayworker-report-%1.png").arg(i + 1)));
     }
 }
