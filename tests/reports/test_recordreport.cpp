@@ -2,8 +2,12 @@
 
 #include "SerixConstants.h"
 #include "sxmetafile.h"
+#include "sxprinting.h"
+#include "vornreportprinterdrawer.h"
 
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -402,4 +406,69 @@ TEST(RecordReport, TheDayWorkersScreenReportDrawsAPagePerSection)
         EXPECT_TRUE(
             image.save(QStringLiteral(SX_BINARY_DIR "/tests/reports/dayworker-report-%1.png").arg(i + 1)));
     }
+}
+
+namespace
+{
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+} // namespace
+
+// The 28-day fixture's report built for the printer and printed through the printer drawer into a PDF
+// file: four sheets (the daily graph, the clock-hour graph sharing its sheet with the from-waking one,
+// the Nth-day graph on a landscape sheet, the conclusions), the record's footer with "Page n of N" on
+// every one, and each sheet drawn to PNG to look at.
+TEST(RecordReport, TheDayWorkersReportPrintsToAPdfFile)
+{
+    const QString file = QStringLiteral(SX_BINARY_DIR "/tests/reports/dayworker-report.pdf");
+    TPageSetup setup;
+    TPdfFilePrintTarget target(file, setup, 300);
+    target.SetTitle(QStringLiteral("Serix report"));
+
+    TRecordReport report("dayworker.sxf");
+    TTestReportGenerator& generator = report.Build(true, target.GetDevice());
+    TVornReportPrinterDrawer drawer;
+    drawer.SetPrintTarget(&target);
+    QStringList errors;
+    drawer.SetErrorSink([&](const QString& m) { errors << m; });
+    drawer.PrepareForPrinter(*generator.GetDocument(), generator.GetStyle(), setup);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const int pages = drawer.GetPageCount();
+    ASSERT_EQ(pages, 4);
+    drawer.Print(false, -1, -1, 1, false, false);
+
+    const QString info =
+        RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), "1", "-l", QString::number(pages), file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))))
+        << info.toStdString();
+    QStringList landscape;
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(QStringLiteral("Page\\s+(\\d+) size:\\s+842 x 595")).globalMatch(info))
+        landscape << m.captured(1);
+    EXPECT_EQ(landscape, QStringList{"3"}) << info.toStdString();
+
+    const QStringList onPage = {"Bakery", "Average Hour for Rest and Day Shift days", "Mean day of period",
+                                "Patient Details"};
+    for (int page = 1; page <= pages; ++page) {
+        const QString text =
+            RunTool(QStringLiteral("pdftotext"),
+                    {"-f", QString::number(page), "-l", QString::number(page), "-layout", file, "-"});
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("01/01/2007 - 28/01/2007, Test Dayworker, T0001"))) << page;
+        if (page <= onPage.size())
+            EXPECT_TRUE(text.contains(onPage[page - 1])) << page << "\n" << text.toStdString();
+    }
+    const QString all = RunTool(QStringLiteral("pdftotext"), {file, "-"}).simplified();
+    EXPECT_TRUE(all.contains(QStringLiteral("86% of workers with optimal data and a score >= 3.3 will have "
+                                            "occupational asthma.")))
+        << all.toStdString();
+    RunTool(
+        QStringLiteral("pdftoppm"),
+        {"-r", "50", "-png", file, QStringLiteral(SX_BINARY_DIR "/tests/reports/dayworker-report-sheet")});
 }
