@@ -356,17 +356,19 @@ TSerixReportGenerator::ScoreWith(const TInterpretationReadOnly& settings) const
 
 void TSerixReportGenerator::Interpret()
 {
-    FUninterpretedScore = std::make_unique<TCalculateSerix2bScore>();
+    // The graphs of the last build borrow its score: a failure here leaves that build whole.
+    auto score = std::make_unique<TCalculateSerix2bScore>();
     const TDemographicReadOnly& header = *FRecord->GetDemographic();
-    TInterpreter& interpreter = FUninterpretedScore->GetInterpreter();
+    TInterpreter& interpreter = score->GetInterpreter();
     interpreter.SetInterpretation(*header.GetNoInterpretation(), *FRecord);
     interpreter.GetInterpretation()->SetExcludeMarkedReadings(
         header.GetInterpretation()->GetExcludeMarkedReadings());
     TInterpretationContainer before;
     before.GetInterpretation()->Assign(*interpreter.GetInterpretationReadOnly());
-    FUninterpretedScore->CalculateForRecord(*FRecord, Messages());
+    score->CalculateForRecord(*FRecord, Messages());
     if (!interpreter.GetInterpretationReadOnly()->SameAs(*before.GetReadOnly()))
         throw Exception(QStringLiteral("Could not solar interpret data."));
+    FUninterpretedScore = std::move(score);
 }
 
 void TSerixReportGenerator::Reset()
