@@ -15,8 +15,8 @@ constexpr int MaxMacroArguments = 30;
 
 [[noreturn]] void CannotConvert(const char* type)
 {
-    throw EVornComException(QStringLiteral("Could not convert variant of type (String) into type (%1)")
-                                .arg(QLatin1String(type)));
+    throw EVornComException(
+        QStringLiteral("Could not convert variant of type (String) into type (%1)").arg(QLatin1String(type)));
 }
 
 QString TemplatePath(const QString& name)

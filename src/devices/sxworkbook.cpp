@@ -81,7 +81,8 @@ public:
             return;
         FRow = row->getInt() + 1;
         FColumn = column->getInt() + 1;
-        if (FRow < 1 || FRow > TWorkbookServer::MaxRows || FColumn < 1 || FColumn > TWorkbookServer::MaxColumns)
+        if (FRow < 1 || FRow > TWorkbookServer::MaxRows || FColumn < 1 ||
+            FColumn > TWorkbookServer::MaxColumns)
             return;
         FInCell = true;
         const auto* type = props["librevenge:value-type"];
@@ -262,7 +263,8 @@ void TWorkbookServer::WorkbooksOpen(const QString& fileName, int, bool)
     TWorkbook workbook;
     QString reason;
     if (!ReadSpreadsheetFile(fileName, workbook.Sheets, reason)) {
-        FLastFailure = QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(fileName)) + NotReadable + reason;
+        FLastFailure =
+            QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(fileName)) + NotReadable + reason;
         throw EVornComException(FLastFailure);
     }
     FWorkbooks.push_back(std::move(workbook));
@@ -302,7 +304,8 @@ TWorkbook& TWorkbookServer::Active()
 const TWorkbook& TWorkbookServer::Active() const
 {
     if (FWorkbooks.empty())
-        throw EVornComException(FLastFailure.isEmpty() ? NoWorkbook : NoWorkbook + QStringLiteral(": ") + FLastFailure);
+        throw EVornComException(FLastFailure.isEmpty() ? NoWorkbook
+                                                       : NoWorkbook + QStringLiteral(": ") + FLastFailure);
     return FWorkbooks.back();
 }
 
@@ -360,8 +363,9 @@ bool TWorkbookServer::ReadSpreadsheetFile(const QString& fileName, std::vector<T
     const libwps::WPSResult result = libwps::WPSDocument::parse(&stream, &collector, nullptr, nullptr);
     if (result != libwps::WPS_OK || sheets.empty()) {
         sheets.clear();
-        reason = result == libwps::WPS_ENCRYPTION_ERROR ? QStringLiteral("the file is protected by a password")
-                                                        : QStringLiteral("the spreadsheet is damaged");
+        reason = result == libwps::WPS_ENCRYPTION_ERROR
+                     ? QStringLiteral("the file is protected by a password")
+                     : QStringLiteral("the spreadsheet is damaged");
         return false;
     }
     return true;
@@ -420,7 +424,8 @@ public:
                 if (SpreadsheetSerial(value.Number, serial)) {
                     const TDecodedDateTime t = DecodeDateTime(value.Number);
                     const bool midnight = t.Hour == 0 && t.Minute == 0 && t.Second == 0 && t.MSec == 0;
-                    error = worksheet_write_number(worksheet, row, column, serial, midnight ? FDate : FDateTime);
+                    error =
+                        worksheet_write_number(worksheet, row, column, serial, midnight ? FDate : FDateTime);
                 } else {
                     error = WriteText(worksheet, row, column, DateTimeToStr(value.Number));
                 }
@@ -487,7 +492,8 @@ QString TWorkbookServer::WriteNew(const TWorkbook& workbook)
     const QString stem = folder + u'/' + workbook.Sheets.front().Name + u' ' +
                          FormatDateTime(QStringLiteral("yyyy-mm-dd hh-nn-ss"), Now());
     for (int n = 1; n <= 1000; ++n) {
-        const QString name = stem + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".xlsx");
+        const QString name =
+            stem + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".xlsx");
         // Never over another file: the rename refuses a name that is taken.
         if (QFile::rename(part.fileName(), name))
             return name;

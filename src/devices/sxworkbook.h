@@ -72,10 +72,10 @@ struct TWorkbook {
 class TWorkbookServer : public IWorkbookApplication
 {
 public:
-    static const QString NoMacros;      // followed by the macro's name
-    static const QString NoWorkbook;    // a cell member with no workbook open
-    static const QString NotReadable;   // "... could not be read: " and the reason
-    static const QString NotOpened;     // the written file's name, then this
+    static const QString NoMacros;    // followed by the macro's name
+    static const QString NoWorkbook;  // a cell member with no workbook open
+    static const QString NotReadable; // "... could not be read: " and the reason
+    static const QString NotOpened;   // the written file's name, then this
     static constexpr int MaxRows = 1048576;
     static constexpr int MaxColumns = 16384;
 

@@ -34,7 +34,8 @@ double ValueOf(TSpecificComObject& spreadsheet, int row, int column)
         return 0;
     const double value = spreadsheet.GetCellFloat(row, column);
     if (!std::isfinite(value) || std::fabs(value) * 60 > FLT_MAX)
-        throw Exception(QStringLiteral("The value in row %1, column %2 is out of range").arg(row).arg(column));
+        throw Exception(
+            QStringLiteral("The value in row %1, column %2 is out of range").arg(row).arg(column));
     return value;
 }
 
@@ -139,7 +140,8 @@ bool TMicroMedical::CheckUnitIdCell(TSpecificComObject& spreadsheet, IProcessUse
     return false;
 }
 
-void TMicroMedical::ReadHeader(const QString& fileName, TSpirometryRecord& record, TSpecificComObject& spreadsheet)
+void TMicroMedical::ReadHeader(const QString& fileName, TSpirometryRecord& record,
+                               TSpecificComObject& spreadsheet)
 {
     record.SetFileName(ReplaceExtension(fileName, QStringLiteral(".SD1")));
     record.GetCorvaneHeader()->SetSourceFile(fileName);
