@@ -53,19 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           "a record handed out with an error");
 
     TCheckMessages readBack;
-    for (int i = 0; i < records.GetCount(); ++i) {
-        std::unique_ptr<TSpirometryRecordContainer> record(
-            static_cast<TSpirometryRecordContainer*>(records.GetObject(i)));
-        const TSpirometryRecordReadOnly* r = record->GetRecordReadOnly();
-        Check(r->GetUpdateCount() == 0, "a record handed out with its batch of changes open");
-        Check(r->GetDemographic()->GetMeterType() == mtOtherLinear, "a record of another meter");
-        const TSpirometryListReadOnly* timeline = r->GetTimeline();
-        for (int j = 0; j < timeline->GetCount(); ++j) {
-            const TSpirometryReadingReadOnly* reading = timeline->GetReading(j);
-            for (int slot : {0, 1, 4})
-                Check(std::isfinite(reading->GetValue(slot)), "a reading without finite values");
-        }
-        CheckReadsBack(*record, readBack);
-    }
+    CheckHandedOutRecords(records, mtOtherLinear, {0, 1, 4}, readBack);
     return 0;
 }
