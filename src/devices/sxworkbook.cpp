@@ -18,6 +18,7 @@
 #include <libwps/libwps.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 
 const QString TWorkbookServer::NoMacros = QStringLiteral("This spreadsheet program runs no macros: ");
@@ -234,6 +235,7 @@ void TWorkbookServer::SetVisible(bool visible)
 void TWorkbookServer::Quit()
 {
     FWorkbooks.clear();
+    FLastFailure.clear();
     FVisible = false;
 }
 
@@ -267,6 +269,7 @@ void TWorkbookServer::WorkbooksOpen(const QString& fileName, int, bool)
             QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(fileName)) + NotReadable + reason;
         throw EVornComException(FLastFailure);
     }
+    FLastFailure.clear();
     FWorkbooks.push_back(std::move(workbook));
 }
 

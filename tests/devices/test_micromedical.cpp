@@ -63,7 +63,7 @@ protected:
     QString Export(const std::vector<TBlowRow>& rows,
                    const QString& unitCell = QStringLiteral("Unit ID: P-0042"))
     {
-        QJsonArray cells{Wk1Label(1, 1, unitCell), Wk1Label(3, 1, QStringLiteral("  Anne Marie Smith "))};
+        QJsonArray cells{Wk1Label(1, 1, unitCell), Wk1Label(3, 1, QStringLiteral("  Anne Marie Müller "))};
         int row = TMicroMedical::FirstBlowRow;
         for (const TBlowRow& blow : rows) {
             if (blow.Date)
@@ -184,7 +184,7 @@ TEST_F(MicroMedicalImport, TheHeaderNamesThePatientAndTheMeter)
     EXPECT_EQ(patient.GetPatientID(), "P-0042");
     EXPECT_EQ(patient.GetFirstName(), "Anne");
     EXPECT_EQ(patient.GetMiddleNames(), "Marie");
-    EXPECT_EQ(patient.GetFamilyName(), "Smith");
+    EXPECT_EQ(patient.GetFamilyName(), QStringLiteral("Müller"));
     EXPECT_EQ(patient.GetMeterType(), mtOtherLinear);
     EXPECT_EQ(patient.GetMeterName(), "Micro Medical");
     EXPECT_EQ(record.GetFileName(), file.left(file.size() - 4) + ".SD1");
