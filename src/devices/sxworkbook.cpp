@@ -121,6 +121,7 @@ public:
     void insertTab() override { Add(QStringLiteral("\t")); }
     void insertLineBreak() override { Add(QStringLiteral("\n")); }
 
+    // Nothing else of a document makes a cell.
     void setDocumentMetaData(const RVNGPropertyList&) override {}
     void startDocument(const RVNGPropertyList&) override {}
     void endDocument() override {}
