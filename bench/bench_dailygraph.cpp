@@ -10,7 +10,6 @@
 #include "uCalculateSerix2bScore.h"
 #include "uDrawMaxMinMeanGraph.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace
@@ -35,15 +34,6 @@ public:
         DrawLegend();
     }
 };
-
-// Text is measured with real fonts, which need the application (run with QT_QPA_PLATFORM=offscreen).
-void NeedApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_dailygraph";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 struct TBenchScore {
     explicit TBenchScore(bool excludingComment)

@@ -10,20 +10,10 @@
 #include "uspirometrytimeline.h"
 #include "vornreportengine.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace
 {
-// Text is measured with real fonts, which need the application (run with QT_QPA_PLATFORM=offscreen).
-void NeedApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_recordreport";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-}
-
 struct TBenchReport {
     explicit TBenchReport(int exposures)
     {

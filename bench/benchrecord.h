@@ -5,6 +5,7 @@
 #include "uspirometryrecord.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 inline void FillBenchRecord(TSpirometryRecord* record, int months)
 {
@@ -42,3 +43,12 @@ inline QString SavedBenchRecord(const QString& name, int months)
 struct TQuietMessages : TProcessUserMessage {
     void ProcessMessage(const QString&, const QString&, const QString&) override {}
 };
+
+// Text is measured with real fonts, which need the application (run with QT_QPA_PLATFORM=offscreen).
+inline void NeedApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+}

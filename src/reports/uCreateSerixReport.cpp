@@ -281,6 +281,30 @@ std::unique_ptr<TVornReportTableFormerCell> EmptyCell()
                                false);
 }
 
+// The graphs of a clock-hour or from-waking section that have something to show: the work graph with
+// more than one shift kind (or the rest days without any), each shift's graph with data of its own, and
+// the exposure graphs when there are two or more (a single one is not shown).
+template <class TGraphs, class TExposureGraphs>
+std::vector<TMetafileGraph*> HourSectionGraphs(const TGraphs& graphs, const TExposureGraphs& exposures,
+                                               const TCalculateSerix2bScore& score)
+{
+    std::vector<TMetafileGraph*> shown;
+    const int shiftKinds = score.GetPseudoDays()->CountShiftKinds();
+    auto& work = *graphs[0]->GetGraph();
+    if (graphs[0]->GetMetafile() &&
+        ((shiftKinds > 1 && work.HasWorkData()) || (shiftKinds == 0 && work.HasRestData())))
+        shown.push_back(graphs[0].get());
+    for (size_t i = 1; i < graphs.size(); ++i) {
+        if (graphs[i]->GetMetafile() && graphs[i]->GetGraph()->HasWorkData())
+            shown.push_back(graphs[i].get());
+    }
+    if (exposures.GetCount() >= 2) {
+        for (int i = 0; i < exposures.GetCount(); ++i)
+            shown.push_back(exposures.GetMetafileGraph(i));
+    }
+    return shown;
+}
+
 template <class TGraphClass, class TMetafileClass> std::unique_ptr<TMetafileClass> MakeMetafileGraph()
 {
     return std::make_unique<TMetafileClass>(CreateGraph<TGraphClass>());
@@ -690,26 +714,13 @@ bool TSerixReportGenerator::AddAverageHourSection(bool newPage)
     }
     if (FForPrinter)
         modifiers |= cpCenterWidth;
-    int type = 0;
     AddSpacingsCommand(*FDocument, 0, 0, 50, 0, false, false, false, false);
-    auto add = [&](TMetafileGraph& graph) {
-        AddMetafile(*FDocument, graph.GetMetafile(), type, modifiers, true, false);
+    int type = 0;
+    for (TMetafileGraph* graph : HourSectionGraphs(FHourGraphs, *FHourExposureGraphs, *FScore)) {
+        AddMetafile(*FDocument, graph->GetMetafile(), type, modifiers, true, false);
         AfterGraph(FHourGraphsAdded, type, modifiers, 0, 0);
-    };
-    const int shiftKinds = FScore->GetPseudoDays()->CountShiftKinds();
-    TGraphAverageHourRestWork& work = *FHourGraphs[0]->GetGraph();
-    if (FHourGraphs[0]->GetMetafile() &&
-        ((shiftKinds > 1 && work.HasWorkData()) || (shiftKinds == 0 && work.HasRestData())))
-        add(*FHourGraphs[0]);
-    for (int i = 1; i < 4; ++i) {
-        if (FHourGraphs[i]->GetMetafile() && FHourGraphs[i]->GetGraph()->HasWorkData())
-            add(*FHourGraphs[i]);
     }
-    if (FHourExposureGraphs->GetCount() < 2)
-        return FHourGraphsAdded > 0;
-    for (int i = 0; i < FHourExposureGraphs->GetCount(); ++i)
-        add(*FHourExposureGraphs->GetMetafileGraph(i));
-    return true;
+    return FHourGraphsAdded > 0;
 }
 
 bool TSerixReportGenerator::AddAverageHourFromWakingSection(bool newPage)
@@ -722,24 +733,11 @@ bool TSerixReportGenerator::AddAverageHourFromWakingSection(bool newPage)
         modifiers |= cpPageDown | cpTopOfPage;
     }
     int type = 0;
-    auto add = [&](TMetafileGraph& graph) {
-        AddMetafile(*FDocument, graph.GetMetafile(), type, modifiers, true, false);
+    for (TMetafileGraph* graph : HourSectionGraphs(FFromWakingGraphs, *FFromWakingExposureGraphs, *FScore)) {
+        AddMetafile(*FDocument, graph->GetMetafile(), type, modifiers, true, false);
         AfterGraph(FFromWakingGraphsAdded, type, modifiers, 0, cpLeftOfPage | cpCenterWidth);
-    };
-    const int shiftKinds = FScore->GetPseudoDays()->CountShiftKinds();
-    TGraphAverageHourFromWaking& work = *FFromWakingGraphs[0]->GetGraph();
-    if (FFromWakingGraphs[0]->GetMetafile() &&
-        ((shiftKinds > 1 && work.HasWorkData()) || (shiftKinds == 0 && work.HasRestData())))
-        add(*FFromWakingGraphs[0]);
-    for (int i = 1; i < 4; ++i) {
-        if (FFromWakingGraphs[i]->GetMetafile() && FFromWakingGraphs[i]->GetGraph()->HasWorkData())
-            add(*FFromWakingGraphs[i]);
     }
-    if (FFromWakingExposureGraphs->GetCount() < 2)
-        return FFromWakingGraphsAdded > 0;
-    for (int i = 0; i < FFromWakingExposureGraphs->GetCount(); ++i)
-        add(*FFromWakingExposureGraphs->GetMetafileGraph(i));
-    return true;
+    return FFromWakingGraphsAdded > 0;
 }
 
 bool TSerixReportGenerator::AddNthDaySection(bool newPage)
