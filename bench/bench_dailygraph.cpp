@@ -46,9 +46,7 @@ struct TBenchScore {
             record->AddComment(QStringLiteral("Nurse"), QStringLiteral("Cold"), true, EncodeDate(2008, 3, 1),
                                EncodeDate(2008, 3, 8));
         }
-        const TSpirometryRecordReadOnly& view = *Container.GetRecordReadOnly();
-        Score.GetInterpreter().SetInterpretation(*view.GetDemographic()->GetInterpretation(), view);
-        Score.CalculateForRecord(view, &Messages);
+        ScoreBenchRecord(Score, *Container.GetRecordReadOnly(), &Messages);
     }
     TSpirometryRecordContainer Container;
     TCalculateSerix2bScore Score;

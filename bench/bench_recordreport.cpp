@@ -35,9 +35,7 @@ struct TBenchReport {
                 }
             }
         }
-        const TSpirometryRecordReadOnly& view = *Container.GetRecordReadOnly();
-        Score.GetInterpreter().SetInterpretation(*view.GetDemographic()->GetInterpretation(), view);
-        Score.CalculateForRecord(view, &Messages);
+        ScoreBenchRecord(Score, *Container.GetRecordReadOnly(), &Messages);
     }
     TSpirometryRecordContainer Container;
     TCalculateSerix2bScore Score;

@@ -1,6 +1,8 @@
 #pragma once
 // The record of the record-file benchmarks: 8 readings a day from 2008-01-01 and the day's events,
 // start of work at the default exposure on five days of seven.
+#include "Demographic.h"
+#include "uCalculateSerix2bScore.h"
 #include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
 
@@ -51,4 +53,12 @@ inline void NeedApplication()
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
+}
+
+// The score of the record with its own settings, as its windows calculate it.
+inline void ScoreBenchRecord(TCalculateSerix2bScore& score, const TSpirometryRecordReadOnly& record,
+                             IProcessUserMessage* sink)
+{
+    score.GetInterpreter().SetInterpretation(*record.GetDemographic()->GetInterpretation(), record);
+    score.CalculateForRecord(record, sink);
 }
