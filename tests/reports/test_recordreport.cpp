@@ -78,35 +78,47 @@ struct TMode {
 
 // Where the sections start a page, turn it and place their graphs, on the screen and on paper: on paper
 // a single clock-hour graph shares its page with the from-waking graph, and the Nth-day graph follows on
-// a landscape page centred without a page break of its own.
+// a landscape page centred without a page break of its own. The night worker shows his night shifts.
 TEST(RecordReport, SectionsPlaceTheirGraphsForScreenAndPrinter)
 {
     struct Case {
+        const char* Fixture;
         bool ForPrinter;
         QStringList Skeleton;
     };
     const Case cases[] = {
-        {false,
+        {nullptr,
+         false,
          {"down CenterWidth: Picture daily", "Orientation portrait",
           "down PageDown+LeftOfPage+TopOfPage: Picture hour day", "Orientation portrait",
           "down PageDown+LeftOfPage+TopOfPage+CenterWidth: Picture waking day", "Orientation landscape",
           "down PageDown+LeftOfPage+TopOfPage: Picture nth day", "Orientation portrait",
           "down PageDown+LeftOfReport+TopOfPage: Paragraph \"Patient Details\""}},
-        {true,
+        {nullptr,
+         true,
          {"down CenterWidth: Picture daily", "Orientation portrait",
           "down PageDown+LeftOfPage+TopOfPage+CenterWidth: Picture hour day",
           "down LeftOfPage+CenterWidth: Picture waking day", "Orientation landscape",
           "down LeftOfPage+CenterWidth+LeftIfDown+CenterHeightIfDown: Picture nth day",
           "Orientation portrait", "down PageDown+LeftOfReport+TopOfPage: Paragraph \"Patient Details\""}},
+        {"nightworker.sxf",
+         false,
+         {"down CenterWidth: Picture daily", "Orientation portrait",
+          "down PageDown+LeftOfPage+TopOfPage: Picture hour night", "Orientation portrait",
+          "down PageDown+LeftOfPage+TopOfPage+CenterWidth: Picture waking night", "Orientation landscape",
+          "down PageDown+LeftOfPage+TopOfPage: Picture nth night", "Orientation portrait",
+          "down PageDown+LeftOfReport+TopOfPage: Paragraph \"Patient Details\""}},
     };
     for (const Case& c : cases) {
-        TRecordReport report([](TSpirometryRecord& r) { FourWeeks(r); });
-        TTestReportGenerator& generator = report.Build(c.ForPrinter);
-        EXPECT_EQ(Skeleton(report.Dump()), c.Skeleton) << c.ForPrinter;
+        std::unique_ptr<TRecordReport> report =
+            c.Fixture ? std::make_unique<TRecordReport>(c.Fixture)
+                      : std::make_unique<TRecordReport>([](TSpirometryRecord& r) { FourWeeks(r); });
+        TTestReportGenerator& generator = report->Build(c.ForPrinter);
+        EXPECT_EQ(Skeleton(report->Dump()), c.Skeleton) << c.ForPrinter;
         EXPECT_TRUE(generator.GetGraphSectionAdded() && generator.GetHourSectionAdded() &&
                     generator.GetFromWakingSectionAdded() && generator.GetNthDaySectionAdded() &&
                     generator.GetConclusionsSectionAdded());
-        EXPECT_TRUE(report.Messages.Texts.isEmpty()) << report.Messages.Texts.join('\n').toStdString();
+        EXPECT_TRUE(report->Messages.Texts.isEmpty()) << report->Messages.Texts.join('\n').toStdString();
     }
 }
 
