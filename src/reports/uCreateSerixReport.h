@@ -196,7 +196,8 @@ protected:
     std::unique_ptr<TMetafileGraphNumberPreference> FTensGraph;
 
     IProcessUserMessage* FUserMessages = nullptr;
-    std::unique_ptr<TProcessMessageInPopup> FPrinterMessages;
+    // Made by the first printer build without a sink.
+    mutable std::unique_ptr<TProcessMessageInPopup> FPrinterMessages;
 
 private:
     // What the exposure graphs borrow: kept with them until the graphs are freed.
