@@ -364,8 +364,7 @@ IProcessUserMessage* TSerixReportGenerator::Messages() const
     if (FUserMessages || !FForPrinter)
         return FUserMessages;
     if (!FPrinterMessages)
-        const_cast<TSerixReportGenerator*>(this)->FPrinterMessages =
-            std::make_unique<TProcessMessageInPopup>();
+        FPrinterMessages = std::make_unique<TProcessMessageInPopup>();
     return FPrinterMessages.get();
 }
 
