@@ -1094,11 +1094,11 @@ void TfHeaderDataEntry::actnChooseWorkplaceEPRExecute()
 void TfHeaderDataEntry::ShowEPRActions()
 {
     const bool epr = EPRPickersOffered();
-    actnAddDevSetEPR->setVisible(epr);
-    actnAddTreatmentEPR->setVisible(epr);
-    actnChooseWorkplaceEPR->setVisible(epr);
-    actnDropDownDS->setVisible(!epr);
-    actnDropDownTreatment->setVisible(!epr);
+    OfferAction(actnAddDevSetEPR, epr);
+    OfferAction(actnAddTreatmentEPR, epr);
+    OfferAction(actnChooseWorkplaceEPR, epr);
+    OfferAction(actnDropDownDS, !epr);
+    OfferAction(actnDropDownTreatment, !epr);
 }
 
 TDateTime TfHeaderDataEntry::PickedDate() const

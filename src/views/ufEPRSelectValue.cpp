@@ -7,6 +7,8 @@
 #include "sxstringlist.h"
 #include "udmEPR.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -63,6 +65,14 @@ bool EPRPickersOffered()
         return false;
     IEPRValueLists* lists = EPRValueLists();
     return lists && lists->IsConnected();
+}
+
+void OfferAction(QAction* action, bool offered)
+{
+    action->setVisible(offered);
+    for (QObject* carrier : action->associatedObjects())
+        if (auto* button = qobject_cast<QAbstractButton*>(carrier))
+            button->setVisible(offered);
 }
 
 Tfeprselectvalue::Tfeprselectvalue(QWidget* parent)

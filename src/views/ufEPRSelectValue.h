@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QAction;
 class QListWidget;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +42,9 @@ IEPRValueLists* EPRValueLists();
 // EPR mode, with the EPR switch on and the lists connected: the EPR pickers are offered instead of the
 // plain ways of adding.
 bool EPRPickersOffered();
+
+// Shows or hides the action together with the buttons that carry it.
+void OfferAction(QAction* action, bool offered);
 
 class Tfeprselectvalue : public TVornForm
 {

@@ -47,7 +47,7 @@ TfrJobs::TfrJobs(QWidget* parent)
     actnRenameJob->setObjectName(QStringLiteral("actnRenameJob"));
     actnDeleteJob->setObjectName(QStringLiteral("actnDeleteJob"));
     lblJobs->setBuddy(clbJobs);
-    actnAddJobEPR->setVisible(false);
+    OfferAction(actnAddJobEPR, false);
 
     auto* right = new QVBoxLayout(pjobsright);
     right->setContentsMargins(0, 0, 0, 0);
@@ -82,8 +82,8 @@ QString TfrJobs::AlreadyEnteredText(const QString& name)
 void TfrJobs::LoadJobs()
 {
     const bool epr = EPRPickersOffered();
-    actnAddJobEPR->setVisible(epr);
-    actnAddJob->setVisible(!epr);
+    OfferAction(actnAddJobEPR, epr);
+    OfferAction(actnAddJob, !epr);
     clbJobs->clear();
     if (FJobs)
         AddJobs(*FJobs);

@@ -4,6 +4,7 @@
 #include "Demographic.h"
 #include "SXCom.h"
 #include "SerixAgent.h"
+#include "VornListBox.h"
 #include "answering.h"
 #include "modalwindows.h"
 #include "sxdataset.h"
@@ -12,7 +13,6 @@
 #include "ufeditagent.h"
 #include "ufrAgents.h"
 #include "ufrJobs.h"
-#include "VornListBox.h"
 #include "viewstesting.h"
 
 #include <QAction>
@@ -162,7 +162,10 @@ struct TJobsFixture {
         frame.LoadJobs();
         header.GetDemographic()->RegisterClient(TListChangeEvent(this, &TJobsFixture::Changed));
     }
-    ~TJobsFixture() { header.GetDemographic()->UnregisterClient(TListChangeEvent(this, &TJobsFixture::Changed)); }
+    ~TJobsFixture()
+    {
+        header.GetDemographic()->UnregisterClient(TListChangeEvent(this, &TJobsFixture::Changed));
+    }
     void Changed(TListChange) { ++changes; }
 };
 
@@ -280,7 +283,10 @@ TEST(ValuePicker, OkOnlyWithANewTextOrAChosenLine)
         int line;
         bool ok;
     } cases[] = {
-        {false, "", -1, false}, {false, "", 1, true}, {true, "", 1, false}, {true, "Porter", -1, true},
+        {false, "", -1, false},
+        {false, "", 1, true},
+        {true, "", 1, false},
+        {true, "Porter", -1, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " " + std::to_string(c.line));
