@@ -49,7 +49,7 @@ TfNewWorkExposure::TfNewWorkExposure(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tsWorkExposure);
     layout->addLayout(buttons);
-    resize(340, height());
+    resize(340, sizeHint().height());
     ShowColour();
 
     connect(btnChooseColour, &QPushButton::clicked, this, &TfNewWorkExposure::btnChooseColourClick);

@@ -216,6 +216,12 @@ TfHeaderDataEntry::TfHeaderDataEntry(QWidget* parent) : TVornForm(parent)
     resize(560, 470);
 
     FillPickLists();
+    ShowEPRActions();
+    // Long entries (the gold-standard reasons) wrap in their lists instead of widening the dialog.
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(16);
+    }
 
     connect(OKBtn, &QPushButton::clicked, actnSave, &QAction::trigger);
     connect(actnSave, &QAction::triggered, this, [this] { actnSaveExecute(); });

@@ -26,6 +26,7 @@ TfAllPatientHeaderDataEntry::TfAllPatientHeaderDataEntry(QWidget* parent)
     font.setPixelSize(16);
     lblSetAll->setFont(font);
     static_cast<QBoxLayout*>(layout())->insertWidget(0, lblSetAll);
+    resize(width(), height() + lblSetAll->sizeHint().height());
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Qt::red);
     setPalette(palette);

@@ -61,7 +61,7 @@ Tfeditagent::Tfeditagent(QWidget* parent)
     buttons->addWidget(bHelp);
     grid->addLayout(buttons, 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    resize(460, height());
+    resize(460, sizeHint().height());
 
     connect(bOk, &QPushButton::clicked, this, &Tfeditagent::OkClick);
     connect(bCancel, &QPushButton::clicked, this, &Tfeditagent::reject);
