@@ -818,7 +818,10 @@ int TfHeaderDataEntry::EditRecord(TSpirometryRecordContainer& record)
                 source->SetReadOnly(readOnly);
             }
         },
-        [this] { ReleaseWorkingRecord(); });
+        [this] {
+            ReleaseWorkingRecord();
+            FSourceRecord = nullptr;
+        });
     return result;
 }
 
