@@ -98,18 +98,10 @@ QStringList Lines(const QListWidget& list)
     return lines;
 }
 
-QStringList Strings(const TVornStringListReadOnly& list)
-{
-    QStringList strings;
-    for (int i = 0; i < list.GetCount(); ++i)
-        strings << list.GetString(i);
-    return strings;
-}
-
 // Replaces the strings with the lines when they differ, so that an untouched list changes nothing.
 void ReplaceStrings(TVornStringList& strings, const QStringList& lines)
 {
-    if (Strings(strings) == lines)
+    if (StringsOf(strings) == lines)
         return;
     strings.Clear();
     for (const QString& line : lines)
@@ -157,6 +149,14 @@ public:
     }
 };
 } // namespace
+
+QStringList StringsOf(const TVornStringListReadOnly& list)
+{
+    QStringList strings;
+    for (int i = 0; i < list.GetCount(); ++i)
+        strings << list.GetString(i);
+    return strings;
+}
 
 const QStringList TfHeaderDataEntry::TreatmentCaptions = {
     QStringLiteral("No Treatment"),
@@ -741,7 +741,7 @@ void TfHeaderDataEntry::ShowTreatments()
 {
     RefillList(clbTreatments,
                FWorkingRecord
-                   ? Strings(*FWorkingRecord->GetRecordReadOnly()->GetDemographic()->GetTreatments())
+                   ? StringsOf(*FWorkingRecord->GetRecordReadOnly()->GetDemographic()->GetTreatments())
                    : QStringList());
 }
 
@@ -754,9 +754,10 @@ void TfHeaderDataEntry::ShowAgents()
 
 void TfHeaderDataEntry::ShowDevelopmentSets()
 {
-    RefillList(clbDevSets, FWorkingRecord
-                               ? Strings(*FWorkingRecord->GetRecordReadOnly()->GetDemographic()->GetDevSets())
-                               : QStringList());
+    RefillList(clbDevSets,
+               FWorkingRecord
+                   ? StringsOf(*FWorkingRecord->GetRecordReadOnly()->GetDemographic()->GetDevSets())
+                   : QStringList());
 }
 
 void TfHeaderDataEntry::ShowJobs()
@@ -983,6 +984,14 @@ void TfHeaderDataEntry::RenameInList(TVornCheckListBox* list, const QString& pro
     list->item(row)->setText(text);
 }
 
+void TfHeaderDataEntry::RemoveSelectedLine(TVornCheckListBox* list)
+{
+    const int row = list->currentRow();
+    if (row >= 0)
+        delete list->takeItem(row);
+    UpdateActions();
+}
+
 void TfHeaderDataEntry::RefillList(TVornCheckListBox* list, const QStringList& lines)
 {
     list->clear();
@@ -1019,10 +1028,7 @@ void TfHeaderDataEntry::actnRenameTUpdate()
 
 void TfHeaderDataEntry::actnRemoveTExecute()
 {
-    const int row = clbTreatments->currentRow();
-    if (row >= 0)
-        delete clbTreatments->takeItem(row);
-    UpdateActions();
+    RemoveSelectedLine(clbTreatments);
 }
 
 void TfHeaderDataEntry::actnRemoveTUpdate()
@@ -1059,10 +1065,7 @@ void TfHeaderDataEntry::actnRenameDSUpdate()
 
 void TfHeaderDataEntry::sbDeleteDSClick()
 {
-    const int row = clbDevSets->currentRow();
-    if (row >= 0)
-        delete clbDevSets->takeItem(row);
-    UpdateActions();
+    RemoveSelectedLine(clbDevSets);
 }
 
 void TfHeaderDataEntry::actnDeleteDSUpdate()
@@ -1072,28 +1075,23 @@ void TfHeaderDataEntry::actnDeleteDSUpdate()
 
 void TfHeaderDataEntry::actnAddDevSetEPRExecute()
 {
-    IEPRValueLists* lists = EPRValueLists();
-    TDataSet* sets = lists ? lists->GetDevelopmentSets() : nullptr;
     QString chosen;
-    if (sets && Tfeprselectvalue::ChooseValue(*sets, QStringLiteral("Development Set"), chosen))
+    if (Tfeprselectvalue::ChooseEPRValue(&IEPRValueLists::GetDevelopmentSets,
+                                         QStringLiteral("Development Set"), chosen))
         AddDevelopmentSet(chosen);
 }
 
 void TfHeaderDataEntry::actnAddTreatmentEPRExecute()
 {
-    IEPRValueLists* lists = EPRValueLists();
-    TDataSet* treatments = lists ? lists->GetTreatments() : nullptr;
     QString chosen;
-    if (treatments && Tfeprselectvalue::ChooseValue(*treatments, QStringLiteral("Treatment"), chosen))
+    if (Tfeprselectvalue::ChooseEPRValue(&IEPRValueLists::GetTreatments, QStringLiteral("Treatment"), chosen))
         AddTreatment(chosen);
 }
 
 void TfHeaderDataEntry::actnChooseWorkplaceEPRExecute()
 {
-    IEPRValueLists* lists = EPRValueLists();
-    TDataSet* companies = lists ? lists->GetCompanies() : nullptr;
     QString chosen;
-    if (companies && Tfeprselectvalue::ChooseValue(*companies, QStringLiteral("Workplace"), chosen))
+    if (Tfeprselectvalue::ChooseEPRValue(&IEPRValueLists::GetCompanies, QStringLiteral("Workplace"), chosen))
         edtWorkplace->setText(chosen);
 }
 

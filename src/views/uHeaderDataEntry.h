@@ -29,6 +29,10 @@ class TSpirometryRecordContainer;
 class TVornCheckListBox;
 class TfrAgents;
 class TfrJobs;
+class TVornStringListReadOnly;
+
+// The strings of a list, in order.
+QStringList StringsOf(const TVornStringListReadOnly& list);
 
 class TfHeaderDataEntry : public TVornForm
 {
@@ -240,5 +244,6 @@ private:
     void RefillList(TVornCheckListBox* list, const QStringList& lines);
     void AddToList(TVornCheckListBox* list, const QString& text, const QString& kind);
     void RenameInList(TVornCheckListBox* list, const QString& prompt, const QString& kind);
+    void RemoveSelectedLine(TVornCheckListBox* list);
     void ReleaseWorkingRecord();
 };

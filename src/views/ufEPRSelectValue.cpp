@@ -123,6 +123,14 @@ bool Tfeprselectvalue::ChooseValue(TDataSet& dataSet, const QString& noun, QStri
     return ok;
 }
 
+bool Tfeprselectvalue::ChooseEPRValue(TDataSet* (IEPRValueLists::*list)(), const QString& noun,
+                                      QString& chosen)
+{
+    IEPRValueLists* lists = EPRValueLists();
+    TDataSet* dataSet = lists ? (lists->*list)() : nullptr;
+    return dataSet && ChooseValue(*dataSet, noun, chosen);
+}
+
 void Tfeprselectvalue::showEvent(QShowEvent* event)
 {
     TVornForm::showEvent(event);

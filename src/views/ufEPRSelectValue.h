@@ -54,6 +54,8 @@ public:
 
     // The picker from the form cache over the dataset's field: true on OK, with the chosen value.
     static bool ChooseValue(TDataSet& dataSet, const QString& noun, QString& chosen);
+    // The same over one of the EPR's lists; false without the lists.
+    static bool ChooseEPRValue(TDataSet* (IEPRValueLists::*list)(), const QString& noun, QString& chosen);
 
     TDataSet* ValueDataSet = nullptr;
     QString ValueFieldName = QStringLiteral("name");

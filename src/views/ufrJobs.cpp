@@ -149,10 +149,8 @@ void TfrJobs::actnAddJobExecute()
 
 void TfrJobs::actnAddJobEPRExecute()
 {
-    IEPRValueLists* lists = EPRValueLists();
-    TDataSet* jobs = lists ? lists->GetJobs() : nullptr;
     QString chosen;
-    if (jobs && Tfeprselectvalue::ChooseValue(*jobs, QStringLiteral("Job"), chosen))
+    if (Tfeprselectvalue::ChooseEPRValue(&IEPRValueLists::GetJobs, QStringLiteral("Job"), chosen))
         AddJob(chosen);
 }
 

@@ -18,14 +18,6 @@ namespace
 {
 const QString VariousText = QStringLiteral("Various");
 
-QStringList Strings(const TVornStringListReadOnly& list)
-{
-    QStringList strings;
-    for (int i = 0; i < list.GetCount(); ++i)
-        strings << list.GetString(i);
-    return strings;
-}
-
 bool SameAgent(const TSerixAgentReadOnly& a, const TSerixAgentReadOnly& b)
 {
     return a.GetName() == b.GetName() && a.GetConfirmed() == b.GetConfirmed() &&
@@ -160,13 +152,13 @@ const char* const ResultOrder[] = {"First Name",
 void ApplyStrings(TVornStringList& record, const TVornStringListReadOnly& edited,
                   const TVornStringListReadOnly& combined, const QString& kind, QStringList& results)
 {
-    const QStringList editedStrings = Strings(edited);
-    const QStringList combinedStrings = Strings(combined);
+    const QStringList editedStrings = StringsOf(edited);
+    const QStringList combinedStrings = StringsOf(combined);
     for (int i = combinedStrings.count() - 1; i >= 0; --i) {
         const QString& text = combinedStrings[i];
         if (editedStrings.contains(text))
             continue;
-        const int index = Strings(record).indexOf(text);
+        const int index = StringsOf(record).indexOf(text);
         if (index < 0)
             continue;
         record.Delete(index);
@@ -244,15 +236,15 @@ QStringList TManyPatientDataEntry::ChangedFields(const TDemographicReadOnly& edi
     for (const TPlainField& field : PlainFields())
         if (field.changed(edited, combined))
             changes << QString::fromLatin1(field.changeLabel);
-    if (Strings(*edited.GetTreatments()) != Strings(*combined.GetTreatments()))
+    if (StringsOf(*edited.GetTreatments()) != StringsOf(*combined.GetTreatments()))
         changes << QStringLiteral("Treatments");
-    if (Strings(*edited.GetJobs()) != Strings(*combined.GetJobs()))
+    if (StringsOf(*edited.GetJobs()) != StringsOf(*combined.GetJobs()))
         changes << QStringLiteral("Jobs");
     if (!SameAgents(*edited.GetAgents(), *combined.GetAgents()))
         changes << QStringLiteral("Agents");
     if (!SameExposureNames(*Exposures(edited), *Exposures(combined)))
         changes << QStringLiteral("Work Exposures");
-    if (Strings(*edited.GetDevSets()) != Strings(*combined.GetDevSets()))
+    if (StringsOf(*edited.GetDevSets()) != StringsOf(*combined.GetDevSets()))
         changes << QStringLiteral("Development Sets");
     bool predicteds = false;
     bool ranges = false;

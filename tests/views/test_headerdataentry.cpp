@@ -87,14 +87,6 @@ QStringList Lines(const QListWidget& list)
     return lines;
 }
 
-QStringList Strings(const TVornStringListReadOnly& list)
-{
-    QStringList strings;
-    for (int i = 0; i < list.GetCount(); ++i)
-        strings << list.GetString(i);
-    return strings;
-}
-
 const TDemographicReadOnly& Header(const TSpirometryRecordContainer& record)
 {
     return *record.GetRecordReadOnly()->GetDemographic();
@@ -307,7 +299,7 @@ TEST(HeaderDataEntry, TreatmentsAndDevelopmentSetsRefuseRepeatsAsEachRuleSays)
             PressOk(dialog);
         });
         EXPECT_EQ(boxes.texts, c.shown.isEmpty() ? QStringList() : QStringList{c.shown});
-        EXPECT_EQ(Strings(treatments ? *Header(*record).GetTreatments() : *Header(*record).GetDevSets()),
+        EXPECT_EQ(StringsOf(treatments ? *Header(*record).GetTreatments() : *Header(*record).GetDevSets()),
                   c.lines);
         if (QLatin1String(c.action) != QLatin1String("menu"))
             EXPECT_EQ(input.prompts, QStringList{treatments ? "Treatment:" : "Development Set:"});
@@ -433,9 +425,9 @@ TEST(HeaderDataEntry, TheEPRPickersShowOnlyInEPRModeWithTheListsConnected)
             PressOk(dialog);
         });
         if (c.offered) {
-            EXPECT_EQ(Strings(*Header(*record).GetTreatments()), QStringList{"Inhaled Steroids"});
+            EXPECT_EQ(StringsOf(*Header(*record).GetTreatments()), QStringList{"Inhaled Steroids"});
             EXPECT_EQ(Header(*record).GetWorkplace(), "Acme Bakery");
-            EXPECT_EQ(Strings(*Header(*record).GetJobs()), QStringList{"Welder"});
+            EXPECT_EQ(StringsOf(*Header(*record).GetJobs()), QStringList{"Welder"});
             EXPECT_TRUE(Header(*record).GetJobs()->GetBoolean(0));
         }
     }
@@ -457,7 +449,7 @@ TEST(HeaderDataEntry, AgentsAndJobsEditedInTheFramesReachTheRecord)
         dialog->frAgents->actnAddNewAgent->trigger();
         PressOk(dialog);
     });
-    EXPECT_EQ(Strings(*Header(*record).GetJobs()), QStringList{"Baker"});
+    EXPECT_EQ(StringsOf(*Header(*record).GetJobs()), QStringList{"Baker"});
     ASSERT_EQ(Header(*record).GetAgents()->GetCount(), 1);
     EXPECT_EQ(Header(*record).GetAgents()->GetAgent(0)->GetName(), "Flour");
     EXPECT_TRUE(record->GetRecordReadOnly()->GetNeedsSaving());

@@ -61,14 +61,6 @@ std::unique_ptr<TSpirometryRecordContainer> SmallRecord(const TPatient& patient,
     return record;
 }
 
-QStringList Strings(const TVornStringListReadOnly& list)
-{
-    QStringList strings;
-    for (int i = 0; i < list.GetCount(); ++i)
-        strings << list.GetString(i);
-    return strings;
-}
-
 class ManyPatientDataEntry : public ::testing::Test
 {
 protected:
@@ -175,8 +167,8 @@ TEST_F(ManyPatientDataEntry, ChangesReachEveryRecordThatTheyConcernAndAreListedU
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Header(i).GetSex(), sexes[i]);
-        EXPECT_EQ(Strings(*Header(i).GetTreatments()), QStringList{"Oral Steroids"});
-        EXPECT_EQ(Strings(*Header(i).GetJobs()), jobs[i]);
+        EXPECT_EQ(StringsOf(*Header(i).GetTreatments()), QStringList{"Oral Steroids"});
+        EXPECT_EQ(StringsOf(*Header(i).GetJobs()), jobs[i]);
         EXPECT_EQ(Header(i).GetAge(), before[i]->GetRecordReadOnly()->GetDemographic()->GetAge());
         EXPECT_TRUE(records[i]->GetRecordReadOnly()->GetNeedsSaving());
     }
@@ -242,7 +234,7 @@ TEST_F(ManyPatientDataEntry, AReadOnlyRecordIsLeftAndSaidSo)
     EXPECT_EQ(results.mid(at, 4), (QStringList{title, "", "Read-only records were left unchanged.", ""}));
     EXPECT_EQ(results.count(QStringLiteral("Treatment added: Beta Blockers")), 2);
     EXPECT_TRUE(Unchanged(1));
-    EXPECT_EQ(Strings(*Header(0).GetTreatments()), QStringList{"Beta Blockers"});
+    EXPECT_EQ(StringsOf(*Header(0).GetTreatments()), QStringList{"Beta Blockers"});
 }
 
 TEST_F(ManyPatientDataEntry, APickedDateOfBirthIsSetOnEveryRecordWithItsOwnAge)
