@@ -22,6 +22,7 @@
 #include "workexposures.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -191,6 +192,82 @@ TEST(HeaderDataEntry, ADateOfBirthNotInTheFutureSetsTheAgeFromTheFirstReading)
             EXPECT_EQ(header.GetAge(), 33);
         }
     }
+}
+
+TEST(HeaderDataEntry, HalfScaleShowsGreyWhenNotSureAndGoesBackAsShown)
+{
+    struct TCase {
+        T3S stored;
+        Qt::CheckState shown;
+        Qt::CheckState chosen;
+        T3S result;
+    } cases[] = {
+        {T3SYes, Qt::Checked, Qt::Checked, T3SYes},
+        {T3SNo, Qt::Unchecked, Qt::Unchecked, T3SNo},
+        {T3SNotSure, Qt::PartiallyChecked, Qt::PartiallyChecked, T3SNotSure},
+        {T3SNotSure, Qt::PartiallyChecked, Qt::Checked, T3SYes},
+        {T3SYes, Qt::Checked, Qt::Unchecked, T3SNo},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.stored) * 10 + int(c.chosen));
+        auto record = DayWorker();
+        record->GetRecord()->GetDemographic()->SetHalfScale(c.stored);
+        record->GetRecord()->SetNeedsSaving(false);
+        Edit(*record, [&c](TfHeaderDataEntry* dialog) {
+            EXPECT_EQ(dialog->cbHalfScale->checkState(), c.shown);
+            EXPECT_EQ(dialog->cbHalfScale->isTristate(), c.stored == T3SNotSure);
+            dialog->cbHalfScale->setCheckState(c.chosen);
+            PressOk(dialog);
+        });
+        EXPECT_EQ(Header(*record).GetHalfScale(), c.result);
+        EXPECT_EQ(record->GetRecordReadOnly()->GetNeedsSaving(), c.stored != c.result);
+    }
+}
+
+TEST(HeaderDataEntry, EachReadingTypeKeepsTheValuesTypedForIt)
+{
+    TUserInterfaceModeScope scope(uimResearch);
+    auto record = DayWorker();
+    Edit(*record, [](TfHeaderDataEntry* dialog) {
+        EXPECT_EQ(dialog->GetShownReadingType(), rtPEF);
+        EXPECT_EQ(dialog->nePredicted->GetMode(), neetInteger);
+        dialog->nePredicted->setText(QStringLiteral("520"));
+        dialog->cbReadingTypes->setCurrentIndex(rtFEV1);
+        dialog->cbReadingTypesSelect();
+        EXPECT_EQ(dialog->GetShownReadingType(), rtFEV1);
+        EXPECT_EQ(dialog->nePredicted->GetMode(), neetFloat);
+        EXPECT_EQ(dialog->nePredicted->text(), "0.00");
+        dialog->nePredicted->setText(QStringLiteral("3.25"));
+        dialog->neLowerRange->setText(QStringLiteral("2.10"));
+        dialog->neUpperRange->setText(QStringLiteral("3.90"));
+        dialog->cbReadingTypes->setCurrentIndex(rtPEF);
+        dialog->cbReadingTypesSelect();
+        EXPECT_EQ(dialog->nePredicted->text(), "520");
+        PressOk(dialog);
+    });
+    const TDemographicReadOnly& header = Header(*record);
+    EXPECT_EQ(header.GetPredicted(rtPEF), 520);
+    EXPECT_FLOAT_EQ(header.GetPredicted(rtFEV1), 3.25f);
+    EXPECT_FLOAT_EQ(header.GetLowerRange(rtFEV1), 2.1f);
+    EXPECT_FLOAT_EQ(header.GetUpperRange(rtFEV1), 3.9f);
+}
+
+TEST(HeaderDataEntry, TheConfidenceIntervalIsShownOnlyWhenAskedFor)
+{
+    auto record = DayWorker();
+    Edit(*record, [](TfHeaderDataEntry* dialog) {
+        EXPECT_EQ(dialog->neLower95->text(), "");
+        dialog->ShowConfidenceInterval();
+        const double lower = dialog->neLower95->text().toDouble();
+        const double upper = dialog->neUpper95->text().toDouble();
+        // The readings lie between 400 and 520.
+        EXPECT_GT(lower, 300);
+        EXPECT_LT(lower, 460);
+        EXPECT_GT(upper, 460);
+        EXPECT_LT(upper, 620);
+        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(Header(*record).GetInterpretation()->GetReadingType(), rtPEF);
 }
 
 TEST(HeaderDataEntry, TheMeterNameIsOnlyForTheOtherMeters)
