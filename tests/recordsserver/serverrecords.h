@@ -17,6 +17,8 @@ struct TServerRecordSpec {
     TDateTime FirstDay = EncodeDate(2024, 1, 10);
     // One letter a day: W a work day, R a rest day.
     QString Days = QStringLiteral("WWRRW");
+    // Readings a day (at most 4), at 7:15, 12:15, 17:15 and 21:15.
+    int ReadingsPerDay = 4;
     // Added as it stands to the header.
     QString ExtraHeader;
     QString Workplace = QStringLiteral("5D41402ABC4B2A76B9719D911017C592");
@@ -62,15 +64,19 @@ inline QByteArray ServerRecordDocument(const TServerRecordSpec& spec)
     for (int i = 0; i < spec.Days.size(); ++i) {
         const TDateTime day = spec.FirstDay + i;
         timeline += "<wakeup><datetime>" + ServerRecordTime(day, 7) + "</datetime></wakeup>";
-        timeline += reading(day, 7, 400);
+        if (spec.ReadingsPerDay > 0)
+            timeline += reading(day, 7, 400);
         if (spec.Days[i] == 'W')
             timeline += "<startwork><datetime>" + ServerRecordTime(day, 8) +
                         "</datetime><exposure>Bakery</exposure></startwork>";
-        timeline += reading(day, 12, 420);
+        if (spec.ReadingsPerDay > 1)
+            timeline += reading(day, 12, 420);
         if (spec.Days[i] == 'W')
             timeline += "<endwork><datetime>" + ServerRecordTime(day, 16) + "</datetime></endwork>";
-        timeline += reading(day, 17, 440);
-        timeline += reading(day, 21, 430);
+        if (spec.ReadingsPerDay > 2)
+            timeline += reading(day, 17, 440);
+        if (spec.ReadingsPerDay > 3)
+            timeline += reading(day, 21, 430);
         timeline += "<gotobed><datetime>" + ServerRecordTime(day, 22, 30) + "</datetime></gotobed>";
     }
     return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<serialspirometryrecords><serialspirometryrecord>"
