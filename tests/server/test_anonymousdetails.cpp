@@ -3,9 +3,11 @@
 #include "cannedhttppeer.h"
 #include "fixturerecords.h"
 #include "loggedonclient.h"
+#include "recordinglocator.h"
 #include "servercallmessages.h"
 
 #include "AnonymousPatientDetails.h"
+#include "ServiceRegistry.h"
 #include "internetpersonaldetails.h"
 #include "serixsecrets.h"
 #include "sxmessagebox.h"
@@ -164,8 +166,15 @@ TEST_F(AnonymousDetails, BackupListAndRestoreWithTheRightAndAWrongPassPhrase)
     EXPECT_EQ(restore->Kept, detailsText);
     EXPECT_EQ(restore->GetDocument(), nullptr);
 
-    for (const QString& wrong : {QStringLiteral("weekly1x"), QString()}) {
-        auto refused = std::make_shared<TKeepRestored>(backupID, wrong);
+    // A document without a version deciphers with the right pass phrase and still is no backup of the file.
+    TXmlDocument versionless(QStringLiteral("personaldetails"));
+    ASSERT_TRUE(Run(std::make_shared<TCallBackupPersonalDetails>(QStringLiteral("odd"),
+                                                                 QStringLiteral("Weekly1x"), versionless)));
+    const qint32 versionlessID = backupID + 1;
+    for (const auto& [id, passPhrase] :
+         {std::pair{backupID, QStringLiteral("weekly1x")}, std::pair{backupID, QString()},
+          std::pair{versionlessID, QStringLiteral("Weekly1x")}}) {
+        auto refused = std::make_shared<TKeepRestored>(id, passPhrase);
         EXPECT_FALSE(Run(refused));
         EXPECT_EQ(Triples(*FStore), (std::vector<TTriple>{{"Could not retrieve the backup",
                                                            "Could not decrypt the file with this passphrase.",
@@ -376,4 +385,51 @@ TEST_F(AnonymousDetails, AuditDataOfTheGivenIdsAndTwoEmptyListsAsEmptyArrays)
     EXPECT_EQ(category->FindNode("datas")->GetNode(0)->GetAttribute("denominator"), "1");
     EXPECT_EQ(document.GetRoot()->GetNode(1)->FindNode("datas")->GetNode(0)->GetAttribute("denominator"),
               "1");
+}
+
+TEST_F(AnonymousDetails, TheShellReachesEveryOneThroughItsSlot)
+{
+    auto locator = std::make_shared<TRecordingLocator>();
+    locator->SetServices(&FChannel, &FMessage, nullptr, nullptr);
+    const TScopedService<ISerixServerServiceLocator> located(locator);
+    const TScopedService<ISerixServerAsyncCalls> runs(std::make_shared<TSerixServerAsyncCalls>());
+    const TScopedService<ISerixServerProxies> proxies(std::make_shared<TSerixServerProxies>());
+    const TScopedService<ISerixServerCalls> calls(std::make_shared<TSerixServerCalls>());
+    auto store = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("t"));
+    auto run = [&](const std::function<ISerixServerProcessMessagePtr(ISerixServerCalls&)>& make) {
+        return RunSerixServerCall(store, make, nullptr).Succeeded;
+    };
+
+    const std::unique_ptr<TXmlDocument> file = NewPersonalDetailsDocument();
+    EXPECT_TRUE(run([&](ISerixServerCalls& c) {
+        return c.CallBackupPersonalDetails(QStringLiteral("weekly"), QStringLiteral("Weekly1x"), *file);
+    }));
+    EXPECT_TRUE(run([](ISerixServerCalls& c) { return c.CallListPersonalDetailsBackups(); }));
+    const qint32 backupID = Stored(QStringLiteral("SELECT id, content FROM backups")).begin()->first;
+    EXPECT_TRUE(
+        run([&](ISerixServerCalls& c) { return c.CallRestorePersonalDetails(backupID, "Weekly1x"); }));
+
+    TAnonymousPatientDetailsContainer anonymous;
+    Fill(*anonymous.GetEditable());
+    TInternetPersonalDetails details;
+    details.SetFamilyName(QStringLiteral("Smith"));
+    EXPECT_TRUE(
+        run([&](ISerixServerCalls& c) { return c.CallSavePatientAnonymousDetails(anonymous, details); }));
+    const std::unique_ptr<TInternetPersonalDetails> verified = FilePatient(details.GetInternetPatientID());
+    ASSERT_TRUE(verified);
+    TInternetPersonalDetailsList records;
+    EXPECT_TRUE(run([&](ISerixServerCalls& c) {
+        return c.CallOpenPatientAnonymousDetails(anonymous, records, *verified);
+    }));
+    EXPECT_TRUE(run([&](ISerixServerCalls& c) {
+        return c.CallOpenPatientAnonymousDetailsAndCreatePersonalDetails(anonymous, *verified);
+    }));
+    TXmlDocument audit;
+    EXPECT_TRUE(run([&](ISerixServerCalls& c) {
+        return c.CallGetAuditDetails({}, audit, {details.GetInternetPatientID()});
+    }));
+    EXPECT_EQ(audit.GetRoot()->GetName(), "auditdata");
+    // Only the new patient-details file was announced.
+    for (const auto& message : store->GetMessages())
+        EXPECT_EQ(message->GetTitle(), "New patient details file created");
 }
