@@ -1,12 +1,18 @@
 #pragma once
-// Record documents as a client uploads them (no identifying header elements), built from a few facts.
+// Record documents as a client uploads them (no identifying header elements), built from a few facts,
+// and accounts logged on to a real server.
 
 #include "SerixConstants.h"
 #include "serixrawclient.h"
+#include "serixserverprocess.h"
 #include "sxdatetime.h"
 #include "sxformat.h"
 
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 struct TServerRecordSpec {
     qint32 RecordId = 0; // 0: none in the header (a new record)
@@ -91,3 +97,36 @@ inline QByteArray ServerRecordUpload(const TServerRecordSpec& spec)
 {
     return TSerixRawClient::Encipher(ServerRecordDocument(spec), RecordsPassPhrase());
 }
+
+// One logged-on account.
+struct TAccount {
+    TSerixRawClient Client;
+    qint32 Id = 0;
+};
+
+inline TAccount LogOn(const TSerixServerProcess& server, const QString& email, const QString& password)
+{
+    TAccount account{TSerixRawClient(server.Port(), server.BasePath()), 0};
+    const auto [result, info] = account.Client.Login(email, password);
+    EXPECT_TRUE(result) << email.toStdString();
+    account.Id = info.userid.toInt();
+    return account;
+}
+
+// A real server with three logged-on accounts: two of Centre A, one of Centre B.
+class TThreeAccounts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server.Error().isEmpty()) << Server.Error().toStdString();
+        ASSERT_EQ(Server.AddUser("second@centre-a.example", "Second 2", "Centre A"), 0);
+        ASSERT_EQ(Server.AddUser("first@centre-b.example", "Other 3", "Centre B"), 0);
+        A1 = std::make_unique<TAccount>(LogOn(Server, Server.Options().Email, Server.Options().Password));
+        A2 = std::make_unique<TAccount>(LogOn(Server, "second@centre-a.example", "Second 2"));
+        B1 = std::make_unique<TAccount>(LogOn(Server, "first@centre-b.example", "Other 3"));
+    }
+
+    TSerixServerProcess Server;
+    std::unique_ptr<TAccount> A1, A2, B1;
+};

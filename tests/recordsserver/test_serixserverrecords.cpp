@@ -15,21 +15,6 @@
 namespace
 {
 
-// One logged-on account.
-struct TAccount {
-    TSerixRawClient Client;
-    qint32 Id = 0;
-};
-
-TAccount LogOn(const TSerixServerProcess& server, const QString& email, const QString& password)
-{
-    TAccount account{TSerixRawClient(server.Port(), server.BasePath()), 0};
-    const auto [result, info] = account.Client.Login(email, password);
-    EXPECT_TRUE(result) << email.toStdString();
-    account.Id = info.userid.toInt();
-    return account;
-}
-
 struct TSaved {
     bool Result = false;
     QString Text;
@@ -89,21 +74,8 @@ QString HeaderValue(const QByteArray& document, const char* name)
     return node ? node->GetValue() : QStringLiteral("(none)");
 }
 
-class ServerRecords : public ::testing::Test
+class ServerRecords : public TThreeAccounts
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Server.Error().isEmpty()) << Server.Error().toStdString();
-        ASSERT_EQ(Server.AddUser("second@centre-a.example", "Second 2", "Centre A"), 0);
-        ASSERT_EQ(Server.AddUser("first@centre-b.example", "Other 3", "Centre B"), 0);
-        A1 = std::make_unique<TAccount>(LogOn(Server, Server.Options().Email, Server.Options().Password));
-        A2 = std::make_unique<TAccount>(LogOn(Server, "second@centre-a.example", "Second 2"));
-        B1 = std::make_unique<TAccount>(LogOn(Server, "first@centre-b.example", "Other 3"));
-    }
-
-    TSerixServerProcess Server;
-    std::unique_ptr<TAccount> A1, A2, B1;
 };
 
 TEST_F(ServerRecords, UploadDownloadAndUpdate)
