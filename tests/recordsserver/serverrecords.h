@@ -113,6 +113,20 @@ inline TAccount LogOn(const TSerixServerProcess& server, const QString& email, c
     return account;
 }
 
+// Result, document and text of an operation that gives a stored document by id.
+struct TDownload {
+    bool Result = false;
+    std::optional<QByteArray> Document;
+    QString Text;
+};
+
+inline TDownload Download(const TSerixRawClient& client, const char* operation, qint32 id)
+{
+    const TSerixValues outs = client.Serix(operation, {TSerixValue::Integer(id)});
+    return {outs.at(0).AsBoolean(), outs.at(1).AsBinary(),
+            static_cast<const tserixsays*>(outs.at(2).AsObject())->text};
+}
+
 // A real server with three logged-on accounts: two of Centre A, one of Centre B.
 class TThreeAccounts : public ::testing::Test
 {

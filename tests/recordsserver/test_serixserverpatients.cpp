@@ -35,19 +35,6 @@ TSet SetData(const TSerixRawClient& client, qint32 patient, const std::optional<
     return {outs.at(0).AsBoolean(), Text(outs.at(1)), outs.at(2).AsInteger()};
 }
 
-// Result, document and text of a download of a stored document.
-struct TGot {
-    bool Result = false;
-    std::optional<QByteArray> Data;
-    QString Text;
-};
-
-TGot Get(const TSerixRawClient& client, const char* operation, qint32 id)
-{
-    const TSerixValues outs = client.Serix(operation, {TSerixValue::Integer(id)});
-    return {outs.at(0).AsBoolean(), outs.at(1).AsBinary(), Text(outs.at(2))};
-}
-
 // The anonymous-details document as a client sends it.
 QByteArray AnonymousDocument(const std::function<void(TAnonymousPatientDetails&)>& fill)
 {
@@ -114,10 +101,11 @@ TEST_F(ServerPatients, BackupsAreTheirOwnersAloneNewestFirstAndKeptAsReceived)
     }
     const qint32 weeklyId = backups->GetItems(1).backupid;
 
-    TGot got = Get(A1->Client, "restorePersonalDetailsFile", weeklyId);
+    TDownload got = Download(A1->Client, "restorePersonalDetailsFile", weeklyId);
     EXPECT_TRUE(got.Result);
-    EXPECT_EQ(got.Data, weekly);
-    EXPECT_EQ(Get(A1->Client, "restorePersonalDetailsFile", backups->GetItems(0).backupid).Data, daily);
+    EXPECT_EQ(got.Document, weekly);
+    EXPECT_EQ(Download(A1->Client, "restorePersonalDetailsFile", backups->GetItems(0).backupid).Document,
+              daily);
 
     // Another account, of the same centre or not, neither lists nor restores them.
     for (TAccount* other : {A2.get(), B1.get()}) {
@@ -125,12 +113,12 @@ TEST_F(ServerPatients, BackupsAreTheirOwnersAloneNewestFirstAndKeptAsReceived)
         EXPECT_TRUE(outs.at(0).AsBoolean());
         ASSERT_NE(outs.at(1).AsObject(), nullptr);
         EXPECT_EQ(static_cast<const tserixpersonaldetailsfilebackups*>(outs.at(1).AsObject())->Count(), 0);
-        got = Get(other->Client, "restorePersonalDetailsFile", weeklyId);
+        got = Download(other->Client, "restorePersonalDetailsFile", weeklyId);
         EXPECT_FALSE(got.Result);
-        EXPECT_FALSE(got.Data);
+        EXPECT_FALSE(got.Document);
         EXPECT_EQ(got.Text, "This backup is not on the Serix Server.");
     }
-    EXPECT_EQ(Get(A1->Client, "restorePersonalDetailsFile", 999).Text,
+    EXPECT_EQ(Download(A1->Client, "restorePersonalDetailsFile", 999).Text,
               "This backup is not on the Serix Server.");
 }
 
@@ -144,21 +132,21 @@ TEST_F(ServerPatients, AnonymousDetailsOfTheCentresPatients)
     ASSERT_TRUE(made.Result) << made.Text.toStdString();
     EXPECT_GT(made.Id, 0);
     // Kept plain; another account of the centre reads and replaces it.
-    TGot got = Get(A2->Client, "getPatientData", made.Id);
+    TDownload got = Download(A2->Client, "getPatientData", made.Id);
     EXPECT_TRUE(got.Result);
-    EXPECT_EQ(got.Data, document);
+    EXPECT_EQ(got.Document, document);
     const QByteArray second = AnonymousDocument([](TAnonymousPatientDetails& d) { d.SetAtopy(T4SYes); });
     EXPECT_EQ(SetData(A2->Client, made.Id, AnonymousUpload(second)).Id, made.Id);
-    EXPECT_EQ(Get(A1->Client, "getPatientData", made.Id).Data, second);
+    EXPECT_EQ(Download(A1->Client, "getPatientData", made.Id).Document, second);
 
     // A patient of a record has none yet: one empty patient, which a client reads as a new one.
     qint32 recordPatient = 0;
     SaveRecord(A1->Client, TServerRecordSpec{}, &recordPatient);
-    got = Get(A1->Client, "getPatientData", recordPatient);
+    got = Download(A1->Client, "getPatientData", recordPatient);
     EXPECT_TRUE(got.Result);
-    ASSERT_TRUE(got.Data);
+    ASSERT_TRUE(got.Document);
     TXmlDocument empty;
-    empty.LoadFromBytes(*got.Data);
+    empty.LoadFromBytes(*got.Document);
     EXPECT_EQ(empty.GetRoot()->GetName(), "anonymousdetails");
     EXPECT_EQ(empty.GetRoot()->FindNode("version")->GetValue(), "3");
     ASSERT_NE(empty.GetRoot()->FindNode("patients"), nullptr);
@@ -169,15 +157,15 @@ TEST_F(ServerPatients, AnonymousDetailsOfTheCentresPatients)
     for (qint32 id : {made.Id, recordPatient, 999}) {
         SCOPED_TRACE(id);
         const TAccount& asker = id == 999 ? *A1 : *B1;
-        got = Get(asker.Client, "getPatientData", id);
+        got = Download(asker.Client, "getPatientData", id);
         EXPECT_FALSE(got.Result);
-        EXPECT_FALSE(got.Data);
+        EXPECT_FALSE(got.Document);
         EXPECT_EQ(got.Text, "This patient is not on the Serix Server.");
         const TSet refused = SetData(asker.Client, id, AnonymousUpload(document));
         EXPECT_FALSE(refused.Result);
         EXPECT_EQ(refused.Text, "This patient is not on the Serix Server.");
     }
-    EXPECT_EQ(Get(A1->Client, "getPatientData", made.Id).Data, second);
+    EXPECT_EQ(Download(A1->Client, "getPatientData", made.Id).Document, second);
 
     // What the server cannot read is refused and makes no patient.
     const QByteArray patient = "<patients><patient><smoking>Never</smoking></patient></patients>";
@@ -358,9 +346,9 @@ TEST(ServerMigration, ADatabaseOfTheFirstSchemaKeepsItsRecords)
     ASSERT_EQ(server.AddUser("late@centre-a.example", "Late 4", "Centre A"), 0);
     ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     const TAccount account = LogOn(server, "late@centre-a.example", "Late 4");
-    const TGot got = Get(account.Client, "getspirometryrecord", 1);
+    const TDownload got = Download(account.Client, "getspirometryrecord", 1);
     EXPECT_TRUE(got.Result);
-    EXPECT_EQ(got.Data, document);
+    EXPECT_EQ(got.Document, document);
     const TSerixValues outs = account.Client.Serix("searchbyagent", {TSerixValue::AnsiString("flour")});
     EXPECT_EQ(static_cast<const tserixopenfiles*>(outs.at(1).AsObject())->Count(), 1);
     // Its readings are counted when the audit first needs them.
