@@ -270,6 +270,26 @@ TEST_F(AnonymousDetails, ANewPatientGetsItsIdEverywhereAndTheWorkplaceGoesAsItsD
     EXPECT_EQ(FStore->GetMessages()[0]->GetTitle(), "Could not open the patient details");
 }
 
+TEST_F(AnonymousDetails, APatientOfARecordWithoutAnyYetOpensAsANewOne)
+{
+    TSpirometryRecordContainer record;
+    MakeDayWorkerRecord(*record.GetRecord());
+    record.GetRecord()->GetDemographic()->SetWorkplace(QStringLiteral("Mill B"));
+    auto upload = std::make_shared<TCallSaveSpirometryRecord>(record);
+    ASSERT_TRUE(Run(upload));
+    const std::unique_ptr<TInternetPersonalDetails> patient = FilePatient(upload->GetReplacedPatientID());
+    ASSERT_TRUE(patient);
+    TAnonymousPatientDetailsContainer anonymous;
+    anonymous.GetEditable()->SetSmoking(stCurrentSmoker);
+    ASSERT_TRUE(
+        Run(std::make_shared<TCallOpenPatientAnonymousDetailsAndCreatePersonalDetails>(anonymous, *patient)));
+    EXPECT_TRUE(FStore->GetMessages().empty());
+    const TAnonymousPatientDetailsReadOnly* read = anonymous.GetReadOnly();
+    EXPECT_EQ(read->GetSmoking(), stUnknown);
+    EXPECT_EQ(read->GetRecordWorkplaces()->GetJoinedText(), "Mill B");
+    EXPECT_EQ(read->GetDatabasePatientID(), upload->GetReplacedPatientID());
+}
+
 TEST_F(AnonymousDetails, TheWorkplaceIsItsOwnAgainWhenWritingFails)
 {
     TAnonymousPatientDetailsContainer anonymous;
