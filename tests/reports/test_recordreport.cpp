@@ -64,8 +64,11 @@ struct TWatermarks {
     TWatermarks()
     {
         SerixOptions().SetWatermarkCount(2);
-        for (int i = 0; i < 2; ++i)
-            SerixOptions().SetWatermark(i, std::make_unique<QImage>(20 + 10 * i, 20, QImage::Format_RGB32));
+        for (int i = 0; i < 2; ++i) {
+            auto image = std::make_unique<QImage>(20 + 10 * i, 20, QImage::Format_RGB32);
+            image->fill(QColor(235, 235, 235));
+            SerixOptions().SetWatermark(i, std::move(image));
+        }
     }
     ~TWatermarks() { SerixOptions().SetWatermarkCount(0); }
 };
