@@ -1,4 +1,4 @@
-#include "averageworkplacetesting.h"
+#include "surveyworkers.h"
 
 #include "MainWindowHandOuts.h"
 #include "VornProgressBar.h"

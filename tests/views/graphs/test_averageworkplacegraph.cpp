@@ -1,11 +1,11 @@
-#include "averageworkplacetesting.h"
 #include "recordgraphs.h"
+#include "surveyworkers.h"
 
 #include "sxformat.h"
+#include "sxrendertools.h"
 #include "uAverageWorkplaceGraph.h"
 #include "uMetafileGraphs.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -250,15 +250,13 @@ TEST(AverageWorkplaceGraph, AFourWeekSurveyOfFiveWorkers)
     TWorker fifth(SurveyWorkerDays(440, 70, 6), 470);
     TSurvey larger({&first, &second, &empty, &third, &uninterpretable, &fourth, &fifth});
     ASSERT_EQ(larger.Workplace.GetUsedRecordCount(), 5);
-    const QString folder = QStringLiteral(SX_BINARY_DIR "/averageworkplace");
-    QDir().mkpath(folder);
     for (int measure = 0; measure < 7; ++measure) {
         SCOPED_TRACE(measure);
         const TRenderedWorkplace rendered(larger.Workplace, measure, ScreenReferenceDevice());
         EXPECT_EQ(rendered.Graph->GetFirstShownDay(), 0);
         EXPECT_EQ(rendered.Graph->GetLastShownDay(), 27);
         EXPECT_TRUE(rendered.Picture().Texts().contains(larger.Workplace.GetMeasure(measure)->GetCaption()));
-        const QString file = folder + QStringLiteral("/measure%1.png").arg(measure);
+        const QString file = ArtifactPath(QStringLiteral("averageworkplace-measure%1.png").arg(measure));
         rendered.Picture().SaveToPng(file, 2);
         EXPECT_TRUE(QFileInfo(file).size() > 0);
     }

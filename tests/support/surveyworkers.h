@@ -2,8 +2,10 @@
 // Workers of a workplace survey written event by event from Monday 1 January 2007, and surveys of them.
 
 #include "fixturerecords.h"
-#include "graphtesting.h"
 #include "uAverageWorkplace.h"
+#include "uiusermessageprocessor.h"
+
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -63,6 +65,16 @@ inline std::vector<TWorkerDay> Days(int count, TWorkerDay day = {})
     return std::vector<TWorkerDay>(size_t(count), day);
 }
 
+class TSurveyMessages : public TProcessUserMessage
+{
+public:
+    void ProcessMessage(const QString& title, const QString& text, const QString&) override
+    {
+        Texts << title + QStringLiteral(": ") + text;
+    }
+    QStringList Texts;
+};
+
 // A survey of the workers, calculated.
 struct TSurvey {
     explicit TSurvey(const std::vector<TWorker*>& workers)
@@ -81,5 +93,5 @@ struct TSurvey {
         return count;
     }
     TAverageWorkplace Workplace;
-    TQuietMessages Messages;
+    TSurveyMessages Messages;
 };
