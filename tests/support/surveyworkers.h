@@ -2,10 +2,8 @@
 // Workers of a workplace survey written event by event from Monday 1 January 2007, and surveys of them.
 
 #include "fixturerecords.h"
+#include "recordedmessages.h"
 #include "uAverageWorkplace.h"
-#include "uiusermessageprocessor.h"
-
-#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -65,16 +63,6 @@ inline std::vector<TWorkerDay> Days(int count, TWorkerDay day = {})
     return std::vector<TWorkerDay>(size_t(count), day);
 }
 
-class TSurveyMessages : public TProcessUserMessage
-{
-public:
-    void ProcessMessage(const QString& title, const QString& text, const QString&) override
-    {
-        Texts << title + QStringLiteral(": ") + text;
-    }
-    QStringList Texts;
-};
-
 // A survey of the workers, calculated.
 struct TSurvey {
     explicit TSurvey(const std::vector<TWorker*>& workers)
@@ -93,5 +81,5 @@ struct TSurvey {
         return count;
     }
     TAverageWorkplace Workplace;
-    TSurveyMessages Messages;
+    TRecordedMessages Messages;
 };
