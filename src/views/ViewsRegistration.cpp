@@ -4,8 +4,10 @@
 #include "interpretation.h"
 #include "uHeaderDataEntry.h"
 #include "uInterpretationMode.h"
+#include "uSerixReport.h"
 #include "ufEPRSelectValue.h"
 #include "ufEnterOpinion.h"
+#include "ufSerixReportCombined.h"
 #include "ufViewComments.h"
 #include "ufViewOpinions.h"
 #include "ufcheckalloutliers.h"
@@ -21,6 +23,16 @@ TVornMDIChild* TViewCommentsMaker::Create(TVornMDIFrame* frame, TSpirometryRecor
 TVornMDIChild* TViewOpinionsMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
 {
     return new TfViewOpinions(frame);
+}
+
+TVornMDIChild* TSerixReportMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TfSerixReport(frame, record);
+}
+
+TVornMDIChild* TSerixReportCombinedMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TfSerixReportCombined(frame, record);
 }
 
 int TSerixCommentDialogs::Execute(QWidget*, TCommentEntry& entry)
@@ -118,6 +130,8 @@ void RegisterViewServices()
 {
     Services().Register<IfViewComments>(std::make_shared<TViewCommentsMaker>());
     Services().Register<IfViewOpinions>(std::make_shared<TViewOpinionsMaker>());
+    Services().Register<IfSerixReport>(std::make_shared<TSerixReportMaker>());
+    Services().Register<IfSerixReportCombined>(std::make_shared<TSerixReportCombinedMaker>());
     auto comments = std::make_shared<TSerixCommentDialogs>();
     Services().Register<IfEnterCommentsForDateRange>(comments);
     Services().Register<IfenterSerixComment>(comments);

@@ -16,6 +16,18 @@ public:
     TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
 };
 
+class TSerixReportMaker : public IfSerixReport
+{
+public:
+    TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
+};
+
+class TSerixReportCombinedMaker : public IfSerixReportCombined
+{
+public:
+    TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
+};
+
 // "Serix Comment" from the form cache, given back after use.
 class TSerixCommentDialogs : public IfEnterCommentsForDateRange, public IfenterSerixComment
 {
