@@ -164,10 +164,6 @@ QString SerixScoreSentence(bool optimal, double score)
 // ---------------------------------------------------------------------------------------------------
 // The record report generator
 
-namespace
-{
-// The lines of a text as a string list takes them: line breaks CR LF, LF or CR, no empty line after a
-// final break.
 QStringList TextLines(const QString& text)
 {
     QString normal = text;
@@ -179,6 +175,8 @@ QStringList TextLines(const QString& text)
     return lines;
 }
 
+namespace
+{
 QString Joined(const TVornStringListReadOnly* list)
 {
     QStringList items;
@@ -680,7 +678,8 @@ void TSerixReportGenerator::AddOpinionsAndComments()
     AddStyleCommand(*FDocument, 0);
 }
 
-void TSerixReportGenerator::AddOpinionRow(int index, const QStringList& lines, TVornReportTableFormer& former)
+std::unique_ptr<TVornReportCell> TSerixReportGenerator::OpinionParagraphs(int index,
+                                                                          const QStringList& lines) const
 {
     const TSerixOpinionReadOnly* opinion = FRecord->GetOpinions()->GetItem(index);
     TVornReportObjects paragraphs;
@@ -691,8 +690,13 @@ void TSerixReportGenerator::AddOpinionRow(int index, const QStringList& lines, T
     paragraphs.push_back(paragraph(opinion->GetScoreText()));
     for (const QString& line : lines)
         paragraphs.push_back(paragraph(line));
+    return MakeVerticalList(true, true, std::move(paragraphs));
+}
+
+void TSerixReportGenerator::AddOpinionRow(int index, const QStringList& lines, TVornReportTableFormer& former)
+{
     former.AddRow(
-        Row(MakeTableFormerCell(MakeVerticalList(true, true, std::move(paragraphs)), -1, 1, 1,
+        Row(MakeTableFormerCell(OpinionParagraphs(index, lines), -1, 1, 1,
                                 Commands(MakeStyleCommand(0), Spacings(0, 0, 0, 0)), 0, false, false)));
 }
 
