@@ -658,16 +658,7 @@ void TSerixReportGenerator::AddOpinionsAndComments()
     former.KeepWithRows = 1;
     former.SplitAcross = false;
     former.SplitDown = true;
-    for (int i = 0; i < opinions->GetCount(); ++i) {
-        const TSerixOpinionReadOnly* opinion = opinions->GetItem(i);
-        if (!opinion->GetDeleted())
-            AddOpinionRow(i, TextLines(opinion->GetOpinion()), former);
-    }
-    for (int i = 0; i < comments->GetCount(); ++i) {
-        const TSerixCommentReadOnly* comment = comments->GetItem(i);
-        if (!comment->GetDeleted())
-            AddCommentRow(i, TextLines(comment->GetComment()), former);
-    }
+    AddOpinionAndCommentRows(former);
     // Every entry deleted, or only comments without a line: no table, which would have no rows.
     if (former.GetRowCount() == 0)
         return;
@@ -676,6 +667,22 @@ void TSerixReportGenerator::AddOpinionsAndComments()
         AddTableObject(QStringLiteral("Opinions And Comments"), *FDocument, 0, 0, former);
     AddTableHeading(*table, QStringLiteral("Opinions And Comments"), 10, 0, cpLeftOfPage);
     AddStyleCommand(*FDocument, 0);
+}
+
+void TSerixReportGenerator::AddOpinionAndCommentRows(TVornReportTableFormer& former)
+{
+    const TSerixOpinionListReadOnly* opinions = FRecord->GetOpinions();
+    for (int i = 0; i < opinions->GetCount(); ++i) {
+        const TSerixOpinionReadOnly* opinion = opinions->GetItem(i);
+        if (!opinion->GetDeleted())
+            AddOpinionRow(i, TextLines(opinion->GetOpinion()), former);
+    }
+    const TSerixCommentListReadOnly* comments = FRecord->GetComments();
+    for (int i = 0; i < comments->GetCount(); ++i) {
+        const TSerixCommentReadOnly* comment = comments->GetItem(i);
+        if (!comment->GetDeleted())
+            AddCommentRow(i, TextLines(comment->GetComment()), former);
+    }
 }
 
 std::unique_ptr<TVornReportCell> TSerixReportGenerator::OpinionParagraphs(int index,

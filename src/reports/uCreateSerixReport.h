@@ -160,6 +160,8 @@ protected:
     void AddWorkExposuresTable();
     // The day interpretation's explanations of kinds 0 and 1.
     void AddExplanations();
+    // The rows of the opinions, then of the comments, that are not deleted.
+    void AddOpinionAndCommentRows(TVornReportTableFormer& former);
     // The opinion's score text and then its lines, one under the other.
     std::unique_ptr<TVornReportCell> OpinionParagraphs(int index, const QStringList& lines) const;
 

@@ -14,6 +14,7 @@
 #include "services/ViewServices.h"
 #include "sxcanvas.h"
 #include "sxmessagebox.h"
+#include "sxmetafile.h"
 #include "sxprinting.h"
 #include "uCalculateSerix2bScore.h"
 #include "uDrawMaxMinMeanGraph.h"
@@ -75,11 +76,7 @@ TSerixScreenCombinedReportGenerator::TSerixScreenCombinedReportGenerator()
 {
 }
 
-TSerixScreenCombinedReportGenerator::~TSerixScreenCombinedReportGenerator()
-{
-    // The pages point at the cells of the documents, which the base frees after the drawer.
-    HideLiveControls();
-}
+TSerixScreenCombinedReportGenerator::~TSerixScreenCombinedReportGenerator() = default;
 
 void TSerixScreenCombinedReportGenerator::BuildForScreen(TSpirometryRecordContainer& container,
                                                          const TCalculateSerix2bScore& score,
@@ -147,6 +144,15 @@ std::shared_ptr<TMetafile> TSerixScreenCombinedReportGenerator::PageMetafile(int
     return page ? page->GetMetafile() : nullptr;
 }
 
+const TCanvas& TSerixScreenCombinedReportGenerator::ReferenceCanvas()
+{
+    if (FReferenceCanvas)
+        return *FReferenceCanvas;
+    if (!FOwnCanvas)
+        FOwnCanvas = std::make_unique<TMetafileCanvas>(std::make_shared<TMetafile>(1, 1), FDevice);
+    return *FOwnCanvas;
+}
+
 void TSerixScreenCombinedReportGenerator::ShowPageControls(int index, int x, int y, QWidget* parent)
 {
     if (TVornReportScreenPage* page = ScreenPage(index)) {
@@ -209,7 +215,7 @@ TSerixScreenReportGenerator::Button(const QString& caption, int tag, bool availa
                                     std::unique_ptr<TVornReportCommandObject> command)
 {
     std::unique_ptr<TVornReportWinControlScreenCell> cell =
-        MakeButtonCell(caption, *FReferenceCanvas, tag, std::move(onClick));
+        MakeButtonCell(caption, ReferenceCanvas(), tag, std::move(onClick));
     // Never narrower than the button's own font needs for its caption.
     if (QPushButton* button = static_cast<TVornReportButton&>(cell->GetControl()).GetButton())
         button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
@@ -241,18 +247,7 @@ void TSerixScreenReportGenerator::AddOpinionsAndComments()
     former.SetColumnCount(3);
     former.SplitAcross = true;
     former.SplitDown = true;
-    const TSerixOpinionListReadOnly* opinions = FRecord->GetOpinions();
-    for (int i = 0; i < opinions->GetCount(); ++i) {
-        const TSerixOpinionReadOnly* opinion = opinions->GetItem(i);
-        if (!opinion->GetDeleted())
-            AddOpinionRow(i, TextLines(opinion->GetOpinion()), former);
-    }
-    const TSerixCommentListReadOnly* comments = FRecord->GetComments();
-    for (int i = 0; i < comments->GetCount(); ++i) {
-        const TSerixCommentReadOnly* comment = comments->GetItem(i);
-        if (!comment->GetDeleted())
-            AddCommentRow(i, TextLines(comment->GetComment()), former);
-    }
+    AddOpinionAndCommentRows(former);
     if (former.GetRowCount() > 0)
         AddTableObject(QStringLiteral("Opinions And Comments"), *FDocument, 0, 0, former);
 }
@@ -390,6 +385,7 @@ void TSerixScreenReportGenerator::DeleteOpinionClick(int index)
 
 void TSerixScreenReportGenerator::CheckAllClick()
 {
+    // A read-only record refuses before the dialog opens.
     FRecordContainer->GetRecord();
     if (Ifcheckalloutliers* dialog = GetService<Ifcheckalloutliers>())
         dialog->Execute(Owner(), *FRecordContainer, *FUninterpretedScore);

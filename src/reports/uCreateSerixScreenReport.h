@@ -83,7 +83,11 @@ protected:
     std::shared_ptr<TMetafile> PageMetafile(int index) const;
     void ShowPageControls(int index, int x, int y, QWidget* parent);
 
+    // The canvas given to the last BuildForScreen, or one of the generator's own on the build's device.
+    const TCanvas& ReferenceCanvas();
+
     const TCanvas* FReferenceCanvas = nullptr;
+    std::unique_ptr<TCanvas> FOwnCanvas;
     // The widget the live controls were last placed on.
     QPointer<QWidget> FControlParent;
 
