@@ -222,6 +222,7 @@ bool TRunTestScript::Run(const QString& scriptFileName, IProcessUserMessage& pro
         return false;
     }
     // Wrong ids would test other data: a script whose settings do not read runs no line.
+    FSettings = TTestScriptSettings();
     const QString settingsFile = TTestScriptSettings::FileNameFor(scriptFileName);
     if (FileExistsCheck(settingsFile)) {
         try {
