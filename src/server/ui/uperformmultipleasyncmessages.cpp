@@ -1,5 +1,6 @@
 #include "uperformmultipleasyncmessages.h"
 
+#include "MainForm.h"
 #include "sxurl.h"
 #include "uusermessagestoreinmemory.h"
 
@@ -73,6 +74,7 @@ void Tfperformmultipleasyncmessages::PrepareInstance()
 void Tfperformmultipleasyncmessages::showEvent(QShowEvent* event)
 {
     TVornForm::showEvent(event);
+    CentreOnOwner(*this, MainForm() ? MainForm() : parentWidget());
     if (FStartPending) {
         FStartPending = false;
         tstart.start();
