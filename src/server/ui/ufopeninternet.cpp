@@ -62,15 +62,13 @@ public:
         auto* dialog = TVornForm::GetCachedInstance<Tfopeninternet>();
         int opened = 0;
         try {
-            if (owner && dialog->parentWidget() != owner)
-                dialog->setParent(owner, dialog->windowFlags());
             CentreOnOwner(*dialog, MainForm() ? MainForm() : owner);
             if (dialog->exec() == mrOK) {
                 const TInternetPersonalDetailsList& chosen = dialog->ChosenRecords();
                 chosenRecordIDs.clear();
                 for (int i = 0; i < chosen.GetCount(); ++i)
                     chosenRecordIDs << chosen.GetItem(i)->GetInternetRecordID();
-                opened = OpenRecordsWithProgress(chosen, loNotInRecentFiles, owner);
+                opened = OpenRecordsWithProgress(chosen, loNotInRecentFiles);
             }
         } catch (...) {
             dialog->HideAndRelease();

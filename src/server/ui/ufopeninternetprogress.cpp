@@ -103,13 +103,11 @@ void Tfopeninternetprogress::DoItem(int index)
     SetReadyForNext();
 }
 
-int OpenRecordsWithProgress(const TInternetPersonalDetailsList& records, int loadingOptions, QWidget* owner)
+int OpenRecordsWithProgress(const TInternetPersonalDetailsList& records, int loadingOptions)
 {
     auto* form = Tfperformmultipleasyncmessages::GetInstance<Tfopeninternetprogress>();
     int opened = 0;
     try {
-        if (owner && form->parentWidget() != owner)
-            form->setParent(owner, form->windowFlags());
         form->SetRecords(&records, loadingOptions);
         form->exec();
         opened = form->GetNumberOpened();

@@ -37,6 +37,5 @@ private:
     int FLoadingOptions = 0;
 };
 
-// Opens the records with the progress window over the owner; the number opened.
-int OpenRecordsWithProgress(const TInternetPersonalDetailsList& records, int loadingOptions,
-                            QWidget* owner = nullptr);
+// Opens the records with the progress window; the number opened.
+int OpenRecordsWithProgress(const TInternetPersonalDetailsList& records, int loadingOptions);

@@ -74,7 +74,7 @@ void Tfperformmultipleasyncmessages::PrepareInstance()
 void Tfperformmultipleasyncmessages::showEvent(QShowEvent* event)
 {
     TVornForm::showEvent(event);
-    CentreOnOwner(*this, MainForm() ? MainForm() : parentWidget());
+    CentreOnOwner(*this, MainForm());
     if (FStartPending) {
         FStartPending = false;
         tstart.start();

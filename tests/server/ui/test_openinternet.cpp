@@ -4,6 +4,8 @@
 
 #include "Demographic.h"
 #include "FileController.h"
+#include "MRUSettings.h"
+#include "MainForm.h"
 #include "VornListBox.h"
 #include "internetpersonaldetails.h"
 #include "personaldetailsfile.h"
@@ -305,5 +307,43 @@ TEST_F(OpenInternet, MineAndTheLocalSearchesCombineIntoTheAdvancedList)
     EXPECT_EQ(dialog->frAdvanced->List()->topLevelItemCount(), 0);
     EXPECT_EQ(dialog->frSimple->List()->topLevelItemCount(), 0);
     ReleaseCachedForm(dialog);
+}
+
+TEST_F(OpenInternet, TheMainWindowsOpenRunsTheDialogAndMakesTheChosenRecordCurrent)
+{
+    Upload(QStringLiteral("Anne Adams"), QStringLiteral("A12"), QStringLiteral("Bakery"));
+    const qint32 brown = Upload(QStringLiteral("Bob Brown"), QStringLiteral("B3"), QStringLiteral("Foundry"));
+    TMainForm form(std::make_shared<TMRUSettings>(FHome.filePath(QStringLiteral("mru.ini"))));
+    FController.AddListener(&form);
+    form.setGeometry(100, 80, 900, 700);
+    form.UpdateActions();
+    QAction* open = form.findChild<QAction*>(QStringLiteral("actnopeninternet"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isEnabled());
+
+    TAnsweringBoxes boxes;
+    TWhenShown<Tfopeninternet> choose([&](Tfopeninternet* dialog) {
+        // A double click opens the row.
+        QTreeWidget* rows = dialog->frSimple->List();
+        ASSERT_EQ(Column(rows, 2), (QStringList{"Adams", "Brown"}));
+        const QPoint centre = rows->visualItemRect(rows->topLevelItem(1)).center();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, centre);
+    });
+    QPoint progressCentre;
+    TWhenShown<Tfopeninternetprogress> progress(
+        [&](Tfopeninternetprogress* window) {
+            progressCentre = window->frameGeometry().center();
+            window->bok->click();
+        },
+        [](Tfopeninternetprogress* window) { return window->IsFinished(); });
+    open->trigger();
+    EXPECT_TRUE(choose.Acted);
+    EXPECT_TRUE(progress.Acted);
+    EXPECT_EQ(boxes.texts, QStringList{"1 records opened out of 1"});
+    EXPECT_LE((progressCentre - form.frameGeometry().center()).manhattanLength(), 2);
+    ASSERT_NE(form.GetCurrentRecord(), nullptr);
+    EXPECT_EQ(form.GetCurrentRecord()->GetRecordReadOnly()->GetDemographic()->GetInternetRecordID(), brown);
+    FController.RemoveListener(&form);
 }
 } // namespace
