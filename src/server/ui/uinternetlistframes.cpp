@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -290,16 +289,10 @@ void TfrInternetListFrame::ClearRows()
 
 void TfrInternetListFrame::ScrollRowToTop(int index)
 {
-    QTreeWidgetItem* item = FList->topLevelItem(index);
-    if (!item)
+    if (!FList->topLevelItem(index))
         return;
-    QScrollBar* bar = FList->verticalScrollBar();
-    if (FList->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
-        const QRect rect = FList->visualItemRect(item);
-        bar->setValue(bar->value() + rect.top() - rect.height());
-    } else {
-        bar->setValue(std::max(0, index - 1));
-    }
+    // The row before it at the top: the row's top less one row height.
+    FList->scrollToItem(FList->topLevelItem(std::max(0, index - 1)), QAbstractItemView::PositionAtTop);
 }
 
 void TfrInternetListFrame::AutoSizeColumns()
