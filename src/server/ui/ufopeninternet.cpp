@@ -86,6 +86,10 @@ Tfopeninternet::Tfopeninternet() : FChosenRecords(std::make_unique<TInternetPers
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     SetHelpUrl(HelpPageLink(OpenHelpPage));
     setFixedSize(444, 546);
+    // The sizes of the dialog and its columns suit this font.
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
+    setFont(tahoma);
 
     auto makeAction = [this](const char* name, const QString& caption) {
         auto* action = new QAction(caption, this);
@@ -119,6 +123,7 @@ Tfopeninternet::Tfopeninternet() : FChosenRecords(std::make_unique<TInternetPers
     // The advanced page.
     padvanced = new QWidget(this);
     pcSearch = new QTabWidget(padvanced);
+    pcSearch->setFixedHeight(124);
     edtPID = new QLineEdit;
     tsID = AddSearchPage(QStringLiteral("PID"), QStringLiteral("Search by Patient ID"), actnSearchByID);
     static_cast<QGridLayout*>(tsID->layout())->addWidget(edtPID, 1, 0, 1, 2);

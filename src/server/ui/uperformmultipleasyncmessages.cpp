@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,9 @@ Tfperformmultipleasyncmessages::Tfperformmultipleasyncmessages()
     tvresults->setHeaderHidden(true);
     tvresults->setIndentation(19);
     tvresults->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Long lines scroll rather than end in an ellipsis.
+    tvresults->header()->setStretchLastSection(false);
+    tvresults->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     bok = new QPushButton(QStringLiteral("OK"), this);
     bok->setGeometry(252, 216, 75, 25);
     bok->setDefault(true);
