@@ -9,6 +9,7 @@
 #include "VornListBox.h"
 #include "internetpersonaldetails.h"
 #include "personaldetailsfile.h"
+#include "sxexceptions.h"
 #include "ufopeninternet.h"
 #include "ufopeninternetprogress.h"
 
@@ -345,5 +346,45 @@ TEST_F(OpenInternet, TheMainWindowsOpenRunsTheDialogAndMakesTheChosenRecordCurre
     ASSERT_NE(form.GetCurrentRecord(), nullptr);
     EXPECT_EQ(form.GetCurrentRecord()->GetRecordReadOnly()->GetDemographic()->GetInternetRecordID(), brown);
     FController.RemoveListener(&form);
+}
+// A failure after the file controller took the record over.
+class TfTitleFails : public Tfopeninternetprogress
+{
+protected:
+    QString SuccessBranchTitle() const override { throw Exception(QStringLiteral("no title")); }
+};
+
+TEST_F(OpenInternet, AnErrorAfterTheRecordWasTakenOverLeavesItWithTheFileController)
+{
+    const qint32 adams =
+        Upload(QStringLiteral("Anne Adams"), QStringLiteral("A12"), QStringLiteral("Bakery"));
+    auto messages = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("details"));
+    const std::unique_ptr<TInternetPersonalDetailsList> records = LoadPersonalDetailsRecords(*messages);
+    ASSERT_EQ(records->GetCount(), 1);
+
+    TAnsweringBoxes boxes;
+    QStringList failed, reasons;
+    TWhenShown<Tfopeninternetprogress> done(
+        [&](Tfopeninternetprogress* window) {
+            ASSERT_EQ(window->tvresults->topLevelItemCount(), 1);
+            failed = Children(window->tvresults->topLevelItem(0));
+            reasons = Children(window->tvresults->topLevelItem(0)->child(0));
+            window->bok->click();
+        },
+        [](Tfopeninternetprogress* window) { return window->IsFinished(); });
+    auto* window = Tfperformmultipleasyncmessages::GetInstance<TfTitleFails>();
+    window->SetRecords(records.get(), loNotInRecentFiles);
+    window->exec();
+    EXPECT_EQ(window->GetNumberOpened(), 0);
+    window->SetRecords(nullptr, 0);
+    window->HideAndRelease();
+
+    EXPECT_EQ(failed, QStringList{records->GetItem(0)->GetDescriptionWithDates()});
+    EXPECT_EQ(reasons,
+              (QStringList{"Unexpected error when opening this record: no title", HelpPageLink(4461)}));
+    EXPECT_EQ(boxes.texts, QStringList{"0 records opened out of 1"});
+    ASSERT_EQ(FController.GetDestCount(), 1);
+    EXPECT_EQ(FController.getDestRecord(0)->GetRecordReadOnly()->GetDemographic()->GetInternetRecordID(),
+              adams);
 }
 } // namespace
