@@ -288,7 +288,6 @@ void Tfopeninternet::showEvent(QShowEvent* event)
     pcSearch->setCurrentIndex(0);
     frSimple->ClearRows();
     frSimple->LoadRecords();
-    frSimple->Resort();
     ApplyMode();
     UpdateActions();
 }
