@@ -73,9 +73,12 @@ protected:
         UseDetailsFile(FHome.filePath(QStringLiteral("details.spd")));
         FClient = std::make_unique<TClientFixture>(FServer);
         ASSERT_TRUE(FClient->LogOn(FServer));
+        // After the client, which installs the real message window.
+        FPopups = std::make_unique<TAnsweringMessageAndUrl>();
     }
     void TearDown() override
     {
+        FPopups.reset();
         FClient.reset();
         SetPersonalDetailsFileName(QString());
         qputenv("XDG_DATA_HOME", FOldDataHome);
@@ -107,7 +110,7 @@ protected:
     QByteArray FOldDataHome;
     std::unique_ptr<TClientFixture> FClient;
     TFileController FController;
-    TAnsweringMessageAndUrl FPopups;
+    std::unique_ptr<TAnsweringMessageAndUrl> FPopups;
 };
 
 TEST_F(OpenInternet, TheChosenRecordsOpenInRowOrderAndOneAlreadyOpenIsRefused)
@@ -179,7 +182,7 @@ TEST_F(OpenInternet, TheChosenRecordsOpenInRowOrderAndOneAlreadyOpenIsRefused)
     EXPECT_TRUE(refused[0].startsWith("Bob Brown, B3")) << refused[0].toStdString();
     EXPECT_EQ(refusal, QStringList{"This record has already been opened"});
     EXPECT_EQ(boxes.texts, QStringList{"2 records opened out of 3"});
-    EXPECT_TRUE(FPopups.texts.isEmpty()) << FPopups.texts.join('|').toStdString();
+    EXPECT_TRUE(FPopups->texts.isEmpty()) << FPopups->texts.join('|').toStdString();
 
     // Both are among the records in use, with their names, out of the recent-files list.
     ASSERT_EQ(FController.GetDestCount(), 3);
@@ -279,13 +282,23 @@ TEST_F(OpenInternet, MineAndTheLocalSearchesCombineIntoTheAdvancedList)
         dialog->dtpFrom->setDate(QDate(2007, 1, 2));
         QTest::keyClick(dialog->dtpFrom, Qt::Key_Return);
         EXPECT_EQ(ColumnTexts(rows, 2), QStringList{});
+
+        // A server that does not answer: told, and the list stays as it was.
+        dialog->rbNewList->setChecked(true);
+        QTest::keyClicks(dialog->edtPID, QStringLiteral("a12"));
+        QTest::keyClick(dialog->edtPID, Qt::Key_Return);
+        EXPECT_TRUE(FPopups->texts.isEmpty()) << FPopups->texts.join('|').toStdString();
+        FServer.Stop();
+        dialog->actnSearchByUserID->trigger();
+        EXPECT_EQ(FPopups->texts, QStringList{SerixServerCallTexts::NoAnswer()});
+        EXPECT_EQ(ColumnTexts(rows, 2), QStringList{"Adams"});
+        EXPECT_EQ(dialog->lvNew->List()->topLevelItemCount(), 0);
         QTest::keyClick(dialog->edtPID, Qt::Key_Escape);
     });
     QList<qint32> chosen;
     EXPECT_EQ(GetService<Ifopeninternet>()->Execute(nullptr, chosen), 0);
     EXPECT_TRUE(search.Acted);
     EXPECT_TRUE(chosen.isEmpty());
-    EXPECT_TRUE(FPopups.texts.isEmpty()) << FPopups.texts.join('|').toStdString();
 
     // The cached dialog keeps its mode; its lists were emptied when it closed.
     auto* dialog = TVornForm::GetCachedInstance<Tfopeninternet>();
