@@ -19,6 +19,7 @@
 #include "uCalculateSerix2bScore.h"
 #include "uPrintMDE.h"
 #include "uPrintPreview.h"
+#include "uReadingBlowsReport.h"
 #include "uVornMDIFrame.h"
 #include "uspirometryblows.h"
 #include "vorntypedlists.h"
@@ -153,53 +154,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
     return label;
 }
 
-// The blow box until the blows report draws it: the blows' flow-volume curves of each reading side
-// by side, at the box's size.
-class TDataSheetBlowPicture : public IDataSheetBlowGraphs
-{
-public:
-    TDataSheetBlowPicture(int width, int height) : FWidth(width), FHeight(height) {}
-    void Clear() override
-    {
-        FReadings.clear();
-        FPage.reset();
-    }
-    void Build(const TSpirometryReadingReadOnly& reading) override { FReadings.push_back(&reading); }
-    void Draw() override;
-    std::shared_ptr<const TMetafile> GetFirstPage() const override { return FPage; }
-
-private:
-    int FWidth;
-    int FHeight;
-    std::vector<const TSpirometryReadingReadOnly*> FReadings;
-    std::shared_ptr<TMetafile> FPage;
-};
-
-void TDataSheetBlowPicture::Draw()
-{
-    FPage.reset();
-    if (FReadings.empty())
-        return;
-    const int width = FWidth * static_cast<int>(FReadings.size());
-    FPage = std::make_shared<TMetafile>(width, FHeight, 96, 96);
-    TMetafileCanvas canvas(FPage, ScreenReferenceDevice());
-    canvas.Brush() = QBrush(Qt::white);
-    canvas.Pen() = QPen(Qt::black);
-    canvas.Font() = MakeFont(QStringLiteral("Arial"), 8, 96);
-    for (size_t r = 0; r < FReadings.size(); ++r) {
-        const int left = static_cast<int>(r) * FWidth;
-        canvas.Rectangle(left, 0, left + FWidth - 4, FHeight);
-        const TSpirometryBlowListReadOnly* blows = FReadings[r]->GetBlows();
-        canvas.TextOut(left + 4, 2,
-                       FormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm"), FReadings[r]->GetDateTime()));
-        for (int b = 0; b < blows->GetCount(); ++b)
-            canvas.TextOut(left + 4, 18 + 14 * b,
-                           QStringLiteral("Blow %1: PEF %2")
-                               .arg(b + 1)
-                               .arg(FormatReadingTypeValue(rtPEF, blows->GetBlow(b)->GetValue(rtPEF))));
-    }
-}
-
 } // namespace
 
 TColor PaleColour(TColor colour)
@@ -261,6 +215,7 @@ TfMDE::~TfMDE()
 {
     qApp->removeEventFilter(this);
     FBlowReport.reset();
+    FBlowCanvas.reset();
 }
 
 QAction* TfMDE::MakeAction(const char* name, const QString& caption, const QString& hint)
@@ -1374,7 +1329,7 @@ void TfMDE::ShowBlowGraphs(int row, int column)
         return;
     }
     FBlowReport->Draw();
-    const std::shared_ptr<const TMetafile> page = FBlowReport->GetFirstPage();
+    const std::shared_ptr<const TMetafile> page = GetBlowPage();
     const QSize size = page ? QSize(page->GetWidth(), page->GetHeight()) : QSize();
     pBlowGraphs->resize(size + QSize(20, 20));
     sbBlowGraphs->setHorizontalScrollBarPolicy(size.width() + 20 > sbBlowGraphs->viewport()->width()
@@ -1384,13 +1339,21 @@ void TfMDE::ShowBlowGraphs(int row, int column)
     pBlowGraphs->update();
 }
 
+std::shared_ptr<const TMetafile> TfMDE::GetBlowPage() const
+{
+    const TVornReportScreenDrawer* drawer = FBlowReport ? FBlowReport->GetDrawer() : nullptr;
+    if (!drawer || drawer->GetPageCount() == 0)
+        return nullptr;
+    return drawer->GetPage(0)->GetMetafile();
+}
+
 void TfMDE::PaintBlowGraphs()
 {
     QPainter* painter = pBlowGraphs->GetCanvas();
     if (!painter)
         return;
     painter->fillRect(pBlowGraphs->rect(), Qt::white);
-    const std::shared_ptr<const TMetafile> page = FBlowReport ? FBlowReport->GetFirstPage() : nullptr;
+    const std::shared_ptr<const TMetafile> page = GetBlowPage();
     if (!page)
         return;
     page->Play(*painter, QRectF(10, 10, page->GetWidth(), page->GetHeight()));
@@ -1652,7 +1615,9 @@ void TfMDE::showEvent(QShowEvent* event)
     sbBlowGraphs->hide();
     sbReadOnly->hide();
     lblEditing->hide();
-    FBlowReport = std::make_unique<TDataSheetBlowPicture>(210, 210);
+    FBlowScratch = std::make_shared<TMetafile>(1, 1);
+    FBlowCanvas = std::make_unique<TMetafileCanvas>(FBlowScratch, ScreenReferenceDevice());
+    FBlowReport = std::make_unique<TReadingBlowsReport>(FBlowCanvas.get(), 210, 210);
     SizeClient();
     const auto [row, column] = FocusedCell();
     if (GetRecord())

@@ -28,7 +28,10 @@ class QToolButton;
 class TDateTimeIndicator;
 class TNumericEdit;
 class TPagePrinter;
+class TMetafile;
+class TMetafileCanvas;
 class TPseudoDayListReadOnly;
+class TReadingBlowsReport;
 class TSpirometryListReadOnly;
 class TSpirometryReadingReadOnly;
 class TVornPanel;
@@ -36,19 +39,6 @@ class TVornPanel;
 // The colour of a cell inside a selection: luminance halfway towards 127; saturation down by three
 // quarters when above 53, else by 40 (not below 0); on the 0-255 scale of hue, luminance, saturation.
 TColor PaleColour(TColor colour);
-
-// What the blow box shows of the focused cell's readings with blows: a picture, or none.
-class IDataSheetBlowGraphs
-{
-public:
-    virtual ~IDataSheetBlowGraphs() = default;
-    virtual void Clear() = 0;
-    // Appends the reading's blows.
-    virtual void Build(const TSpirometryReadingReadOnly& reading) = 0;
-    virtual void Draw() = 0;
-    // The first page's picture; none before Draw or without pages.
-    virtual std::shared_ptr<const class TMetafile> GetFirstPage() const = 0;
-};
 
 class TfMDE : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
 {
@@ -114,7 +104,9 @@ public:
     const TSpirometryListReadOnly* GetDisplayedItems() const { return FDisplayedItems; }
     const TPseudoDayListReadOnly* GetPseudoDays() const { return FPseudoDays; }
     const TImageList& GetEventImages() const { return ilEvents; }
-    IDataSheetBlowGraphs* GetBlowReport() const { return FBlowReport.get(); }
+    TReadingBlowsReport* GetBlowReport() const { return FBlowReport.get(); }
+    // The first page of the blow box's report; none without one.
+    std::shared_ptr<const TMetafile> GetBlowPage() const;
     // The data sheet's page drawing (the printer's and the preview's).
     void DrawPrintout(TPagePrinter& printer) const;
 
@@ -258,7 +250,10 @@ private:
     TDateTime FSelectionEnd = 0;
     bool FSelectionExists = false;
     bool FSelecting = false;
-    std::unique_ptr<IDataSheetBlowGraphs> FBlowReport;
+    // The report draws on the screen's device through a canvas of its own.
+    std::shared_ptr<TMetafile> FBlowScratch;
+    std::unique_ptr<TMetafileCanvas> FBlowCanvas;
+    std::unique_ptr<TReadingBlowsReport> FBlowReport;
     bool FBlowsShown = false;
     bool FFirstShown = false;
     bool FPanelPopped = false;

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -326,7 +327,12 @@ TEST_F(DataSheet, AReadingWithBlowsOpensTheBlowBox)
     Focus(Cell(sheet, 11, 1));
     EXPECT_TRUE(sheet->sbBlowGraphs->isVisible());
     EXPECT_GE(sheet->width(), sheet->sbBlowGraphs->geometry().right());
-    ASSERT_NE(sheet->GetBlowReport()->GetFirstPage(), nullptr);
+    ASSERT_NE(sheet->GetBlowPage(), nullptr);
+    // The report of the cell's one reading: its table of blows.
+    const QStringList texts = sheet->GetBlowPage()->Texts();
+    EXPECT_TRUE(texts.contains("Reading"));
+    EXPECT_TRUE(texts.contains("410"));
+    EXPECT_TRUE(texts.contains("3.40"));
     Focus(Cell(sheet, 11, 0));
     EXPECT_FALSE(sheet->sbBlowGraphs->isVisible());
 }
