@@ -60,7 +60,6 @@ constexpr TColor OverlayEven = 0x808000;
 constexpr TColor OverlayOdd = 0xC08000;
 
 const TEventTypes DayEvents{etWakeUp, etStartWork, etEndWork, etGoToBed};
-const TEventTypes EndWorkEvents{etEndWork};
 
 bool IsReadingItem(const TSpirometryItemReadOnly& item)
 {
@@ -580,6 +579,7 @@ void TfMDE::MarkStale()
 {
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::MarkStale();
     FPseudoDays = nullptr;
+    FOverlayScore.reset();
     const TSpirometryRecordReadOnly* record = GetRecord();
     if (record)
         GetOwnInterpretationEditable()->Assign(*record->GetDemographic()->GetNoInterpretation());
@@ -635,6 +635,7 @@ void TfMDE::Recalculate()
     };
     // The base replaces the score: nothing may point into the old one meanwhile.
     FPseudoDays = nullptr;
+    FOverlayScore.reset();
     FDisplayedItems = record ? record->GetTimeline() : nullptr;
     FPseudoDayMode = pseudoDays();
     FNoEventOrderWarning = FNoMissingDataWarning = !FPseudoDayMode;
@@ -1393,26 +1394,43 @@ void TfMDE::ColourCells()
 
 void TfMDE::ColourByDate()
 {
+    // Every end of work with the start of work that opens its period (when the day event before it is
+    // one): a cell lies in the period of the first end of work at or after its time.
+    struct TPeriodEnd {
+        qint64 End;
+        qint64 Start; // -1: no start of work before the end
+        int Exposure;
+    };
+    std::vector<TPeriodEnd> ends;
+    const qint64 weekEnd = DateTimeToMSecs(CellTime(RowCount - 1, ColumnCount - 1));
+    int lastDayEvent = -1;
+    for (int i = 0; i < FDisplayedItems->GetCount(); ++i) {
+        const TSpirometryItemReadOnly* item = FDisplayedItems->GetTimelineItem(i);
+        if (!DayEvents.Contains(item->GetKind()))
+            continue;
+        if (item->GetKind() == etEndWork) {
+            const bool opened =
+                lastDayEvent >= 0 && FDisplayedItems->GetTimelineItem(lastDayEvent)->GetKind() == etStartWork;
+            const qint64 end = DateTimeToMSecs(item->GetDateTime());
+            ends.push_back(
+                {end,
+                 opened ? DateTimeToMSecs(FDisplayedItems->GetTimelineItem(lastDayEvent)->GetDateTime()) : -1,
+                 opened ? FDisplayedItems->GetStartWork(lastDayEvent)->GetWorkExposureIndex() : -1});
+            if (end >= weekEnd)
+                break;
+        }
+        lastDayEvent = i;
+    }
     const bool paling = FSelectionExists && FSelectionEnd - FSelectionStart > PaleSelectionSpan;
     for (int r = 0; r < RowCount; ++r)
         for (int c = 0; c < ColumnCount; ++c) {
             const TDateTime time = CellTime(r, c);
+            const qint64 at = DateTimeToMSecs(time);
+            const auto end = std::lower_bound(ends.begin(), ends.end(), at,
+                                              [](const TPeriodEnd& e, qint64 t) { return e.End < t; });
             TColor colour = clWhite;
-            // An end of work at the cell's own time still closes the period over the cell.
-            const TDateTime justBefore = MSecsToDateTime(DateTimeToMSecs(time) - 1);
-            const int end = FDisplayedItems->FindNextAfter(
-                EndWorkEvents, FDisplayedItems->IndexAtOrBefore(justBefore), justBefore);
-            if (end >= 0) {
-                const int start = FDisplayedItems->FindPrevious(DayEvents, end);
-                if (start >= 0 && FDisplayedItems->GetTimelineItem(start)->GetKind() == etStartWork) {
-                    const qint64 at = DateTimeToMSecs(time);
-                    const qint64 from =
-                        DateTimeToMSecs(FDisplayedItems->GetTimelineItem(start)->GetDateTime());
-                    const qint64 to = DateTimeToMSecs(FDisplayedItems->GetTimelineItem(end)->GetDateTime());
-                    if (from <= at && at <= to)
-                        colour = ExposureColour(FDisplayedItems->GetStartWork(start)->GetWorkExposureIndex());
-                }
-            }
+            if (end != ends.end() && end->Start >= 0 && end->Start <= at)
+                colour = ExposureColour(end->Exposure);
             if (paling && FSelectionStart <= time && time <= FSelectionEnd)
                 colour = PaleColour(colour);
             SetCellColour(r, c, colour);
@@ -1446,19 +1464,22 @@ bool TfMDE::ColourByDayInterpretation()
     FOverlayShown = FOverlayDayChecked && actnOverlayDay->isEnabled();
     if (!FOverlayShown)
         return false;
-    const TSpirometryRecordReadOnly* record = GetRecord();
-    TInterpretationContainer settings;
-    settings.GetInterpretation()->Assign(*record->GetDemographic()->GetNoInterpretation());
-    settings.GetInterpretation()->SetDayInterpretation(true);
-    TCalculateSerix2bScore score;
-    TProcessMessageInPopup processor;
-    try {
-        score.GetInterpreter().SetInterpretation(*settings.GetReadOnly(), *record);
-        score.CalculateForRecord(*record, &processor);
-    } catch (const Exception& e) {
-        ReportCalculationError(&processor, e);
+    if (!FOverlayScore) {
+        // Interpreted once per recalculation of the window.
+        const TSpirometryRecordReadOnly* record = GetRecord();
+        TInterpretationContainer settings;
+        settings.GetInterpretation()->Assign(*record->GetDemographic()->GetNoInterpretation());
+        settings.GetInterpretation()->SetDayInterpretation(true);
+        FOverlayScore = std::make_unique<TCalculateSerix2bScore>();
+        TProcessMessageInPopup processor;
+        try {
+            FOverlayScore->GetInterpreter().SetInterpretation(*settings.GetReadOnly(), *record);
+            FOverlayScore->CalculateForRecord(*record, &processor);
+        } catch (const Exception& e) {
+            ReportCalculationError(&processor, e);
+        }
     }
-    const TPseudoDayListReadOnly* days = score.GetPseudoDays();
+    const TPseudoDayListReadOnly* days = FOverlayScore->GetPseudoDays();
     for (int r = 0; r < RowCount; ++r)
         for (int c = 0; c < ColumnCount; ++c)
             SetCellColour(r, c, clWhite);

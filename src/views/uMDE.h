@@ -28,6 +28,7 @@ class QToolButton;
 class TDateTimeIndicator;
 class TNumericEdit;
 class TPagePrinter;
+class TCalculateSerix2bScore;
 class TMetafile;
 class TMetafileCanvas;
 class TPseudoDayListReadOnly;
@@ -245,6 +246,7 @@ private:
     const TSpirometryListReadOnly* FDisplayedItems = nullptr;
     bool FOverlayDayChecked = false;
     bool FOverlayShown = false;
+    std::unique_ptr<TCalculateSerix2bScore> FOverlayScore;
     // Selections are made by the time operations; the colours already pale them.
     TDateTime FSelectionStart = 0;
     TDateTime FSelectionEnd = 0;

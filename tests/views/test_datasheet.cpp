@@ -344,6 +344,10 @@ TEST_F(DataSheet, AWeekForALook)
     sheet->ShowWeekStarting(EncodeDate(2007, 1, 3));
     DeliverQueued();
     EXPECT_EQ(sheet->CellColours[9][0], 255);
+    // The rest days' 520 at 5 pm lie outside the score's range of readings: bold.
+    EXPECT_EQ(Cell(sheet, 16, 3)->text(), "520");
+    EXPECT_TRUE(Cell(sheet, 16, 3)->font().bold());
+    EXPECT_FALSE(Cell(sheet, 16, 0)->font().bold());
     const QString file = QDir(QStringLiteral(SX_BINARY_DIR)).filePath(QStringLiteral("datasheet-week.png"));
     EXPECT_TRUE(sheet->grab().save(file));
 }
