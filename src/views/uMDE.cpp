@@ -563,6 +563,9 @@ void TfMDE::BuildNavigation()
     layout->addLayout(left);
     layout->addStretch();
     layout->addWidget(pnlbottomright);
+    for (QAction* action : ActionToolBar1->actions())
+        if (QWidget* button = ActionToolBar1->widgetForAction(action))
+            button->setFixedHeight(mWorkExposure->height());
     FNavigationHeight = pnlNavigation->sizeHint().height();
     pnlNavigation->setGeometry(0, pnlMain->height(),
                                std::max(pnlMain->width(), pnlNavigation->sizeHint().width()),
@@ -864,6 +867,11 @@ void TfMDE::CommitPendingEdit()
 {
     // Typed values reach the record with the entry of readings; until then a cell's text is shown only.
     FCellDirty = false;
+}
+
+void TfMDE::BeforeCommand(QAction*)
+{
+    CommitPendingEdit();
 }
 
 bool TfMDE::CloseQuery()

@@ -65,6 +65,8 @@ public:
     void AddSuggestedDateRanges(TVornDateRangeList& list) const override;
     bool KeepsOwnInterpretation() const override;
     void UpdateDisplay() override;
+    // Every command of the main window first commits a pending cell edit.
+    void BeforeCommand(QAction* action) override;
 
     // The main window's: the whole day of the date becomes the first column, then clamped and shown.
     void ShowWeekStarting(TDateTime date);
