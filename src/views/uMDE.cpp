@@ -117,23 +117,8 @@ TImageList MakeEventImages()
     };
     TImageList list;
     list.size = QSize(IconSize, IconSize);
-    for (const TPicture& picture : pictures) {
-        QPixmap pixmap(IconSize, IconSize);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(picture.Colour);
-        painter.drawRoundedRect(QRectF(0.5, 0.5, IconSize - 1, IconSize - 1), 3, 3);
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPixelSize(11);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(0, 0, IconSize, IconSize), Qt::AlignCenter, QString::fromLatin1(picture.Text));
-        painter.end();
-        list.images.push_back(pixmap);
-    }
+    for (const TPicture& picture : pictures)
+        list.images.push_back(GlyphTile(IconSize, picture.Colour, QString::fromLatin1(picture.Text)));
     return list;
 }
 
