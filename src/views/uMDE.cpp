@@ -186,7 +186,8 @@ TfMDE::TfMDE(TVornMDIFrame* frame, bool, TSpirometryRecordContainer* record)
     };
     OnHScroll = collapse;
     OnVScroll = collapse;
-    qApp->installEventFilter(this);
+    FPointerWatch = std::make_unique<TPointerWatch>([this] { PointerMoved(); });
+    qApp->installEventFilter(FPointerWatch.get());
 
     FEditMode = emUndecided;
     SetCanPrint(true);
@@ -197,7 +198,7 @@ TfMDE::TfMDE(TVornMDIFrame* frame, bool, TSpirometryRecordContainer* record)
 
 TfMDE::~TfMDE()
 {
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(FPointerWatch.get());
     FBlowReport.reset();
     FBlowCanvas.reset();
 }
@@ -1550,17 +1551,20 @@ void TfMDE::IconClicked(int row, int column)
     ShowBlowGraphs(row, column);
 }
 
+void TfMDE::PointerMoved()
+{
+    if (actnTogglePanel->isChecked() || !isVisible())
+        return;
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    const bool near = rect().contains(at) && at.y() >= height() - 10;
+    if (near != FPanelPopped) {
+        FPanelPopped = near;
+        PlacePanels();
+    }
+}
+
 bool TfMDE::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove && !actnTogglePanel->isChecked() && isVisible()) {
-        const QPoint at = mapFromGlobal(QCursor::pos());
-        const bool near = rect().contains(at) && at.y() >= height() - 10;
-        if (near != FPanelPopped) {
-            FPanelPopped = near;
-            PlacePanels();
-        }
-        return false;
-    }
     if (watched->parent() != pnlMain || !watched->property("Tag").isValid())
         return TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::eventFilter(watched, event);
     const int tag = watched->property("Tag").toInt();

@@ -9,7 +9,10 @@
 #include "sxdatetime.h"
 #include "uCurrentPatientKeepsInterpretationMDI.h"
 
-#include <QPointer>
+#include <QEvent>
+#include <QObject>
+
+#include <functional>
 
 #include <memory>
 #include <utility>
@@ -40,6 +43,25 @@ class TVornPanel;
 // The colour of a cell inside a selection: luminance halfway towards 127; saturation down by three
 // quarters when above 53, else by 40 (not below 0); on the 0-255 scale of hue, luminance, saturation.
 TColor PaleColour(TColor colour);
+
+// Tells of every move of the pointer in the application (the folded navigation panel pops up near the
+// window's bottom edge).
+class TPointerWatch : public QObject
+{
+public:
+    explicit TPointerWatch(std::function<void()> moved) : FMoved(std::move(moved)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            FMoved();
+        return false;
+    }
+
+private:
+    std::function<void()> FMoved;
+};
 
 class TfMDE : public TfCurrentSerialSpirometryRecordKeepsInterpretationMDI
 {
@@ -234,6 +256,7 @@ private:
     void CellClicked(int row, int column);
     void IconClicked(int row, int column);
     void PaintBlowGraphs();
+    void PointerMoved();
     void SizeClient();
     void PlacePanels();
     bool RecordHasBlows() const;
@@ -267,4 +290,5 @@ private:
     int FColumnWidth = 0;
     int FCellHeight = 0;
     TImageList ilEvents;
+    std::unique_ptr<TPointerWatch> FPointerWatch;
 };

@@ -32,26 +32,6 @@ qint64 RoundedHourNumber(TDateTime time)
     return hours;
 }
 
-QString EventCode(TEventType kind)
-{
-    switch (kind) {
-    case etWakeUp:
-        return QStringLiteral("w");
-    case etStartWork:
-        return QStringLiteral("s");
-    case etEndWork:
-        return QStringLiteral("e");
-    case etGoToBed:
-        return QStringLiteral("b");
-    case etMedication:
-        return QStringLiteral("i");
-    case etDiscontinuity:
-        return QStringLiteral("d");
-    default:
-        return QString();
-    }
-}
-
 // Row heights in units of a 38th of the printable height, column widths in 25ths of its width.
 constexpr int RowUnits(int row)
 {
@@ -188,7 +168,7 @@ void TPageDrawer::DrawItems(TDateTime monday, int& itemIndex)
         const std::pair<qint64, int> at(cell.Day, cell.Row);
         if (item->IsEvent()) {
             FCanvas.SetFont(eventFont);
-            Text(column, row, lastEvent == at ? QStringLiteral("X ") : EventCode(item->GetKind()), FInset);
+            Text(column, row, lastEvent == at ? QStringLiteral("X ") : item->GetMarker(), FInset);
             lastEvent = at;
         } else if (item->GetKind() == etReading) {
             FCanvas.SetFont(readingFont);
