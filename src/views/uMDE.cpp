@@ -567,6 +567,8 @@ void TfMDE::BuildNavigation()
 void TfMDE::MarkStale()
 {
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::MarkStale();
+    // The cells' lists point into the record and score left behind.
+    ClearCellLists();
     FPseudoDays = nullptr;
     FOverlayScore.reset();
     const TSpirometryRecordReadOnly* record = GetRecord();
@@ -623,6 +625,7 @@ void TfMDE::Recalculate()
         return settings && (settings->GetDayInterpretation() || settings->GetTwoFiveTwo());
     };
     // The base replaces the score: nothing may point into the old one meanwhile.
+    ClearCellLists();
     FPseudoDays = nullptr;
     FOverlayScore.reset();
     FDisplayedItems = record ? record->GetTimeline() : nullptr;
@@ -1311,7 +1314,7 @@ void TfMDE::ShowBlowGraphs(int row, int column)
     }
     FBlowReport->Clear();
     int added = 0;
-    for (const auto& [d, j] : ReadingPairs[row][column]) {
+    for (const auto& [d, j] : FPseudoDays ? ReadingPairs[row][column] : std::vector<std::pair<int, int>>()) {
         const TSpirometryItemReadOnly* item = FPseudoDays->GetPseudoDay(d)->GetItems()->GetTimelineItem(j);
         const TSpirometryReadingReadOnly* source = SourceReading(*item);
         if (source && source->GetBlows() && source->GetBlows()->GetCount() > 0) {

@@ -337,6 +337,25 @@ TEST_F(DataSheet, AReadingWithBlowsOpensTheBlowBox)
     EXPECT_FALSE(sheet->sbBlowGraphs->isVisible());
 }
 
+TEST_F(DataSheet, AnotherRecordReplacesTheWeekWhole)
+{
+    auto first =
+        RecordOf({{At(0, 1, 0), etReading, 300}, {At(0, 1, 10), etReading, 305}, {At(1, 7, 0), etWakeUp}});
+    auto second = RecordOf({{At(14, 12, 0), etReading, 410}});
+    second->GetRecord()->GetTimeline()->GetReading(0)->AddBlow(T3SYes, {410}, {rtPEF}, nullptr, nullptr);
+    TfMDE* sheet = Open(first.get());
+    Focus(Cell(sheet, 0, 0));
+    EXPECT_EQ(Cell(sheet, 0, 0)->text(), "Overlap");
+    EXPECT_EQ(sheet->lblReadingTime->text(), "01:00");
+    sheet->SetRecordContainer(second.get());
+    DeliverQueued();
+    EXPECT_EQ(sheet->GetStartDate(), Monday + 14);
+    EXPECT_EQ(Cell(sheet, 0, 0)->text(), "");
+    EXPECT_EQ(Icon(sheet, 6, 1)->GetILIndex(), -1);
+    EXPECT_EQ(Cell(sheet, 11, 0)->text(), "410");
+    EXPECT_GE(sheet->width(), sheet->sbBlowGraphs->geometry().right());
+}
+
 TEST_F(DataSheet, AWeekForALook)
 {
     auto record = DayWorker();
