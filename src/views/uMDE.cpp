@@ -446,8 +446,7 @@ void TfMDE::BuildNavigation()
     connect(actnOverlayDay, &QAction::toggled, cbDayInterp, &QCheckBox::setChecked);
     connect(actnOverlayDay, &QAction::changed, cbDayInterp,
             [this] { cbDayInterp->setEnabled(actnOverlayDay->isEnabled()); });
-    auto* toggle = new QCheckBox(actnTogglePanel->text().replace(QStringLiteral("&&"), QStringLiteral("&&")),
-                                 pnlNavigation);
+    auto* toggle = new QCheckBox(actnTogglePanel->text(), pnlNavigation);
     toggle->setObjectName(QStringLiteral("chkTogglePanel"));
     toggle->setChecked(true);
     connect(toggle, &QCheckBox::clicked, actnTogglePanel, &QAction::setChecked);
