@@ -47,6 +47,9 @@ bool ConfirmPersonalDetailsFile(const QString& fileName);
 
 std::unique_ptr<TXmlDocument> OpenPersonalDetailsFile(const QString& fileName,
                                                       IProcessUserMessage& processor);
+// True, after reporting "Corrupted patient details file", when the document has no root, or its root no
+// "version" child holding a whole number.
+bool IsCorruptedPersonalDetailsDocument(const TXmlDocument& document, IProcessUserMessage& processor);
 // The file name goes into the read-error message.
 std::unique_ptr<TXmlDocument> ReadPersonalDetailsDocument(QIODevice& stream, IProcessUserMessage& processor,
                                                           const QString& fileName = QString());

@@ -2,13 +2,16 @@
 
 #include "ServiceRegistry.h"
 #include "interpretation.h"
+#include "uHeaderDataEntry.h"
 #include "uInterpretationMode.h"
 #include "uMDE.h"
+#include "ufEPRSelectValue.h"
 #include "ufEnterOpinion.h"
 #include "ufViewComments.h"
 #include "ufViewOpinions.h"
 #include "ufcheckalloutliers.h"
 #include "ufenterserixComment.h"
+#include "umanypatientdataentry.h"
 #include "vorntypedlists.h"
 
 TVornMDIChild* TViewCommentsMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
@@ -118,6 +121,17 @@ bool TCheckAllOutliersDialogs::Execute(QWidget*, TSpirometryRecordContainer& rec
     return answer == mrOK;
 }
 
+int THeaderDataDialogs::EditRecord(QWidget*, TSpirometryRecordContainer& record, const QString& userName)
+{
+    return TfHeaderDataEntry::EditHeaderData(record, userName);
+}
+
+int THeaderDataDialogs::Execute(QWidget*)
+{
+    TManyPatientDataEntry().Run();
+    return mrOK;
+}
+
 void RegisterViewServices()
 {
     Services().Register<IfViewComments>(std::make_shared<TViewCommentsMaker>());
@@ -131,4 +145,8 @@ void RegisterViewServices()
     Services().Register<IfEditOpinion>(opinions);
     Services().Register<IfInterpretationMode>(std::make_shared<TInterpretationModeDialogs>());
     Services().Register<Ifcheckalloutliers>(std::make_shared<TCheckAllOutliersDialogs>());
+    auto header = std::make_shared<THeaderDataDialogs>();
+    Services().Register<IfHeaderDataEntry>(header);
+    Services().Register<IfAllPatientHeaderDataEntry>(header);
+    Services().Register<IEPRValueLists>(std::make_shared<TEPRModuleValueLists>());
 }

@@ -56,5 +56,13 @@ public:
                  const TCalculateSerix2bScore& score) override;
 };
 
+// "Patient Demographics" and "Many Patient Data Entry".
+class THeaderDataDialogs : public IfHeaderDataEntry, public IfAllPatientHeaderDataEntry
+{
+public:
+    int EditRecord(QWidget* owner, TSpirometryRecordContainer& record, const QString& userName) override;
+    int Execute(QWidget* owner) override;
+};
+
 // Puts this library's windows and dialogs in their slots of the registry.
 void RegisterViewServices();

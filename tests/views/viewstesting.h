@@ -5,6 +5,7 @@
 #include "ServiceRegistry.h"
 #include "fixturerecords.h"
 #include "services/ViewServices.h"
+#include "ufEPRSelectValue.h"
 #include "uspirometryrecord.h"
 
 #include <QApplication>
@@ -37,4 +38,7 @@ inline void ClearViewServices()
     Services().Unregister<IfEditOpinion>();
     Services().Unregister<IfInterpretationMode>();
     Services().Unregister<Ifcheckalloutliers>();
+    Services().Unregister<IfHeaderDataEntry>();
+    Services().Unregister<IfAllPatientHeaderDataEntry>();
+    Services().Unregister<IEPRValueLists>();
 }
