@@ -290,6 +290,7 @@ TEST_F(DataSheet, EditModesFollowTheRecordAndTheSettings)
     ASSERT_EQ(sheet->GetEditMode(), TfMDE::emEditing);
     EXPECT_EQ(sheet->lblEditing->text(), "Editing");
     EXPECT_FALSE(Cell(sheet, 0, 0)->isReadOnly());
+    EXPECT_TRUE(sheet->FNoEventOrderWarning);
     EXPECT_FALSE(sheet->IsInterpretationCustom());
     TInterpretationContainer settings;
     sheet->GetOwnInterpretation(*settings.GetInterpretation());
@@ -304,8 +305,10 @@ TEST_F(DataSheet, EditModesFollowTheRecordAndTheSettings)
               QStringList{"Editing is only allowed if all the work exposures are ticked and none of the "
                           "interpretation items are ticked and if the Patient is not read only."});
 
-    // Pseudo days make the columns and rows an order.
+    // Pseudo days make the columns and rows an order, and the warnings of their interpretation are shown.
     EXPECT_TRUE(sheet->GetPseudoDayMode());
+    EXPECT_FALSE(sheet->FNoEventOrderWarning);
+    EXPECT_FALSE(sheet->FNoMissingDataWarning);
     EXPECT_EQ(sheet->HeaderLabels[0]->text(), "Order");
     EXPECT_EQ(sheet->HeaderLabels[1]->text(),
               QStringLiteral("Pseudo %1").arg(sheet->GetFirstPseudoDay() + 1));
@@ -354,6 +357,21 @@ TEST_F(DataSheet, AnotherRecordReplacesTheWeekWhole)
     EXPECT_EQ(Icon(sheet, 6, 1)->GetILIndex(), -1);
     EXPECT_EQ(Cell(sheet, 11, 0)->text(), "410");
     EXPECT_GE(sheet->width(), sheet->sbBlowGraphs->geometry().right());
+}
+
+TEST_F(DataSheet, ShowsWhatTheOtherRecordWindowsRefuseWithoutWarnings)
+{
+    // Bed before waking and a range far beyond the feasible one.
+    auto record = RecordOf({{At(0, 7, 0), etGoToBed},
+                            {At(0, 8, 0), etWakeUp},
+                            {At(0, 9, 0), etReading, 60},
+                            {At(0, 12, 0), etReading, 2400},
+                            {At(1, 12, 0), etReading, 400}});
+    TfMDE* sheet = Open(record.get());
+    EXPECT_TRUE(sheet->GetRangeFeasible());
+    EXPECT_FALSE(sheet->GetEventsInOrder());
+    EXPECT_EQ(Cell(sheet, 11, 0)->text(), "2400");
+    EXPECT_FALSE(sheet->GetWarningText().contains("not in the correct order"));
 }
 
 TEST_F(DataSheet, AWeekForALook)
@@ -542,6 +560,17 @@ TEST_F(DataSheet, PrintsAPagePerWeekFromMonday)
               (QStringList{"12", "am", "377"}));
     EXPECT_FALSE(second.contains(QStringLiteral("377")));
     EXPECT_TRUE(second.contains(QStringLiteral("455")));
+
+    // The chosen pages, each as often as asked.
+    dialogs.onPrint = [](TPrintChoices& choices, TPageSetup&) {
+        choices.PageRange = true;
+        choices.FromPage = choices.ToPage = 2;
+        choices.Copies = 2;
+    };
+    sheet->Print();
+    ASSERT_EQ(PdfPages(file), 2);
+    EXPECT_TRUE(PdfText(file, 1).contains(QStringLiteral(", Page 2 of 2, ")));
+    EXPECT_TRUE(PdfText(file, 2).contains(QStringLiteral(", Page 2 of 2, ")));
 }
 
 TEST_F(DataSheet, ThePreviewShowsTheSamePages)
