@@ -26,6 +26,17 @@ void TReadingBlowsReport::Clear()
     FVolumeTimeGraphs.Clear();
 }
 
+template <class TCurves, class TMetafileCurves>
+void TReadingBlowsReport::AddCurves(const TSpirometryBlowListReadOnly& blows, TMetafileGraphList& kept)
+{
+    auto curves = CreateGraph<TCurves>();
+    curves->SetBlows(&blows, FGraphWidth, FGraphHeight);
+    TMetafileGraph* graph =
+        kept.Add(std::unique_ptr<TMetafileGraph>(std::make_unique<TMetafileCurves>(std::move(curves))));
+    graph->Render(FCanvas->GetDevice());
+    AddMetafile(FDocument, graph->GetMetafile(), 0, 0, true, true);
+}
+
 void TReadingBlowsReport::Build(const TSpirometryReadingReadOnly& reading)
 {
     const TSpirometryBlowListReadOnly* blows = reading.GetBlows();
@@ -33,20 +44,8 @@ void TReadingBlowsReport::Build(const TSpirometryReadingReadOnly& reading)
         return;
     AddSpacingsCommand(FDocument, 0, 0, 0, 0, false, false, false, false);
     if (blows->HasFlowVolumeLoops() || blows->HasVolumeTimeGraphs()) {
-        const TReferenceDevice& device = FCanvas->GetDevice();
-        auto loops = CreateGraph<TGraphFlowVolumeLoops>();
-        loops->SetBlows(blows, FGraphWidth, FGraphHeight);
-        TMetafileGraph* loopGraph = FFlowVolumeGraphs.Add(
-            std::unique_ptr<TMetafileGraph>(std::make_unique<TMetafileFlowVolumeLoops>(std::move(loops))));
-        loopGraph->Render(device);
-        AddMetafile(FDocument, loopGraph->GetMetafile(), 0, 0, true, true);
-
-        auto times = CreateGraph<TGraphVolumeTimes>();
-        times->SetBlows(blows, FGraphWidth, FGraphHeight);
-        TMetafileGraph* timeGraph = FVolumeTimeGraphs.Add(
-            std::unique_ptr<TMetafileGraph>(std::make_unique<TMetafileVolumeTimes>(std::move(times))));
-        timeGraph->Render(device);
-        AddMetafile(FDocument, timeGraph->GetMetafile(), 0, 0, true, true);
+        AddCurves<TGraphFlowVolumeLoops, TMetafileFlowVolumeLoops>(*blows, FFlowVolumeGraphs);
+        AddCurves<TGraphVolumeTimes, TMetafileVolumeTimes>(*blows, FVolumeTimeGraphs);
     }
     AddBlowsTable(*blows);
 }

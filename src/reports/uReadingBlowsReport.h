@@ -37,6 +37,9 @@ public:
     const TMetafileGraphList& GetVolumeTimeGraphs() const { return FVolumeTimeGraphs; }
 
 private:
+    // The graph of all blows' curves of one kind, kept in the list and added to the document.
+    template <class TCurves, class TMetafileCurves>
+    void AddCurves(const TSpirometryBlowListReadOnly& blows, TMetafileGraphList& kept);
     void AddBlowsTable(const TSpirometryBlowListReadOnly& blows);
 
     TCanvas* FCanvas;
