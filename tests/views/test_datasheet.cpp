@@ -446,15 +446,41 @@ TEST_F(DataSheet, TheNavigationPanelFoldsAwayAndPopsUpAtTheBottomEdge)
     QTest::mouseMove(sheet, QPoint(100, sheet->height() / 2));
     EXPECT_FALSE(sheet->pnlNavigation->isVisible());
 
-    QStringList menu;
-    for (QAction* action : sheet->pmAdditional->actions())
-        menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(menu, (QStringList{"Go To Next Invalid Event", "Correct events at Start / End",
-                                 "Distribute Overlapped Readings / Events", "Insert Discontinuity",
-                                 "Go To Next Blow Outside Confidence Interval", "Exclude / Comment on Blow",
-                                 "-", "Insert Day", "Insert Hour", "Delete Hour", "Delete Day",
-                                 "Move / Set &Start Date"}));
-    EXPECT_EQ(sheet->pmAll->actions().size(), 6 + 1 + 7 + 1 + 5);
+    const auto captions = [](const QMenu* menu) {
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    };
+    EXPECT_EQ(captions(sheet->pmAll), (QStringList{"Go to start",
+                                                   "Go back a week",
+                                                   "Go back a day",
+                                                   "Go forward a day",
+                                                   "Go forward a week",
+                                                   "Go to end",
+                                                   "-",
+                                                   "Show Day Interpretation",
+                                                   "Go To Next Invalid Event",
+                                                   "Distribute Overlapped Readings / Events",
+                                                   "Correct events at Start / End",
+                                                   "Insert Discontinuity",
+                                                   "Go To Next Blow Outside Confidence Interval",
+                                                   "Exclude / Comment on Blow",
+                                                   "-",
+                                                   "Move / Set &Start Date",
+                                                   "Insert Hour",
+                                                   "Insert Day",
+                                                   "Delete Hour",
+                                                   "Delete Day"}));
+    EXPECT_EQ(
+        captions(sheet->pmAdditional),
+        (QStringList{"Go To Next Invalid Event", "Correct events at Start / End",
+                     "Distribute Overlapped Readings / Events", "Insert Discontinuity",
+                     "Go To Next Blow Outside Confidence Interval", "Exclude / Comment on Blow", "-",
+                     "Insert Day", "Insert Hour", "Delete Hour", "Delete Day", "Move / Set &Start Date"}));
+    // The entry of readings and the time operations are still to come.
+    EXPECT_FALSE(sheet->actnInsertDay->isEnabled());
+    EXPECT_FALSE(sheet->actnDiscontinuity->isEnabled());
 }
 
 TEST(DataSheetColours, SelectedCellsArePaled)
