@@ -4,6 +4,7 @@
 #include "interpretation.h"
 #include "uHeaderDataEntry.h"
 #include "uInterpretationMode.h"
+#include "uMDE.h"
 #include "uSerixReport.h"
 #include "ufEPRSelectValue.h"
 #include "ufEnterOpinion.h"
@@ -33,6 +34,23 @@ TVornMDIChild* TSerixReportMaker::Create(TVornMDIFrame* frame, TSpirometryRecord
 TVornMDIChild* TSerixReportCombinedMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
 {
     return new TfSerixReportCombined(frame, record);
+}
+
+TVornMDIChild* TMDEMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TfMDE(frame, false, record);
+}
+
+void TMDEMaker::SetEditing(TVornMDIChild* sheet)
+{
+    if (auto* dataSheet = qobject_cast<TfMDE*>(sheet))
+        dataSheet->SetReadOnly(false);
+}
+
+void TMDEMaker::ShowWeek(TVornMDIChild* sheet, TDateTime start)
+{
+    if (auto* dataSheet = qobject_cast<TfMDE*>(sheet))
+        dataSheet->ShowWeekStarting(start);
 }
 
 int TSerixCommentDialogs::Execute(QWidget*, TCommentEntry& entry)
@@ -132,6 +150,7 @@ void RegisterViewServices()
     Services().Register<IfViewOpinions>(std::make_shared<TViewOpinionsMaker>());
     Services().Register<IfSerixReport>(std::make_shared<TSerixReportMaker>());
     Services().Register<IfSerixReportCombined>(std::make_shared<TSerixReportCombinedMaker>());
+    Services().Register<IfMDE>(std::make_shared<TMDEMaker>());
     auto comments = std::make_shared<TSerixCommentDialogs>();
     Services().Register<IfEnterCommentsForDateRange>(comments);
     Services().Register<IfenterSerixComment>(comments);
