@@ -12,8 +12,8 @@
 #include "uCalculateSerix2bScore.h"
 #include "uCopyMetafile.h"
 #include "uDrawMaxMinMeanGraph.h"
-#include "uSerixReportGenerators.h"
 #include "vornreportpages.h"
+#include "vornreportprinterdrawer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -55,7 +55,7 @@ TfSerixReport::TfSerixReport(TVornMDIFrame* frame, TSpirometryRecordContainer* r
     pgAll->setObjectName(QStringLiteral("pgAll"));
     layout->addWidget(pgAll, 1);
 
-    using S = TSerixReportScreen;
+    using S = TSerixScreenCombinedReportGenerator;
     MakeTab(FSections[0], "tsGraph", QStringLiteral("Daily"), "sbGraph", "lblGraphWarning", "pnlgraph",
             &S::GetGraphPageMetafile);
     MakeTab(FSections[1], "tsHourly", QStringLiteral("Time of Day"), "sbHourly", "lblHourlyWarning",
@@ -95,17 +95,11 @@ TfSerixReport::TfSerixReport(TVornMDIFrame* frame, TSpirometryRecordContainer* r
         SetRecordContainer(record);
 }
 
-TfSerixReport::~TfSerixReport()
-{
-    // The live controls on the panels belong to the generator's pages.
-    for (const TSection& section : FSections)
-        for (QWidget* child : section.Panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->setParent(nullptr);
-}
+TfSerixReport::~TfSerixReport() = default;
 
 void TfSerixReport::MakeTab(TSection& section, const char* tab, const QString& caption, const char* box,
                             const char* warning, const char* panel,
-                            const TMetafile* (TSerixReportScreen::*page)() const)
+                            std::shared_ptr<TMetafile> (TSerixScreenCombinedReportGenerator::*page)() const)
 {
     section.Page = page;
     section.Tab = new QWidget;
@@ -141,8 +135,8 @@ void TfSerixReport::MakeTab(TSection& section, const char* tab, const QString& c
 
 void TfSerixReport::CreateGenerators()
 {
-    FPrinterGenerator = std::make_unique<TSerixReportPrinter>();
-    FScreenGenerator = std::make_unique<TSerixReportScreen>(true);
+    FPrinterGenerator = std::make_unique<TSerixReportWindowPrinter>();
+    FScreenGenerator = std::make_unique<TSerixScreenReportGenerator>();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -190,11 +184,13 @@ void TfSerixReport::BuildScreenReport()
     if (!record || !GetScore())
         return;
     // The report's pages are measured on the panel's screen; a widget has no canvas outside its paint.
-    TMetafileCanvas canvas(std::make_shared<TMetafile>(0, 0), ScreenReferenceDevice());
+    if (!FMeasuringCanvas)
+        FMeasuringCanvas =
+            std::make_unique<TMetafileCanvas>(std::make_shared<TMetafile>(0, 0), ScreenReferenceDevice());
     // A new sink per build; the last one stays alive with the previous document's live controls.
     FPreviousPopup = std::move(FPopup);
     FPopup = std::make_unique<TProcessMessageInPopup>();
-    FScreenGenerator->BuildForScreen(*record, *GetScore(), FPopup.get(), canvas,
+    FScreenGenerator->BuildForScreen(*record, *GetScore(), FPopup.get(), *FMeasuringCanvas,
                                      SerixOptions().GetHideComplexScores());
     FScreenGenerator->DrawForScreen();
     TMouseEvents& events = FScreenGenerator->GetMouseEvents();
@@ -212,7 +208,7 @@ void TfSerixReport::UpdateSections()
     const bool display = CanDisplay();
     for (int i = 0; i < static_cast<int>(FSections.size()); ++i) {
         TSection& section = FSections[static_cast<size_t>(i)];
-        const TMetafile* page = display ? PageOf(section) : nullptr;
+        const std::shared_ptr<TMetafile> page = display ? PageOf(section) : nullptr;
         pgAll->setTabVisible(pgAll->indexOf(section.Tab), page != nullptr);
         if (page)
             section.Panel->setFixedSize(page->GetWidth() + 2 * PageMargin,
@@ -253,7 +249,7 @@ void TfSerixReport::SetWarningText(const QString& text)
     }
 }
 
-const TMetafile* TfSerixReport::PageOf(const TSection& section) const
+std::shared_ptr<TMetafile> TfSerixReport::PageOf(const TSection& section) const
 {
     return FScreenGenerator ? (FScreenGenerator.get()->*section.Page)() : nullptr;
 }
@@ -288,7 +284,7 @@ void TfSerixReport::PaintPanel(const TSection& section)
     painter->fillRect(painter->clipBoundingRect().isEmpty() ? section.Panel->rect()
                                                             : painter->clipBoundingRect().toRect(),
                       section.Panel->palette().window());
-    const TMetafile* page = PageOf(section);
+    const std::shared_ptr<TMetafile> page = PageOf(section);
     if (!page)
         return;
     page->Play(*painter, QRectF(PageMargin, PageMargin, page->GetWidth(), page->GetHeight()));
@@ -440,7 +436,7 @@ bool TfSerixReport::RunControlEvent(QObject* control, QEvent* event)
 // ---------------------------------------------------------------------------------------------------
 // Copy and printing
 
-const TMetafile* TfSerixReport::GetActivePageMetafile() const
+std::shared_ptr<TMetafile> TfSerixReport::GetActivePageMetafile() const
 {
     if (!CanDisplay() || pgAll->isHidden())
         return nullptr;
@@ -455,7 +451,7 @@ const TMetafile* TfSerixReport::GetActivePageMetafile() const
 
 void TfSerixReport::Copy()
 {
-    CopyMetafileToClipboard(GetActivePageMetafile());
+    CopyMetafileToClipboard(GetActivePageMetafile().get());
 }
 
 bool TfSerixReport::UpdateAction(QAction* action)
@@ -481,11 +477,12 @@ void TfSerixReport::BuildPrinterReport(TPageSetup& pageSetup, TVornReportDocumen
     TSpirometryRecordContainer* record = GetRecordContainer();
     if (!dialog || !record || !GetScore())
         return;
-    FPrinterGenerator->BuildForPrinter(*record, *GetScore(), SerixOptions().GetHideComplexScores(), pageSetup,
-                                       *dialog);
+    // The page setup is applied when the drawer is prepared for the printer.
+    (void)pageSetup;
+    FPrinterGenerator->BuildForPrinter(*record, *GetScore(), SerixOptions().GetHideComplexScores(), *dialog);
     document = FPrinterGenerator->GetDocument();
     drawer = FPrinterGenerator->GetDrawer();
-    style = FPrinterGenerator->GetStyle();
+    style = &FPrinterGenerator->GetStyle();
 }
 
 void TfSerixReport::Print()

@@ -3,6 +3,7 @@
 // its live buttons, days picked on the daily graph for the comment dialogs' suggested ranges, Copy of
 // the shown page, and printing and preview of the printed report.
 
+#include "uCreateSerixScreenReport.h"
 #include "uCurrentPatientMDI.h"
 #include "uDaySelection.h"
 
@@ -15,11 +16,17 @@ class QLabel;
 class QScrollArea;
 class QTabWidget;
 class TMetafile;
+class TMetafileCanvas;
 class TProcessMessageInPopup;
-class TSerixReportPrinter;
-class TSerixReportScreen;
 class TVornPanel;
 class TVornReportCell;
+
+// The printer generator with the Reset the window runs after printing.
+class TSerixReportWindowPrinter : public TSerixPrinterReportGenerator
+{
+public:
+    using TSerixPrinterReportGenerator::Reset;
+};
 
 class TfSerixReport : public TfCurrentSerialSpirometryRecordMDI
 {
@@ -48,10 +55,10 @@ public:
 
     // The page of the active tab on the clipboard; nothing when that tab shows no page.
     void Copy();
-    const TMetafile* GetActivePageMetafile() const;
+    std::shared_ptr<TMetafile> GetActivePageMetafile() const;
 
-    TSerixReportScreen* GetScreenGenerator() const { return FScreenGenerator.get(); }
-    TSerixReportPrinter* GetPrinterGenerator() const { return FPrinterGenerator.get(); }
+    TSerixScreenCombinedReportGenerator* GetScreenGenerator() const { return FScreenGenerator.get(); }
+    TSerixReportWindowPrinter* GetPrinterGenerator() const { return FPrinterGenerator.get(); }
     const TDaySelection& GetDaySelection() const { return FDaySelection; }
     // Where on pnlgraph the daily graph's days are drawn (the graph cell's place plus the margin).
     QPoint GetDailyGraphOffset() const;
@@ -92,8 +99,9 @@ protected:
     // The generators borrow the sinks: these go last.
     std::unique_ptr<TProcessMessageInPopup> FPopup;
     std::unique_ptr<TProcessMessageInPopup> FPreviousPopup;
-    std::unique_ptr<TSerixReportPrinter> FPrinterGenerator;
-    std::unique_ptr<TSerixReportScreen> FScreenGenerator;
+    std::unique_ptr<TMetafileCanvas> FMeasuringCanvas;
+    std::unique_ptr<TSerixReportWindowPrinter> FPrinterGenerator;
+    std::unique_ptr<TSerixScreenCombinedReportGenerator> FScreenGenerator;
 
 private:
     struct TSection {
@@ -101,13 +109,13 @@ private:
         QScrollArea* Box = nullptr;
         QLabel* Warning = nullptr;
         TVornPanel* Panel = nullptr;
-        const TMetafile* (TSerixReportScreen::*Page)() const = nullptr;
+        std::shared_ptr<TMetafile> (TSerixScreenCombinedReportGenerator::*Page)() const = nullptr;
     };
 
     void MakeTab(TSection& section, const char* tab, const QString& caption, const char* box,
                  const char* warning, const char* panel,
-                 const TMetafile* (TSerixReportScreen::*page)() const);
-    const TMetafile* PageOf(const TSection& section) const;
+                 std::shared_ptr<TMetafile> (TSerixScreenCombinedReportGenerator::*page)() const);
+    std::shared_ptr<TMetafile> PageOf(const TSection& section) const;
     void PaintPanel(const TSection& section);
     bool CanSelectNow() const;
     int DayAt(int x) const;

@@ -7,7 +7,6 @@
 #include "services/ViewServices.h"
 #include "sxexceptions.h"
 #include "uCombineAndSplit.h"
-#include "uSerixReportGenerators.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,8 +48,8 @@ TfSerixReportCombined::~TfSerixReportCombined()
 
 void TfSerixReportCombined::CreateGenerators()
 {
-    FPrinterGenerator = std::make_unique<TSerixReportPrinter>();
-    FScreenGenerator = std::make_unique<TSerixReportScreen>(false);
+    FPrinterGenerator = std::make_unique<TSerixReportWindowPrinter>();
+    FScreenGenerator = std::make_unique<TSerixScreenCombinedReportGenerator>();
 }
 
 TSpirometryRecordContainer* TfSerixReportCombined::GetRecordContainer() const

@@ -9,11 +9,11 @@
 #include "answering.h"
 #include "sxmetafile.h"
 #include "uCombineAndSplit.h"
+#include "uCreateSerixScreenReport.h"
 #include "uDaySelection.h"
 #include "uDrawMaxMinMeanGraph.h"
 #include "uPseudoDays.h"
 #include "uSerixReport.h"
-#include "uSerixReportGenerators.h"
 #include "uVornMDIFrame.h"
 #include "ufSerixReportCombined.h"
 #include "viewstesting.h"
@@ -114,8 +114,8 @@ TEST_F(SerixReport, EachTabShowsItsPageOnAPanelWithAMargin)
     EXPECT_TRUE(window->pgAll->isVisible());
     EXPECT_EQ(VisibleTabs(*window),
               QStringList({"Daily", "Time of Day", "Time From Waking", "Shift Trends", "Conclusions"}));
-    const TSerixReportScreen& screen = *window->GetScreenGenerator();
-    const std::vector<std::pair<TVornPanel*, const TMetafile*>> panels = {
+    const TSerixScreenCombinedReportGenerator& screen = *window->GetScreenGenerator();
+    const std::vector<std::pair<TVornPanel*, std::shared_ptr<TMetafile>>> panels = {
         {window->pnlgraph, screen.GetGraphPageMetafile()},
         {window->pnlHourly, screen.GetHourlyPageMetafile()},
         {window->pnlHourlyFromWake, screen.GetHourlyFromWakePageMetafile()},
@@ -250,7 +250,7 @@ TEST_F(SerixReport, CopyPutsTheActivePageOnTheClipboardAndTellsItsSize)
     QGuiApplication::clipboard()->clear();
     window->pgAll->setCurrentWidget(window->tsConclusions);
     ASSERT_TRUE(window->ExecuteAction(copy));
-    const TMetafile* page = window->GetScreenGenerator()->GetConclusionsPageMetafile();
+    const std::shared_ptr<TMetafile> page = window->GetScreenGenerator()->GetConclusionsPageMetafile();
     ASSERT_NE(page, nullptr);
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
