@@ -115,9 +115,11 @@ void TDaySelection::Paint(QPainter& painter, const std::function<QRect(int first
                           QPoint offset) const
 {
     painter.save();
-    QPen pen(Qt::black, 1, Qt::DotLine);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
+    // The focus rectangle, over a light shade so that it stands out from the graph's own dotted lines.
+    QColor shade(Qt::darkBlue);
+    shade.setAlpha(40);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(shade);
     for (const auto& [first, last] : Runs()) {
         const QRect r = runRect(first, last).translated(offset);
         if (r.isValid())

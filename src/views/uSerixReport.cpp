@@ -287,7 +287,9 @@ void TfSerixReport::PaintPanel(const TSection& section)
     const std::shared_ptr<TMetafile> page = PageOf(section);
     if (!page)
         return;
+    painter->save();
     page->Play(*painter, QRectF(PageMargin, PageMargin, page->GetWidth(), page->GetHeight()));
+    painter->restore();
     if (section.Panel == pnlgraph && CanSelectNow()) {
         const TDrawMaxMinMeanGraph* graph = FScreenGenerator->GetDailyGraph();
         FDaySelection.Paint(

@@ -4,6 +4,11 @@
 
 #include "../reports/recordreporttesting.h"
 #include "FileController.h"
+#include "MRUSettings.h"
+#include "MainForm.h"
+#include "ViewsRegistration.h"
+#include "modalwindows.h"
+#include "ufenterserixComment.h"
 #include "SerixConstants.h"
 #include "VornPanel.h"
 #include "answering.h"
@@ -23,8 +28,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -232,6 +240,39 @@ TEST_F(SerixReport, DaysClickedOnTheDailyGraphBecomeSuggestedRanges)
     EXPECT_EQ(Selected(window->GetDaySelection()), QString(14, '.'));
 }
 
+QList<QPushButton*> VisibleButtons(QWidget* panel, const QString& caption)
+{
+    QList<QPushButton*> buttons;
+    for (QPushButton* button : panel->findChildren<QPushButton*>())
+        if (button->text() == caption && button->isVisibleTo(panel))
+            buttons << button;
+    return buttons;
+}
+
+// "Delete" of a comment on the Daily tab, answered Yes: the record loses the comment and the page is
+// built again without it once the button's handler has returned.
+TEST_F(SerixReport, DeletingACommentRebuildsThePageWithoutIt)
+{
+    boxes.answer = IDYES;
+    auto record = DayWorker();
+    AddComment(*record->GetRecord(), QStringLiteral("Holiday in the sun"));
+    auto window = Open(record.get());
+    ASSERT_TRUE(window->GetScreenGenerator()->GetGraphPageMetafile()->Texts().contains("Holiday in the sun"));
+    const QList<QPushButton*> deletes = VisibleButtons(window->pnlgraph, QStringLiteral("Delete"));
+    ASSERT_EQ(deletes.size(), 1);
+    ASSERT_TRUE(deletes[0]->isEnabled());
+    QTest::mouseClick(deletes[0], Qt::LeftButton);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith("Do you wish to delete this comment?"));
+    EXPECT_TRUE(record->GetRecord()->GetComments()->GetComment(0)->GetDeleted());
+    // Not under the button's own handler.
+    EXPECT_TRUE(window->GetScreenGenerator()->GetGraphPageMetafile()->Texts().contains("Holiday in the sun"));
+    DeliverQueued();
+    EXPECT_FALSE(window->GetScreenGenerator()->GetGraphPageMetafile()->Texts().contains("Holiday in the sun"));
+    EXPECT_TRUE(VisibleButtons(window->pnlgraph, QStringLiteral("Delete")).isEmpty());
+    EXPECT_EQ(VisibleButtons(window->pnlgraph, QStringLiteral("Add Comment")).size(), 1);
+}
+
 // Copy of the Conclusions tab: the page as PNG at its own size and as SVG, and its size in words; the
 // window answers Copy only.
 TEST_F(SerixReport, CopyPutsTheActivePageOnTheClipboardAndTellsItsSize)
@@ -316,6 +357,69 @@ TEST_F(SerixReport, PrintsThePrinterReportToAPdfFile)
     EXPECT_TRUE(text.contains("01/01/2007 - 28/01/2007, Test Dayworker, T0001")) << text.toStdString();
     window->CloseWithoutQuery();
     DeliverQueued();
+}
+
+// The main window's commands: "Serix &Report" finds its window and never the combined one, Copy asks
+// the active report, and Add Comment offers the days picked on it.
+TEST_F(SerixReport, TheMainWindowOpensFindsAndCopiesTheReports)
+{
+    RegisterViewServices();
+    QTemporaryDir dir;
+    {
+        auto controller = std::make_unique<TFileController>();
+        auto form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
+        form->show();
+        controller->AddListener(form.get());
+        auto owned = DayWorker();
+        owned->GetRecord()->SetFileName(dir.filePath("dayworker.SXF"));
+        controller->AddRecord(std::move(owned), true);
+        controller->ListenToAllRecords();
+        controller->Changed();
+        form->UpdateActions();
+        QAction* report = form->findChild<QAction*>(QStringLiteral("actnReport"));
+        QAction* combined = form->findChild<QAction*>(QStringLiteral("actnCombinedReport"));
+        QAction* copy = form->findChild<QAction*>(QStringLiteral("EditCopy1"));
+        ASSERT_TRUE(report && combined && copy);
+        ASSERT_TRUE(report->isEnabled());
+        ASSERT_TRUE(combined->isEnabled());
+
+        combined->trigger();
+        DeliverQueued();
+        report->trigger();
+        DeliverQueued();
+        report->trigger();
+        DeliverQueued();
+        const QList<TfSerixReport*> windows = form->findChildren<TfSerixReport*>();
+        ASSERT_EQ(windows.size(), 2);
+        TfSerixReport* plain = qobject_cast<TfSerixReportCombined*>(windows[0]) ? windows[1] : windows[0];
+        EXPECT_EQ(plain->windowTitle(), "Serix Report");
+        ASSERT_TRUE(plain->IsActiveChild());
+        ASSERT_TRUE(plain->pgAll->isVisible());
+
+        form->UpdateActions();
+        EXPECT_TRUE(copy->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        copy->trigger();
+        ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+        EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
+
+        const TDrawMaxMinMeanGraph* graph = plain->GetScreenGenerator()->GetDailyGraph();
+        QTest::mouseClick(plain->pnlgraph, Qt::LeftButton, {},
+                          graph->DaysRect(7, 7).center() + plain->GetDailyGraphOffset());
+        QStringList offered;
+        WhenOpen<TfenterSerixComment>([&](TfenterSerixComment* dialog) {
+            for (int i = 0; i < dialog->lbSuggestedDates->count(); ++i)
+                offered << dialog->lbSuggestedDates->item(i)->text();
+            dialog->reject();
+        });
+        form->findChild<QAction*>(QStringLiteral("actnAddComment"))->trigger();
+        EXPECT_EQ(offered, QStringList({"Selected Days  (8th to the 9th of January)",
+                                        "Whole Record (1st to the 28th of January)"}));
+
+        controller->RemoveListener(form.get());
+        form.reset();
+    }
+    ClearViewServices();
 }
 
 // ---------------------------------------------------------------------------------------------------
