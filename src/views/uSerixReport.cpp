@@ -95,7 +95,13 @@ TfSerixReport::TfSerixReport(TVornMDIFrame* frame, TSpirometryRecordContainer* r
         SetRecordContainer(record);
 }
 
-TfSerixReport::~TfSerixReport() = default;
+TfSerixReport::~TfSerixReport()
+{
+    // The generator's pages free their controls on the panels: the panels stop listening first.
+    for (const TSection& section : FSections)
+        section.Panel->removeEventFilter(this);
+    FScreenGenerator.reset();
+}
 
 void TfSerixReport::MakeTab(TSection& section, const char* tab, const QString& caption, const char* box,
                             const char* warning, const char* panel,
@@ -337,6 +343,16 @@ bool TfSerixReport::eventFilter(QObject* watched, QEvent* event)
             section = i;
     if (section < 0)
         return TfCurrentSerialSpirometryRecordMDI::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Leave:
+        break;
+    default:
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonPress)
         FSections[static_cast<size_t>(section)].Tab->setFocus(Qt::MouseFocusReason);
     TVornReportScreenPage* page = FScreenGenerator ? FScreenGenerator->GetGraphPage() : nullptr;
