@@ -5,6 +5,7 @@
 #include "uSerixServerMessages.h"
 #include "uSerixServerServiceLocator.h"
 #include "ufinternetdatabaselogin.h"
+#include "ufopeninternet.h"
 #include "uroasyncwait.h"
 #include "ushowmessageandurl.h"
 
@@ -19,6 +20,7 @@ void RegisterSerixServerClient()
     Services().Register<ICurrentLoginInfo>(std::make_shared<TCurrentLoginInfo>());
     Services().Register<ISerixServerCalls>(std::make_shared<TSerixServerCalls>());
     RegisterInternetDatabaseLogin();
+    RegisterOpenInternet();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
 }
@@ -27,6 +29,7 @@ void UnregisterSerixServerClient()
 {
     SetAsyncReplyWaiter(nullptr);
     SetMessageAndUrlPresenter(nullptr);
+    Services().Unregister<Ifopeninternet>();
     Services().Unregister<Ifinternetdatabaselogin>();
     Services().Unregister<ISerixServerCalls>();
     Services().Unregister<ICurrentLoginInfo>();

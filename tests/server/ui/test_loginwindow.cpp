@@ -1,5 +1,6 @@
 #include "modalwindows.h"
 #include "serixserverprocess.h"
+#include "serverclientfixture.h"
 
 #include "FormCaching.h"
 #include "MainWindowHandOuts.h"
@@ -52,38 +53,6 @@ private:
     QTimer FLook;
 };
 
-struct TClientFixture {
-    TSerixServerHTTPChannel Channel;
-    TSerixServerMessage Message{TSerixServerFormat::Binary};
-    TSerixServerHTTPChannel SoapChannel;
-    TSerixServerMessage SoapMessage{TSerixServerFormat::SOAP};
-    QStringList Hints;
-    QStringList Opened;
-    TUrlOpener PreviousOpener;
-
-    explicit TClientFixture(const TSerixServerProcess& server)
-    {
-        Channel.SetTargetUrl(server.BinUrl());
-        SoapChannel.SetTargetUrl(server.SoapUrl());
-        Message.OnReadFromStream = SerixServerPreProcessMessage;
-        SoapMessage.OnReadFromStream = SerixServerPreProcessMessage;
-        RegisterSerixServerClient();
-        GetService<ISerixServerServiceLocator>()->SetServices(&Channel, &Message, &SoapMessage, &SoapChannel);
-        SetMainWindowHandOuts([this](const QString& text) { Hints << text; }, nullptr);
-        PreviousOpener = SetUrlOpener([this](const QUrl& url) {
-            Opened << url.toString();
-            return true;
-        });
-        ProgramOptions().SetUserEmail(QString());
-    }
-    ~TClientFixture()
-    {
-        SetUrlOpener(PreviousOpener);
-        SetMainWindowHandOuts(nullptr, nullptr);
-        UnregisterSerixServerClient();
-        FormCache().Clear();
-    }
-};
 } // namespace
 
 TEST(LoginWindow, LogsOnOnlyWithTheRightPasswordAndKeepsTheAddress)
