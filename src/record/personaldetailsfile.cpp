@@ -531,6 +531,45 @@ bool RefuseUnverifiedPatientDetails(const TInternetPersonalDetails& details, con
     return true;
 }
 
+bool UpdatePersonalDetailsFile(const QString& fileName, IProcessUserMessage& processor,
+                               const QString& openFailureTitle, const QString& openFailureText,
+                               const std::function<bool(TXmlDocument& document, QIODevice& output)>& change)
+{
+    TSaveLock lock(fileName);
+    const QString lockFailure = lock.Acquire();
+    if (!lockFailure.isEmpty()) {
+        Report(processor, openFailureTitle, openFailureText + lockFailure, kPageCannotOpen);
+        return false;
+    }
+    std::unique_ptr<TXmlDocument> document;
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Report(processor, openFailureTitle, openFailureText + file.errorString(), kPageCannotOpen);
+            return false;
+        }
+        document = ReadPersonalDetailsDocument(file, processor, fileName);
+    }
+    if (!document)
+        return false;
+    std::unique_ptr<TSafeFileReplace> output;
+    try {
+        output = std::make_unique<TSafeFileReplace>(fileName);
+    } catch (const std::exception& e) {
+        Report(processor, openFailureTitle, openFailureText + MessageOf(e), kPageCannotOpen);
+        return false;
+    }
+    try {
+        if (!change(*document, output->Device()))
+            return false;
+        output->Commit();
+    } catch (const std::exception& e) {
+        ReportListSaveFailure(processor, e, fileName);
+        return false;
+    }
+    return true;
+}
+
 void SetPersonalDetailsLockWait(int milliseconds)
 {
     LockWait() = milliseconds;

@@ -4,8 +4,11 @@
 #include "messageandurl.h"
 #include "uSerixServerMessages.h"
 #include "uSerixServerServiceLocator.h"
+#include "udeleteinternetpatientsandrecords.h"
 #include "ufinternetdatabaselogin.h"
 #include "ufopeninternet.h"
+#include "uimportexportpatientdetails.h"
+#include "upersonaldetailsbackups.h"
 #include "uroasyncwait.h"
 #include "ushowmessageandurl.h"
 
@@ -21,6 +24,9 @@ void RegisterSerixServerClient()
     Services().Register<ISerixServerCalls>(std::make_shared<TSerixServerCalls>());
     RegisterInternetDatabaseLogin();
     RegisterOpenInternet();
+    RegisterPersonalDetailsBackupWindows();
+    RegisterDeletePatientsAndRecordsWindow();
+    RegisterImportExportPatientDetailsWindows();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
 }
@@ -29,6 +35,9 @@ void UnregisterSerixServerClient()
 {
     SetAsyncReplyWaiter(nullptr);
     SetMessageAndUrlPresenter(nullptr);
+    UnregisterImportExportPatientDetailsWindows();
+    UnregisterDeletePatientsAndRecordsWindow();
+    UnregisterPersonalDetailsBackupWindows();
     Services().Unregister<Ifopeninternet>();
     Services().Unregister<Ifinternetdatabaselogin>();
     Services().Unregister<ISerixServerCalls>();
