@@ -222,7 +222,7 @@ Tfimportpatientdetails::Tfimportpatientdetails()
     wizard = new TWizardStep(this);
     wizard->SetSteps({QStringLiteral("Choose File"), QStringLiteral("Record Conflicts"),
                       QStringLiteral("Patient Conflicts"), QStringLiteral("Results")});
-    wizard->setFixedWidth(130);
+    wizard->setFixedWidth(160);
     pages = new QTabWidget(this);
     pages->tabBar()->hide();
 
@@ -357,6 +357,7 @@ void Tfimportpatientdetails::FreeLists()
 void Tfimportpatientdetails::UpdateButtons()
 {
     wizard->DoIdle();
+    bprevious->setEnabled(wizard->GetActiveStep() > 0);
     if (wizard->GetActiveStep() == 0)
         bnext->setEnabled(!edtpersonalfile->text().isEmpty());
 }

@@ -291,7 +291,9 @@ Tfrestorepersonaldetails::Tfrestorepersonaldetails()
     lvbackups->setSelectionMode(QAbstractItemView::SingleSelection);
     lvbackups->header()->setSectionsClickable(false);
     lvbackups->setColumnHidden(0, true);
-    lvbackups->setColumnWidth(1, 75);
+    // At least wide enough for a date in the dialog's font.
+    lvbackups->setColumnWidth(
+        1, std::max(75, fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12));
     lvbackups->setColumnWidth(2, 325);
     actnRestore = new QAction(QStringLiteral("Restore"), this);
     actnRestore->setObjectName(QStringLiteral("actnRestore"));
