@@ -19,12 +19,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -626,6 +628,19 @@ void Tfexportpatientdetails::hideEvent(QHideEvent* event)
 {
     frRecords->ClearRows();
     TfExportPatientDetailsBase::hideEvent(event);
+}
+
+void Tfexportpatientdetails::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!edtpersonalfile->hasFocus() && (!event->text().isEmpty() || event->key() == Qt::Key_Backspace)) {
+        QCoreApplication::sendEvent(frRecords->List(), event);
+        return;
+    }
+    TfExportPatientDetailsBase::keyPressEvent(event);
 }
 
 std::unique_ptr<TInternetPersonalDetailsList> Tfexportpatientdetails::BuildExport()

@@ -131,6 +131,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Typing outside the file box searches the list; Escape cancels.
+    void keyPressEvent(QKeyEvent* event) override;
     std::unique_ptr<TInternetPersonalDetailsList> BuildExport() override;
 };
 

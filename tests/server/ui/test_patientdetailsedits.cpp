@@ -302,6 +302,9 @@ TEST_F(PatientDetailsEdits, ExportWritesTheTickedRecordsStillInTheFileAnonymised
     EXPECT_TRUE(dialog.cbanonymous->isChecked());
     EXPECT_TRUE(dialog.cbreadonly->isChecked());
     EXPECT_FALSE(dialog.actnExport->isEnabled());
+    // Typing outside the file box searches the list.
+    QTest::keyClicks(&dialog, QStringLiteral("bro"));
+    EXPECT_EQ(dialog.frRecords->GetSearchText(), QStringLiteral("bro"));
     for (int i = 0; i < dialog.frRecords->List()->topLevelItemCount(); ++i)
         dialog.frRecords->List()->topLevelItem(i)->setCheckState(0, Qt::Checked);
     // Record 12 leaves the file after the list was shown.
