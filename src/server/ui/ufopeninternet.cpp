@@ -132,11 +132,14 @@ Tfopeninternet::Tfopeninternet() : FChosenRecords(std::make_unique<TInternetPers
         AddSearchPage(QStringLiteral("Name"), QStringLiteral("Search by Patient Name"), actnSearchByName);
     edtFamilyName = new QLineEdit;
     edtFirstName = new QLineEdit;
-    auto* names = static_cast<QGridLayout*>(TabSheet1->layout());
-    names->addWidget(new QLabel(QStringLiteral("Family Name")), 1, 0);
-    names->addWidget(edtFamilyName, 1, 1);
-    names->addWidget(new QLabel(QStringLiteral("First Name")), 2, 0);
-    names->addWidget(edtFirstName, 2, 1);
+    // A box under the page's label with its caption before it.
+    auto addRow = [](QWidget* page, int row, const QString& caption, QWidget* box) {
+        auto* grid = static_cast<QGridLayout*>(page->layout());
+        grid->addWidget(new QLabel(caption), row, 0);
+        grid->addWidget(box, row, 1);
+    };
+    addRow(TabSheet1, 1, QStringLiteral("Family Name"), edtFamilyName);
+    addRow(TabSheet1, 2, QStringLiteral("First Name"), edtFirstName);
 
     tsCompany = AddSearchPage(QStringLiteral("Company"), QStringLiteral("Search by Company Name"),
                               actnSearchByCompany);
@@ -156,11 +159,8 @@ Tfopeninternet::Tfopeninternet() : FChosenRecords(std::make_unique<TInternetPers
     const QDate today = QDate::currentDate();
     dtpFrom = makeDate(today.addYears(-1));
     dtpTo = makeDate(today);
-    auto* dates = static_cast<QGridLayout*>(tsDate->layout());
-    dates->addWidget(new QLabel(QStringLiteral("Start date after")), 1, 0);
-    dates->addWidget(dtpFrom, 1, 1);
-    dates->addWidget(new QLabel(QStringLiteral("End date before")), 2, 0);
-    dates->addWidget(dtpTo, 2, 1);
+    addRow(tsDate, 1, QStringLiteral("Start date after"), dtpFrom);
+    addRow(tsDate, 2, QStringLiteral("End date before"), dtpTo);
 
     tsmatchids = AddSearchPage(QStringLiteral("PID List"), QStringLiteral("Search by List of Patient ID's"),
                                actnpidlist);

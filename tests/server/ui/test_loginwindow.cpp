@@ -96,14 +96,17 @@ TEST(LoginWindow, LogsOnOnlyWithTheRightPasswordAndKeepsTheAddress)
     EXPECT_EQ(typedPassword, server.Options().Password);
     EXPECT_EQ(ProgramOptions().GetUserEmail(), email);
 
-    // Opened again: the address is kept, the password is not, and the password has the focus.
+    // Opened again over a window: the address is kept, the password is not, and the password has the
+    // focus. The window may go before the form cache does.
     WhenOpen<Tfinternetdatabaselogin>([&](Tfinternetdatabaselogin* dialog) {
         EXPECT_EQ(dialog->edtemail->text(), email);
         EXPECT_EQ(dialog->edtpassword->text(), "");
         EXPECT_EQ(dialog->focusWidget(), dialog->edtpassword);
         dialog->bcancel->click();
     });
-    EXPECT_EQ(login->Execute(nullptr, typedEmail, typedPassword), 2);
+    auto owner = std::make_unique<QWidget>();
+    EXPECT_EQ(login->Execute(owner.get(), typedEmail, typedPassword), 2);
+    owner.reset();
     EXPECT_EQ(typedPassword, "");
     EXPECT_EQ(boxes.Seen.size(), 1);
 }

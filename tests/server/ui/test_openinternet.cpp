@@ -1,6 +1,7 @@
 #include "answering.h"
 #include "fixturerecords.h"
 #include "serverclientfixture.h"
+#include "treetexts.h"
 
 #include "Demographic.h"
 #include "FileController.h"
@@ -54,22 +55,6 @@ private:
     QTimer FLook;
 };
 
-QStringList Column(const QTreeWidget* list, int column)
-{
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(column);
-    return texts;
-}
-
-QStringList Children(const QTreeWidgetItem* node)
-{
-    QStringList texts;
-    for (int i = 0; i < node->childCount(); ++i)
-        texts << node->child(i)->text(0);
-    return texts;
-}
-
 void ClickRow(QTreeWidget* list, int row, Qt::KeyboardModifiers modifiers = {})
 {
     const QRect rect = list->visualItemRect(list->topLevelItem(row));
@@ -88,9 +73,12 @@ protected:
         UseDetailsFile(FHome.filePath(QStringLiteral("details.spd")));
         FClient = std::make_unique<TClientFixture>(FServer);
         ASSERT_TRUE(FClient->LogOn(FServer));
+        // After the client, which installs the real message window.
+        FPopups = std::make_unique<TAnsweringMessageAndUrl>();
     }
     void TearDown() override
     {
+        FPopups.reset();
         FClient.reset();
         SetPersonalDetailsFileName(QString());
         qputenv("XDG_DATA_HOME", FOldDataHome);
@@ -122,7 +110,7 @@ protected:
     QByteArray FOldDataHome;
     std::unique_ptr<TClientFixture> FClient;
     TFileController FController;
-    TAnsweringMessageAndUrl FPopups;
+    std::unique_ptr<TAnsweringMessageAndUrl> FPopups;
 };
 
 TEST_F(OpenInternet, TheChosenRecordsOpenInRowOrderAndOneAlreadyOpenIsRefused)
@@ -150,10 +138,10 @@ TEST_F(OpenInternet, TheChosenRecordsOpenInRowOrderAndOneAlreadyOpenIsRefused)
         EXPECT_FALSE(dialog->padvanced->isVisible());
         EXPECT_FALSE(dialog->actnOpen->isEnabled());
         QTreeWidget* rows = dialog->frSimple->List();
-        EXPECT_EQ(Column(rows, 2), (QStringList{"Adams", "Brown", "Clark"}));
+        EXPECT_EQ(ColumnTexts(rows, 2), (QStringList{"Adams", "Brown", "Clark"}));
         // By patient id the digits count as numbers, of any length.
         emit rows->header()->sectionClicked(0);
-        EXPECT_EQ(Column(rows, 0), (QStringList{"B3", "A12", "123456789012"}));
+        EXPECT_EQ(ColumnTexts(rows, 0), (QStringList{"B3", "A12", "123456789012"}));
         ClickRow(rows, 2);
         ClickRow(rows, 0, Qt::ControlModifier);
         ClickRow(rows, 1, Qt::ControlModifier);
@@ -170,11 +158,11 @@ TEST_F(OpenInternet, TheChosenRecordsOpenInRowOrderAndOneAlreadyOpenIsRefused)
             QTreeWidget* tree = window->tvresults;
             ASSERT_EQ(tree->topLevelItemCount(), 2);
             EXPECT_EQ(tree->topLevelItem(0)->text(0), "Records that could not be opened");
-            refused = Children(tree->topLevelItem(0));
+            refused = ChildTexts(tree->topLevelItem(0));
             if (tree->topLevelItem(0)->childCount() > 0)
-                refusal = Children(tree->topLevelItem(0)->child(0));
+                refusal = ChildTexts(tree->topLevelItem(0)->child(0));
             EXPECT_EQ(tree->topLevelItem(1)->text(0), "Records opened successfully");
-            opened = Children(tree->topLevelItem(1));
+            opened = ChildTexts(tree->topLevelItem(1));
             window->bok->click();
         },
         [](Tfopeninternetprogress* window) { return window->IsFinished(); });
@@ -194,7 +182,7 @@ TEST_F(OpenInternet, TheChosenRecordsOpenInRowOrderAndOneAlreadyOpenIsRefused)
     EXPECT_TRUE(refused[0].startsWith("Bob Brown, B3")) << refused[0].toStdString();
     EXPECT_EQ(refusal, QStringList{"This record has already been opened"});
     EXPECT_EQ(boxes.texts, QStringList{"2 records opened out of 3"});
-    EXPECT_TRUE(FPopups.texts.isEmpty()) << FPopups.texts.join('|').toStdString();
+    EXPECT_TRUE(FPopups->texts.isEmpty()) << FPopups->texts.join('|').toStdString();
 
     // Both are among the records in use, with their names, out of the recent-files list.
     ASSERT_EQ(FController.GetDestCount(), 3);
@@ -237,7 +225,7 @@ TEST_F(OpenInternet, MineAndTheLocalSearchesCombineIntoTheAdvancedList)
         dialog->pcSearch->setCurrentWidget(dialog->tsmine);
         EXPECT_TRUE(dialog->actnSearchByUserID->isEnabled());
         dialog->actnSearchByUserID->trigger();
-        EXPECT_EQ(Column(rows, 2), (QStringList{"Adams", "Brown", "no data"}));
+        EXPECT_EQ(ColumnTexts(rows, 2), (QStringList{"Adams", "Brown", "no data"}));
         EXPECT_EQ(rows->topLevelItem(2)->text(0), "no data");
         EXPECT_EQ(rows->topLevelItem(2)->text(1), "no data");
         EXPECT_EQ(rows->topLevelItem(2)->text(3), "01/01/2007");
@@ -268,7 +256,7 @@ TEST_F(OpenInternet, MineAndTheLocalSearchesCombineIntoTheAdvancedList)
                 box->clear();
             QTest::keyClicks(c.box, QString::fromLatin1(c.text));
             QTest::keyClick(c.box, Qt::Key_Return);
-            EXPECT_EQ(Column(rows, 2), c.surnames);
+            EXPECT_EQ(ColumnTexts(rows, 2), c.surnames);
             EXPECT_TRUE(dialog->isVisible());
         }
         // Empty boxes search nothing, and Enter in one does not open.
@@ -283,24 +271,34 @@ TEST_F(OpenInternet, MineAndTheLocalSearchesCombineIntoTheAdvancedList)
         dialog->mpidlist->setPlainText(QStringLiteral("a12, zz\r\n\tb3 "));
         dialog->actnpidlist->trigger();
         EXPECT_EQ(dialog->mpidlist->toPlainText(), "a12\nzz\nb3");
-        EXPECT_EQ(Column(rows, 2), (QStringList{"Adams", "Brown"}));
+        EXPECT_EQ(ColumnTexts(rows, 2), (QStringList{"Adams", "Brown"}));
 
         // Dates: the records within the range.
         dialog->rbAndList->setChecked(true);
         dialog->dtpFrom->setDate(QDate(2007, 1, 1));
         dialog->dtpTo->setDate(QDate(2007, 2, 1));
         QTest::keyClick(dialog->dtpTo, Qt::Key_Return);
-        EXPECT_EQ(Column(rows, 2), (QStringList{"Adams", "Brown"}));
+        EXPECT_EQ(ColumnTexts(rows, 2), (QStringList{"Adams", "Brown"}));
         dialog->dtpFrom->setDate(QDate(2007, 1, 2));
         QTest::keyClick(dialog->dtpFrom, Qt::Key_Return);
-        EXPECT_EQ(Column(rows, 2), QStringList{});
+        EXPECT_EQ(ColumnTexts(rows, 2), QStringList{});
+
+        // A server that does not answer: told, and the list stays as it was.
+        dialog->rbNewList->setChecked(true);
+        QTest::keyClicks(dialog->edtPID, QStringLiteral("a12"));
+        QTest::keyClick(dialog->edtPID, Qt::Key_Return);
+        EXPECT_TRUE(FPopups->texts.isEmpty()) << FPopups->texts.join('|').toStdString();
+        FServer.Stop();
+        dialog->actnSearchByUserID->trigger();
+        EXPECT_EQ(FPopups->texts, QStringList{SerixServerCallTexts::NoAnswer()});
+        EXPECT_EQ(ColumnTexts(rows, 2), QStringList{"Adams"});
+        EXPECT_EQ(dialog->lvNew->List()->topLevelItemCount(), 0);
         QTest::keyClick(dialog->edtPID, Qt::Key_Escape);
     });
     QList<qint32> chosen;
     EXPECT_EQ(GetService<Ifopeninternet>()->Execute(nullptr, chosen), 0);
     EXPECT_TRUE(search.Acted);
     EXPECT_TRUE(chosen.isEmpty());
-    EXPECT_TRUE(FPopups.texts.isEmpty()) << FPopups.texts.join('|').toStdString();
 
     // The cached dialog keeps its mode; its lists were emptied when it closed.
     auto* dialog = TVornForm::GetCachedInstance<Tfopeninternet>();
@@ -326,7 +324,7 @@ TEST_F(OpenInternet, TheMainWindowsOpenRunsTheDialogAndMakesTheChosenRecordCurre
     TWhenShown<Tfopeninternet> choose([&](Tfopeninternet* dialog) {
         // A double click opens the row.
         QTreeWidget* rows = dialog->frSimple->List();
-        ASSERT_EQ(Column(rows, 2), (QStringList{"Adams", "Brown"}));
+        ASSERT_EQ(ColumnTexts(rows, 2), (QStringList{"Adams", "Brown"}));
         const QPoint centre = rows->visualItemRect(rows->topLevelItem(1)).center();
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, centre);
@@ -367,8 +365,8 @@ TEST_F(OpenInternet, AnErrorAfterTheRecordWasTakenOverLeavesItWithTheFileControl
     TWhenShown<Tfopeninternetprogress> done(
         [&](Tfopeninternetprogress* window) {
             ASSERT_EQ(window->tvresults->topLevelItemCount(), 1);
-            failed = Children(window->tvresults->topLevelItem(0));
-            reasons = Children(window->tvresults->topLevelItem(0)->child(0));
+            failed = ChildTexts(window->tvresults->topLevelItem(0));
+            reasons = ChildTexts(window->tvresults->topLevelItem(0)->child(0));
             window->bok->click();
         },
         [](Tfopeninternetprogress* window) { return window->IsFinished(); });
