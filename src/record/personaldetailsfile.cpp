@@ -211,6 +211,15 @@ QString SetPersonalDetailsFileName(const QString& fileName)
     return std::exchange(FileNameOption(), fileName);
 }
 
+bool IsPersonalDetailsFileInUse(const QString& fileName)
+{
+    const QFileInfo chosen(fileName);
+    const QFileInfo inUse(PersonalDetailsFileName());
+    const QString canonical = chosen.canonicalFilePath();
+    return canonical.isEmpty() ? chosen.absoluteFilePath() == inUse.absoluteFilePath()
+                               : canonical == inUse.canonicalFilePath();
+}
+
 QString PersonalDetailsHash(const QString& text)
 {
     return BytesToHexWithDashes(QCryptographicHash::hash(SevenBit(text), QCryptographicHash::Md5), -1, 0);

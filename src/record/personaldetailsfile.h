@@ -31,6 +31,9 @@ QString PersonalDetailsFileName();
 // Answers the name set before (empty when none was).
 QString SetPersonalDetailsFileName(const QString& fileName);
 
+// Whether the file is the patient-details file in use (the same file by any path).
+bool IsPersonalDetailsFileInUse(const QString& fileName);
+
 // How long a save waits for another save of the same file to finish (10 seconds unless set).
 void SetPersonalDetailsLockWait(int milliseconds);
 

@@ -6,6 +6,7 @@
 #include "personaldetailsfile.h"
 #include "processmessageinpopup.h"
 #include "sxmessagebox.h"
+#include "ucachedmodal.h"
 #include "uffadinghint.h"
 #include "xmldocument.h"
 
@@ -399,17 +400,7 @@ bool Tfdeleteinternetpatientsandrecords::RemoveTicked()
 
 int RemovePatientsAndRecords(QWidget* owner)
 {
-    auto* dialog = TVornForm::GetCachedInstance<Tfdeleteinternetpatientsandrecords>();
-    int result = mrCancel;
-    try {
-        CentreOnOwner(*dialog, owner);
-        result = dialog->exec();
-    } catch (...) {
-        dialog->HideAndRelease();
-        throw;
-    }
-    dialog->HideAndRelease();
-    return result;
+    return ExecuteCachedModal<Tfdeleteinternetpatientsandrecords>(owner);
 }
 
 void RegisterDeletePatientsAndRecordsWindow()

@@ -13,6 +13,7 @@
 #include "sxformat.h"
 #include "sxmessagebox.h"
 #include "sxurl.h"
+#include "ucachedmodal.h"
 #include "ushowmessageandurl.h"
 #include "uspirometryrecord.h"
 #include "xmldocument.h"
@@ -103,30 +104,6 @@ std::unique_ptr<TInternetPersonalDetails> CopyOf(const TInternetPersonalDetails&
     auto copy = std::make_unique<TInternetPersonalDetails>();
     copy->Assign(details);
     return copy;
-}
-
-bool SameFile(const QString& a, const QString& b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    const QString canonicalA = first.canonicalFilePath();
-    return canonicalA.isEmpty() ? first.absoluteFilePath() == second.absoluteFilePath()
-                                : canonicalA == second.canonicalFilePath();
-}
-
-template <class T> int ShowCached(QWidget* owner)
-{
-    auto* dialog = TVornForm::GetCachedInstance<T>();
-    int result = mrCancel;
-    try {
-        CentreOnOwner(*dialog, owner);
-        result = dialog->exec();
-    } catch (...) {
-        dialog->HideAndRelease();
-        throw;
-    }
-    dialog->HideAndRelease();
-    return result;
 }
 
 template <class I, int (*Show)(QWidget*)> class TModalSlot : public I
@@ -577,7 +554,7 @@ bool TfExportPatientDetailsBase::WriteExport(TInternetPersonalDetailsList& list)
     const QString text = QStringLiteral(
         "Cannot export the patient details as the patient details file you chose could not be opened");
     // Writing over the file in use would lose every entry not exported.
-    if (SameFile(fileName, PersonalDetailsFileName())) {
+    if (IsPersonalDetailsFileInUse(fileName)) {
         processor.ProcessMessage(
             title, text + QStringLiteral(". Message returned: it is the patient details file in use"),
             HelpPageLink(CannotOpenHelpPage));
@@ -738,17 +715,17 @@ std::unique_ptr<TInternetPersonalDetailsList> TfExportPatientDetailsOpenRecords:
 
 int ImportPatientDetails(QWidget* owner)
 {
-    return ShowCached<Tfimportpatientdetails>(owner);
+    return ExecuteCachedModal<Tfimportpatientdetails>(owner);
 }
 
 int ExportPatientDetails(QWidget* owner)
 {
-    return ShowCached<Tfexportpatientdetails>(owner);
+    return ExecuteCachedModal<Tfexportpatientdetails>(owner);
 }
 
 int ExportOpenRecordsPatientDetails(QWidget* owner)
 {
-    return ShowCached<TfExportPatientDetailsOpenRecords>(owner);
+    return ExecuteCachedModal<TfExportPatientDetailsOpenRecords>(owner);
 }
 
 void RegisterImportExportPatientDetailsWindows()

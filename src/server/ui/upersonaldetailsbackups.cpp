@@ -1,5 +1,7 @@
 #include "upersonaldetailsbackups.h"
 
+#include "ucachedmodal.h"
+
 #include "SerixFileDialogs.h"
 #include "ServerClientServices.h"
 #include "ServiceRegistry.h"
@@ -44,15 +46,6 @@ QLineEdit* MaskedEdit(QWidget* parent)
     auto* edit = new QLineEdit(parent);
     edit->setEchoMode(QLineEdit::Password);
     return edit;
-}
-
-bool SameFile(const QString& a, const QString& b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    const QString canonicalA = first.canonicalFilePath();
-    return canonicalA.isEmpty() ? first.absoluteFilePath() == second.absoluteFilePath()
-                                : canonicalA == second.canonicalFilePath();
 }
 
 class TEncryptDetails : public Ifencryptdetails
@@ -253,7 +246,7 @@ bool TCallRestorePersonalDetailsAndSave::AfterSuccess(IProcessUserMessage& proce
     const QString title = QStringLiteral("Cannot restore the patient details");
     const QString text = QStringLiteral("Cannot restore the patient details as the patient details file you "
                                         "chose could not be opened, message returned: ");
-    if (SameFile(fileName, PersonalDetailsFileName())) {
+    if (IsPersonalDetailsFileInUse(fileName)) {
         processor.ProcessMessage(title, text + QStringLiteral("it is the patient details file in use"),
                                  HelpPageLink(CannotOpenHelpPage));
         return true;
@@ -377,17 +370,7 @@ void Tfrestorepersonaldetails::RestoreExecute()
 
 int RestorePersonalDetails(QWidget* owner)
 {
-    auto* dialog = TVornForm::GetCachedInstance<Tfrestorepersonaldetails>();
-    int result = mrCancel;
-    try {
-        CentreOnOwner(*dialog, owner);
-        result = dialog->exec();
-    } catch (...) {
-        dialog->HideAndRelease();
-        throw;
-    }
-    dialog->HideAndRelease();
-    return result;
+    return ExecuteCachedModal<Tfrestorepersonaldetails>(owner);
 }
 
 void RegisterPersonalDetailsBackupWindows()
