@@ -156,40 +156,61 @@ void AddPatientConflicts(const TInternetPersonalDetailsList& imported,
     }
 }
 
-void MergePatients(const TInternetPersonalDetailsList& imported, TInternetPersonalDetailsList& existing,
-                   const TfrInternetPatientList& conflicts, TfrInternetPatientList& results)
+namespace
+{
+// The parts of an entry a merge goes by: patients or records.
+template <class TFrame> struct TMergeKind {
+    qint32 (TInternetPersonalDetails::*ID)() const;
+    int (TInternetPersonalDetailsList::*IndexOf)(qint32) const;
+    int (TfrInternetListFrame::*RowOf)(qint32) const;
+    bool (TInternetPersonalDetails::*ReadOnly)() const;
+    void (TInternetPersonalDetails::*SetReadOnly)(bool);
+    QTreeWidgetItem* (TFrame::*Show)(const TInternetPersonalDetails&);
+};
+
+template <class TFrame>
+void Merge(const TMergeKind<TFrame>& kind, const TInternetPersonalDetailsList& imported,
+           TInternetPersonalDetailsList& existing, const TFrame& conflicts, TFrame& results)
 {
     for (int i = 0; i < imported.GetCount(); ++i) {
         const TInternetPersonalDetails* import = imported.GetItem(i);
+        const qint32 id = (import->*kind.ID)();
         auto taken = CopyOf(*import);
-        const int index = existing.IndexOfInternetPatientID(import->GetInternetPatientID());
+        const int index = (existing.*kind.IndexOf)(id);
         if (index >= 0) {
-            if (!RowTicked(conflicts, conflicts.IndexOfServerPatientID(import->GetInternetPatientID())))
+            if (!RowTicked(conflicts, (conflicts.*kind.RowOf)(id)))
                 continue;
-            taken->SetReadOnlyPatient(import->GetReadOnlyPatient() &&
-                                      existing.GetItem(index)->GetReadOnlyPatient());
+            (taken.get()->*kind.SetReadOnly)((import->*kind.ReadOnly)() &&
+                                             (existing.GetItem(index)->*kind.ReadOnly)());
         }
-        results.AddPatient(*taken);
+        (results.*kind.Show)(*taken);
         existing.Add(std::move(taken));
     }
+}
+} // namespace
+
+void MergePatients(const TInternetPersonalDetailsList& imported, TInternetPersonalDetailsList& existing,
+                   const TfrInternetPatientList& conflicts, TfrInternetPatientList& results)
+{
+    const TMergeKind<TfrInternetPatientList> patients{&TInternetPersonalDetails::GetInternetPatientID,
+                                                      &TInternetPersonalDetailsList::IndexOfInternetPatientID,
+                                                      &TfrInternetListFrame::IndexOfServerPatientID,
+                                                      &TInternetPersonalDetails::GetReadOnlyPatient,
+                                                      &TInternetPersonalDetails::SetReadOnlyPatient,
+                                                      &TfrInternetPatientList::AddPatient};
+    Merge(patients, imported, existing, conflicts, results);
 }
 
 void MergeRecords(const TInternetPersonalDetailsList& imported, TInternetPersonalDetailsList& existing,
                   const TfrInternetRecordList& conflicts, TfrInternetRecordList& results)
 {
-    for (int i = 0; i < imported.GetCount(); ++i) {
-        const TInternetPersonalDetails* import = imported.GetItem(i);
-        auto taken = CopyOf(*import);
-        const int index = existing.IndexOfInternetRecordID(import->GetInternetRecordID());
-        if (index >= 0) {
-            if (!RowTicked(conflicts, conflicts.IndexOfServerRecordID(import->GetInternetRecordID())))
-                continue;
-            taken->SetReadOnlyRecord(import->GetReadOnlyRecord() &&
-                                     existing.GetItem(index)->GetReadOnlyRecord());
-        }
-        results.AddRecord(*taken);
-        existing.Add(std::move(taken));
-    }
+    const TMergeKind<TfrInternetRecordList> records{&TInternetPersonalDetails::GetInternetRecordID,
+                                                    &TInternetPersonalDetailsList::IndexOfInternetRecordID,
+                                                    &TfrInternetListFrame::IndexOfServerRecordID,
+                                                    &TInternetPersonalDetails::GetReadOnlyRecord,
+                                                    &TInternetPersonalDetails::SetReadOnlyRecord,
+                                                    &TfrInternetRecordList::AddRecord};
+    Merge(records, imported, existing, conflicts, results);
 }
 
 // ---- The import wizard ----
