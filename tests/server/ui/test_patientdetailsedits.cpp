@@ -11,7 +11,9 @@
 #include "WizardStep.h"
 #include "internetpersonaldetails.h"
 #include "personaldetailsfile.h"
+#include "sxexceptions.h"
 #include "sxformat.h"
+#include "sxsafefile.h"
 #include "udeleteinternetpatientsandrecords.h"
 #include "uffadinghint.h"
 #include "uimportexportpatientdetails.h"
@@ -269,6 +271,31 @@ TEST_F(PatientDetailsImport, AMergedFileShorterThanBeforeReadsBackWhole)
     const TReadBack back = ReadBack(FFile);
     ASSERT_NE(back.Patient(1), nullptr) << FPopups.texts.join(" | ").toStdString();
     EXPECT_EQ(back.Patient(1)->GetFamilyName(), QStringLiteral("Adams"));
+    wizard.hide();
+}
+
+TEST_F(PatientDetailsImport, AFailedWriteStaysOnPatientConflictsAndLeavesTheFile)
+{
+    const QByteArray before = Bytes(FFile);
+    const QString name = ImportFile({{5, 51, "E5", "Eve", "Evans"}});
+    Tfimportpatientdetails wizard;
+    wizard.show();
+    wizard.edtpersonalfile->setText(name);
+    wizard.bnext->click();
+    wizard.bnext->click();
+    TSafeFileReplace::SetBeforeReplaceHook([] { throw EInOutError("disk gone"); });
+    wizard.bnext->click();
+    TSafeFileReplace::SetBeforeReplaceHook({});
+    EXPECT_EQ(wizard.wizard->GetActiveStep(), 2);
+    EXPECT_EQ(FPopups.captions, QStringList{QStringLiteral("Could not save the patient details")});
+    EXPECT_EQ(Bytes(FFile), before);
+    EXPECT_EQ(wizard.frPatientsImported->List()->topLevelItemCount(), 0);
+    ASSERT_NE(wizard.GetImportPatients(), nullptr);
+
+    // The lists are still there for another try.
+    wizard.bnext->click();
+    EXPECT_EQ(wizard.wizard->GetActiveStep(), 3);
+    EXPECT_NE(ReadBack(FFile).Record(51), nullptr);
     wizard.hide();
 }
 
