@@ -194,6 +194,31 @@ protected:
     TVornList* FOwner = nullptr;
 };
 
+// Deletes a part of a container unless the part lives inside the container itself.
+struct TVornPartDeleter {
+    bool Embedded = false;
+    TVornPartDeleter() = default;
+    explicit TVornPartDeleter(bool embedded) : Embedded(embedded) {}
+    template <class U> TVornPartDeleter(const std::default_delete<U>&) noexcept {}
+    void operator()(TVornObject* part) const noexcept
+    {
+        if (!Embedded)
+            delete part;
+    }
+};
+
+// The data and both access objects of a family as one block, for a container to hold as a member:
+// one allocation for the item instead of four.
+template <class TData, class TReadOnly, class TEditable> struct TVornEmbeddedParts {
+    TVornEmbeddedParts() : ReadOnly(&Data), Editable(&Data) {}
+    TVornEmbeddedParts(const TVornEmbeddedParts&) = delete;
+    TVornEmbeddedParts& operator=(const TVornEmbeddedParts&) = delete;
+
+    TData Data;
+    TReadOnly ReadOnly;
+    TEditable Editable;
+};
+
 class TVornContainerListObject : public TVornObject
 {
     SX_VORN_CLASS(TVornContainerListObject)
@@ -210,10 +235,19 @@ protected:
     TVornContainerListObject() = default;
     void SetParts(std::unique_ptr<TVornBaseListObject> base, std::unique_ptr<TVornAccessListObject> readOnly,
                   std::unique_ptr<TVornAccessListObject> editable);
+    // Parts that are members of the container: they go with it, after its derived class.
+    template <class TData, class TReadOnly, class TEditable>
+    void EmbedParts(TVornEmbeddedParts<TData, TReadOnly, TEditable>& parts)
+    {
+        const TVornPartDeleter embedded(true);
+        FBase = std::unique_ptr<TVornBaseListObject, TVornPartDeleter>(&parts.Data, embedded);
+        FReadOnly = std::unique_ptr<TVornAccessListObject, TVornPartDeleter>(&parts.ReadOnly, embedded);
+        FEditable = std::unique_ptr<TVornAccessListObject, TVornPartDeleter>(&parts.Editable, embedded);
+    }
 
-    std::unique_ptr<TVornBaseListObject> FBase;
-    std::unique_ptr<TVornAccessListObject> FReadOnly;
-    std::unique_ptr<TVornAccessListObject> FEditable;
+    std::unique_ptr<TVornBaseListObject, TVornPartDeleter> FBase;
+    std::unique_ptr<TVornAccessListObject, TVornPartDeleter> FReadOnly;
+    std::unique_ptr<TVornAccessListObject, TVornPartDeleter> FEditable;
 };
 
 // Access object of a family over its data class.
