@@ -200,7 +200,7 @@ struct TVornPartDeleter {
     TVornPartDeleter() = default;
     explicit TVornPartDeleter(bool embedded) : Embedded(embedded) {}
     template <class U> TVornPartDeleter(const std::default_delete<U>&) noexcept {}
-    void operator()(TVornObject* part) const noexcept
+    template <class T> void operator()(T* part) const noexcept
     {
         if (!Embedded)
             delete part;
@@ -826,10 +826,12 @@ public:
 protected:
     TVornSimpleListContainer() = default;
 
-    std::unique_ptr<TVornItemList> FList;
-    std::unique_ptr<TVornSimpleListBase> FBase;
-    std::unique_ptr<TVornSimpleListReadOnly> FReadonly;
-    std::unique_ptr<TVornSimpleList> FEditable;
+    // The parts live in the derived container; they go with it, read-only view first.
+    template <class T> using TPart = std::unique_ptr<T, TVornPartDeleter>;
+    TPart<TVornItemList> FList;
+    TPart<TVornSimpleListBase> FBase;
+    TPart<TVornSimpleListReadOnly> FReadonly;
+    TPart<TVornSimpleList> FEditable;
 };
 
 // Container of a simple list family: creates the item list, the base over it, then both views, and
@@ -840,15 +842,26 @@ class TVornSimpleListContainerOf : public TVornSimpleListContainer
 public:
     TVornSimpleListContainerOf()
     {
-        FList = std::make_unique<TVornItemList>();
-        FBase = std::make_unique<TBase>(FList.get());
-        FReadonly = std::make_unique<TReadOnlyView>();
-        FEditable = std::make_unique<TEditableView>();
+        const TVornPartDeleter embedded(true);
+        FList = TPart<TVornItemList>(&FParts.List, embedded);
+        FBase = TPart<TVornSimpleListBase>(&FParts.Base, embedded);
+        FReadonly = TPart<TVornSimpleListReadOnly>(&FParts.ReadOnly, embedded);
+        FEditable = TPart<TVornSimpleList>(&FParts.Editable, embedded);
         FReadonly->SetBase(FBase.get());
         FEditable->SetBase(FBase.get());
     }
     TReadOnlyView* GetReadOnly() const override { return static_cast<TReadOnlyView*>(FReadonly.get()); }
     TEditableView* GetEditable() const override { return static_cast<TEditableView*>(FEditable.get()); }
+
+private:
+    struct TParts {
+        TParts() : Base(&List) {}
+        TVornItemList List;
+        TBase Base;
+        TEditableView Editable;
+        TReadOnlyView ReadOnly;
+    };
+    TParts FParts;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -914,10 +927,12 @@ public:
 protected:
     TVornReadOnlyObjectListContainer() = default;
 
-    std::unique_ptr<TVornItemList> FList;
-    std::unique_ptr<TVornListBaseReadOnly> FReadOnlyBase;
-    std::unique_ptr<TVornSupportsReadOnlyObjectListReadOnly> FReadonly;
-    std::unique_ptr<TVornReadOnlyObjectList> FEditable;
+    // The parts live in the derived container; they go with it, in the reverse of this order.
+    template <class T> using TPart = std::unique_ptr<T, TVornPartDeleter>;
+    TPart<TVornItemList> FList;
+    TPart<TVornListBaseReadOnly> FReadOnlyBase;
+    TPart<TVornSupportsReadOnlyObjectListReadOnly> FReadonly;
+    TPart<TVornReadOnlyObjectList> FEditable;
 };
 
 template <class TReadOnlyBase, class TReadOnlyView, class TEditableView>
@@ -926,14 +941,25 @@ class TVornReadOnlyObjectListContainerOf : public TVornReadOnlyObjectListContain
 public:
     TVornReadOnlyObjectListContainerOf()
     {
-        FList = std::make_unique<TVornItemList>();
-        FReadOnlyBase = std::make_unique<TReadOnlyBase>(FList.get());
-        FReadonly = std::make_unique<TReadOnlyView>(FList.get(), FReadOnlyBase.get());
-        FEditable = std::make_unique<TEditableView>(FList.get(), FReadOnlyBase.get());
+        const TVornPartDeleter embedded(true);
+        FList = TPart<TVornItemList>(&FParts.List, embedded);
+        FReadOnlyBase = TPart<TVornListBaseReadOnly>(&FParts.ReadOnlyBase, embedded);
+        FReadonly = TPart<TVornSupportsReadOnlyObjectListReadOnly>(&FParts.ReadOnly, embedded);
+        FEditable = TPart<TVornReadOnlyObjectList>(&FParts.Editable, embedded);
     }
     TReadOnlyView* GetReadOnly() const override { return static_cast<TReadOnlyView*>(FReadonly.get()); }
     TEditableView* GetEditable() const override { return static_cast<TEditableView*>(FEditable.get()); }
     TReadOnlyBase* GetReadOnlyBase() const { return static_cast<TReadOnlyBase*>(FReadOnlyBase.get()); }
+
+private:
+    struct TParts {
+        TParts() : ReadOnlyBase(&List), ReadOnly(&List, &ReadOnlyBase), Editable(&List, &ReadOnlyBase) {}
+        TVornItemList List;
+        TReadOnlyBase ReadOnlyBase;
+        TReadOnlyView ReadOnly;
+        TEditableView Editable;
+    };
+    TParts FParts;
 };
 
 // ---------------------------------------------------------------------------------------------------
