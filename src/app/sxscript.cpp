@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace
 {
@@ -33,6 +34,9 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // A script builds and frees records and scores of many thousand small objects at a time; without
+    // the allocator's fast bins their frees are not gathered again and again when a large block goes.
+    mallopt(M_MXFAST, 0);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = QCoreApplication::arguments();
