@@ -10,7 +10,6 @@
 #include "uCalculateSerix2bScore.h"
 #include "uDrawMaxMinMeanGraph.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace
@@ -36,15 +35,6 @@ public:
     }
 };
 
-// Text is measured with real fonts, which need the application (run with QT_QPA_PLATFORM=offscreen).
-void NeedApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_dailygraph";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
-
 struct TBenchScore {
     explicit TBenchScore(bool excludingComment)
     {
@@ -56,9 +46,7 @@ struct TBenchScore {
             record->AddComment(QStringLiteral("Nurse"), QStringLiteral("Cold"), true, EncodeDate(2008, 3, 1),
                                EncodeDate(2008, 3, 8));
         }
-        const TSpirometryRecordReadOnly& view = *Container.GetRecordReadOnly();
-        Score.GetInterpreter().SetInterpretation(*view.GetDemographic()->GetInterpretation(), view);
-        Score.CalculateForRecord(view, &Messages);
+        ScoreBenchRecord(Score, *Container.GetRecordReadOnly(), &Messages);
     }
     TSpirometryRecordContainer Container;
     TCalculateSerix2bScore Score;

@@ -1,10 +1,13 @@
 #pragma once
 // The record of the record-file benchmarks: 8 readings a day from 2008-01-01 and the day's events,
 // start of work at the default exposure on five days of seven.
+#include "Demographic.h"
+#include "uCalculateSerix2bScore.h"
 #include "uiusermessageprocessor.h"
 #include "uspirometryrecord.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 inline void FillBenchRecord(TSpirometryRecord* record, int months)
 {
@@ -42,3 +45,20 @@ inline QString SavedBenchRecord(const QString& name, int months)
 struct TQuietMessages : TProcessUserMessage {
     void ProcessMessage(const QString&, const QString&, const QString&) override {}
 };
+
+// Text is measured with real fonts, which need the application (run with QT_QPA_PLATFORM=offscreen).
+inline void NeedApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+}
+
+// The score of the record with its own settings, as its windows calculate it.
+inline void ScoreBenchRecord(TCalculateSerix2bScore& score, const TSpirometryRecordReadOnly& record,
+                             IProcessUserMessage* sink)
+{
+    score.GetInterpreter().SetInterpretation(*record.GetDemographic()->GetInterpretation(), record);
+    score.CalculateForRecord(record, sink);
+}

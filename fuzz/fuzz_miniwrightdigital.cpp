@@ -64,19 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           "not one record and one child processor per patient");
 
     TCheckMessages readBack;
-    for (int i = 0; i < records.GetCount(); ++i) {
-        std::unique_ptr<TSpirometryRecordContainer> record(
-            static_cast<TSpirometryRecordContainer*>(records.GetObject(i)));
-        const TSpirometryRecordReadOnly* r = record->GetRecordReadOnly();
-        Check(r->GetUpdateCount() == 0, "a record handed out with its batch of changes open");
-        Check(r->GetDemographic()->GetMeterType() == mtMiniWrightDigital, "a record of another meter");
-        const TSpirometryListReadOnly* timeline = r->GetTimeline();
-        for (int j = 0; j < timeline->GetCount(); ++j) {
-            const TSpirometryReadingReadOnly* reading = timeline->GetReading(j);
-            Check(std::isfinite(reading->GetValue(rtPEF)) && std::isfinite(reading->GetValue(rtFEV1)),
-                  "a reading without finite values");
-        }
-        CheckReadsBack(*record, readBack);
-    }
+    CheckHandedOutRecords(records, mtMiniWrightDigital, {rtPEF, rtFEV1}, readBack);
     return 0;
 }

@@ -11,7 +11,7 @@ PACKAGES=(
     locales python3
     clang-14 libclang-rt-14-dev
     libqt6sql6-odbc libqt6sql6-psql postgresql-15 dbus socat python3 tzdata
-    pxlib-dev mdbtools-dev mdbtools libwps-dev librevenge-dev libxlsxwriter-dev tdsodbc unixodbc unixodbc-dev
+    pxlib-dev mdbtools-dev mdbtools libwps-dev libwps-tools librevenge-dev libxlsxwriter-dev tdsodbc unixodbc unixodbc-dev
     libuemf-dev emf2svg fonts-liberation2 poppler-utils xvfb xauth imagemagick
 )
 

@@ -228,7 +228,8 @@ QString Format(const QString& format, std::initializer_list<TVarRec> args)
             continue;
         }
         ++i;
-        if (i < n && format.at(i) == QLatin1Char('%')) {
+        // "%%", and a lone "%" that ends the format ("%.0f%"), are a per-cent sign.
+        if (i == n || format.at(i) == QLatin1Char('%')) {
             out += QLatin1Char('%');
             ++i;
             continue;

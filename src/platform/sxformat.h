@@ -35,8 +35,8 @@ private:
     QString FString;
 };
 
-// %[index:][-][width][.prec]type with types d u e f g n s x; raises EConvertError
-// "Format '...' invalid or incompatible with argument" on a mismatch.
+// %[index:][-][width][.prec]type with types d u e f g n s x, "%%" and a final lone "%" a per-cent sign;
+// raises EConvertError "Format '...' invalid or incompatible with argument" on a mismatch.
 QString Format(const QString& format, std::initializer_list<TVarRec> args);
 
 // The original's FormatFloat pictures: 0 # . , E+ E- e+ e- 'quoted' "quoted" and ; sections.

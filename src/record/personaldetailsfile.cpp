@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QLockFile>
 
+#include <utility>
+
 namespace
 {
 const QString kNotFoundNotice = QStringLiteral(
@@ -204,9 +206,9 @@ QString PersonalDetailsFileName()
     return FileNameOption();
 }
 
-void SetPersonalDetailsFileName(const QString& fileName)
+QString SetPersonalDetailsFileName(const QString& fileName)
 {
-    FileNameOption() = fileName;
+    return std::exchange(FileNameOption(), fileName);
 }
 
 QString PersonalDetailsHash(const QString& text)
@@ -278,6 +280,27 @@ std::unique_ptr<TXmlDocument> OpenPersonalDetailsFile(const QString& fileName, I
     return ReadPersonalDetailsDocument(file, processor, fileName);
 }
 
+bool IsCorruptedPersonalDetailsDocument(const TXmlDocument& document, IProcessUserMessage& processor)
+{
+    const TXmlNode* root = document.GetRoot();
+    const TXmlNode* versionNode = root ? root->FindNode(QStringLiteral("version")) : nullptr;
+    bool corrupted = versionNode == nullptr;
+    if (versionNode) {
+        try {
+            versionNode->GetValueAsInteger();
+        } catch (const EConvertError&) {
+            corrupted = true;
+        }
+    }
+    if (corrupted)
+        Report(
+            processor, QStringLiteral("Corrupted patient details file"),
+            QStringLiteral("The patient details file you are opening has been been corrupted and cannot be "
+                           "opened."),
+            kPageCorrupted);
+    return corrupted;
+}
+
 std::unique_ptr<TXmlDocument> ReadPersonalDetailsDocument(QIODevice& stream, IProcessUserMessage& processor,
                                                           const QString& fileName)
 {
@@ -293,25 +316,10 @@ std::unique_ptr<TXmlDocument> ReadPersonalDetailsDocument(QIODevice& stream, IPr
         return nullptr;
     }
 
-    TXmlNode* root = document->GetRoot();
-    const TXmlNode* versionNode = root ? root->FindNode(QStringLiteral("version")) : nullptr;
-    qint32 version = 0;
-    bool corrupted = versionNode == nullptr;
-    if (versionNode) {
-        try {
-            version = versionNode->GetValueAsInteger();
-        } catch (const EConvertError&) {
-            corrupted = true;
-        }
-    }
-    if (corrupted) {
-        Report(
-            processor, QStringLiteral("Corrupted patient details file"),
-            QStringLiteral("The patient details file you are opening has been been corrupted and cannot be "
-                           "opened."),
-            kPageCorrupted);
+    if (IsCorruptedPersonalDetailsDocument(*document, processor))
         return nullptr;
-    }
+    TXmlNode* root = document->GetRoot();
+    const qint32 version = root->FindNode(QStringLiteral("version"))->GetValueAsInteger();
     if (version >= 3) {
         Report(
             processor, QStringLiteral("Please upgrade Serix"),

@@ -27,7 +27,8 @@ QString GetHelpSiteAddress();
 // Stands in for the program option "personaldetailsfilename" until the program options exist: the user's
 // documents folder followed by "/serixpatientdetails.spd" unless set.
 QString PersonalDetailsFileName();
-void SetPersonalDetailsFileName(const QString& fileName);
+// Answers the name set before (empty when none was).
+QString SetPersonalDetailsFileName(const QString& fileName);
 
 // How long a save waits for another save of the same file to finish (10 seconds unless set).
 void SetPersonalDetailsLockWait(int milliseconds);
@@ -47,6 +48,9 @@ bool ConfirmPersonalDetailsFile(const QString& fileName);
 
 std::unique_ptr<TXmlDocument> OpenPersonalDetailsFile(const QString& fileName,
                                                       IProcessUserMessage& processor);
+// True, after reporting "Corrupted patient details file", when the document has no root, or its root no
+// "version" child holding a whole number.
+bool IsCorruptedPersonalDetailsDocument(const TXmlDocument& document, IProcessUserMessage& processor);
 // The file name goes into the read-error message.
 std::unique_ptr<TXmlDocument> ReadPersonalDetailsDocument(QIODevice& stream, IProcessUserMessage& processor,
                                                           const QString& fileName = QString());

@@ -1,5 +1,6 @@
 #include "serixserverservice.h"
 
+#include "AnonymousPatientDetails.h"
 #include "Demographic.h"
 #include "SerixAgent.h"
 #include "SerixConstants.h"
@@ -17,6 +18,9 @@
 
 #include <QBuffer>
 #include <QDateTime>
+
+#include <algorithm>
+#include <set>
 
 #include <openssl/rand.h>
 
@@ -82,6 +86,22 @@ tserixopenfiles OpenFiles(const std::vector<TSerixFoundRecord>& found)
         files.Add(file);
     }
     return files;
+}
+
+// Readings and the days that have at least one.
+std::pair<int, int> ReadingsOf(const TSpirometryRecordReadOnly& record)
+{
+    const TSpirometryListReadOnly* timeline = record.GetTimeline();
+    int readings = 0;
+    std::set<qint64> days;
+    for (int i = 0; i < timeline->GetCount(); ++i) {
+        const TSpirometryItemReadOnly* item = timeline->GetTimelineItem(i);
+        if (!item->IsReading())
+            continue;
+        ++readings;
+        days.insert(DayNumber(item->GetDateTime()));
+    }
+    return {readings, int(days.size())};
 }
 
 int RestDaysOf(const TSpirometryRecordReadOnly& record)
@@ -284,6 +304,39 @@ void TSerixServerService::Serix(TContext& context)
     if (name == QLatin1String("getpatientslastspirometryrecord"))
         return document(FStore.LatestRecordOfPatient(context.In(0).AsInteger(), context.Centre),
                         SerixServerTexts::NoRecords);
+    if (name == QLatin1String("backupPersonalDetailsFile")) {
+        FStore.AddBackup(account->Id, ServerTime(), context.In(0).AsAnsiString(),
+                         context.In(1).AsBinary().value_or(QByteArray()));
+        return context.Reply({TSerixValue::Boolean(true), Says()}, QStringLiteral("ok"));
+    }
+    if (name == QLatin1String("listPersonalDetailsFileBackupsForUser")) {
+        tserixpersonaldetailsfilebackups backups;
+        for (const TSerixStoredBackup& stored : FStore.Backups(account->Id)) {
+            tserixpersonaldetailsfilebackup backup;
+            backup.backupid = stored.Id;
+            backup.backupdate = stored.Made;
+            backup.backupdescription = stored.Description;
+            backups.Add(backup);
+        }
+        return context.Reply({TSerixValue::Boolean(true), TSerixValue::Object(backups), Says()},
+                             QStringLiteral("ok, %1 found").arg(backups.Count()));
+    }
+    if (name == QLatin1String("restorePersonalDetailsFile"))
+        return document(FStore.BackupContent(context.In(0).AsInteger(), account->Id),
+                        SerixServerTexts::UnknownBackup);
+    if (name == QLatin1String("getPatientData")) {
+        const qint32 patient = context.In(0).AsInteger();
+        if (!FStore.PatientOfCentre(patient, context.Centre))
+            return document(std::nullopt, SerixServerTexts::UnknownPatient);
+        const std::optional<QByteArray> data = FStore.PatientData(patient, context.Centre);
+        return document(data ? *data : EmptyPatientData(), QString());
+    }
+    if (name == QLatin1String("setPatientData"))
+        return SetPatientData(context);
+    if (name == QLatin1String("getusers"))
+        return Users(context);
+    if (name == QLatin1String("getAuditData"))
+        return AuditData(context);
     context.Fault(QString(), SerixServerTexts::NotAvailable, QStringLiteral("not available"));
 }
 
@@ -337,6 +390,8 @@ void TSerixServerService::SaveRecord(TContext& context)
     stored.PositiveReason = demographic.GetPosGS();
     stored.NegativeReason = demographic.GetNegGS();
     stored.RestDays = RestDaysOf(read);
+    std::tie(stored.Readings, stored.ReadingDays) = ReadingsOf(read);
+    stored.Uploaded = ServerTime();
     const TSerixAgentListReadOnly* agents = demographic.GetAgents();
     for (int i = 0; i < agents->GetCount(); ++i)
         stored.Agents << agents->GetAgent(i)->GetName();
@@ -352,4 +407,211 @@ void TSerixServerService::SaveRecord(TContext& context)
     context.Reply({TSerixValue::Boolean(true), Says(), TSerixValue::Integer(ids.first),
                    TSerixValue::Integer(ids.second)},
                   recordId >= 0 ? QStringLiteral("ok, replaced") : QStringLiteral("ok, new"));
+}
+
+TDateTime TSerixServerService::ServerTime() const
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(FClock());
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
+}
+
+QByteArray TSerixServerService::EmptyPatientData()
+{
+    const std::unique_ptr<TXmlDocument> document = CreateAnonymousDetailsDocument();
+    document->GetRoot()->FindNode(QStringLiteral("patients"))->NodeNew(QStringLiteral("patient"));
+    return document->WriteToBytes(TXmlLayout::Readable);
+}
+
+void TSerixServerService::SetPatientData(TContext& context)
+{
+    auto refuse = [&](const QString& text, const QString& outcome) {
+        context.Reply({TSerixValue::Boolean(false), Says(text), TSerixValue::Integer(0)}, outcome);
+    };
+    const qint32 patient = context.In(0).AsInteger();
+    const std::optional<QByteArray> plain = Decipher(context.In(1).AsBinary(), AnonymousDetailsPassPhrase());
+    bool readable = false;
+    if (plain) {
+        try {
+            TXmlDocument document;
+            document.LoadFromBytes(*plain);
+            const TXmlNode* root = document.GetRoot();
+            const TXmlNode* version = root->FindNode(QStringLiteral("version"));
+            const TXmlNode* patients = root->FindNode(QStringLiteral("patients"));
+            readable = root->GetName() == QLatin1String("anonymousdetails") && version &&
+                       version->GetValueAsInteger() <= AnonymousDetailsDocumentVersion && patients &&
+                       patients->FindNode(QStringLiteral("patient"));
+        } catch (const std::exception&) {
+            readable = false;
+        }
+    }
+    if (!readable)
+        return refuse(SerixServerTexts::UnreadablePatientData, QStringLiteral("refused: unreadable"));
+    if (patient >= 0 && !FStore.PatientOfCentre(patient, context.Centre))
+        return refuse(SerixServerTexts::UnknownPatient, QStringLiteral("refused: unknown patient"));
+    const qint32 id =
+        FStore.SetPatientData(patient, context.Centre, context.Answer.Account, ServerTime(), *plain);
+    context.Reply({TSerixValue::Boolean(true), Says(), TSerixValue::Integer(id)},
+                  patient >= 0 ? QStringLiteral("ok, replaced") : QStringLiteral("ok, new"));
+}
+
+void TSerixServerService::Users(TContext& context)
+{
+    tserixuseractivities users;
+    for (const TSerixUserActivity& stored : FStore.Users(context.Centre)) {
+        tserixuseractivity user;
+        user.username = stored.Name;
+        user.userid = stored.Id;
+        user.useremail = stored.Email;
+        user.numspirometryrecords = stored.Records;
+        user.numauditrecords = stored.AnonymousDetails;
+        user.dateoffirstrecord = stored.FirstUpload;
+        user.dateoflastrecord = stored.LastUpload;
+        users.Add(user);
+    }
+    context.Reply({TSerixValue::Boolean(true), TSerixValue::Object(users), Says()},
+                  QStringLiteral("ok, %1 found").arg(users.Count()));
+}
+
+namespace
+{
+// Distinct ids of at least 1, in the order given.
+std::vector<qint32> AuditIds(const TSerixValue& value)
+{
+    std::vector<qint32> ids;
+    std::set<qint32> seen;
+    if (const auto* list = dynamic_cast<const integers*>(value.AsObject()))
+        for (int i = 0; i < list->Count(); ++i) {
+            const qint32 id = list->GetItems(i);
+            if (id >= 1 && seen.insert(id).second)
+                ids.push_back(id);
+        }
+    return ids;
+}
+
+void AddData(TXmlNode& datas, const QString& title, int numerator, int denominator,
+             const QString& datatype = QStringLiteral("fraction"))
+{
+    TXmlNode* data = datas.NodeNew(QStringLiteral("data"));
+    data->SetAttribute(QStringLiteral("title"), title);
+    data->SetAttribute(QStringLiteral("datatype"), datatype);
+    data->SetAttribute(QStringLiteral("numerator"), QString::number(numerator));
+    data->SetAttribute(QStringLiteral("denominator"), QString::number(denominator));
+}
+
+TXmlNode& AddCategory(TXmlNode& root, const QString& name, const QString& hint)
+{
+    TXmlNode* category = root.NodeNew(QStringLiteral("category"));
+    category->SetAttribute(QStringLiteral("name"), name);
+    TXmlNode* datas = category->NodeNew(QStringLiteral("datas"));
+    category->NodeNew(QStringLiteral("hints"))->WriteString(QStringLiteral("hint"), hint);
+    return *datas;
+}
+} // namespace
+
+void TSerixServerService::AuditData(TContext& context)
+{
+    using namespace SerixAuditTitles;
+    const std::vector<qint32> recordIds = AuditIds(context.In(0));
+    const std::vector<qint32> patientIds = AuditIds(context.In(1));
+
+    int records = 0, fourWeeks = 0, fourADay = 0, readings = 0, readingDays = 0, agent = 0;
+    for (qint32 id : recordIds) {
+        std::optional<TSerixAuditRecord> record = FStore.AuditRecord(id, context.Centre);
+        if (!record)
+            continue;
+        if (!record->Readings) {
+            // Kept before readings were counted: counted once now.
+            record->Readings = std::make_pair(0, 0);
+            if (const std::optional<QByteArray> bytes = FStore.RecordDocument(id, context.Centre)) {
+                try {
+                    TXmlDocument document;
+                    document.LoadFromBytes(*bytes);
+                    TSpirometryRecordContainer container;
+                    TProcessUserMessagesStoreInMemory messages{QString()};
+                    container.GetRecord()->ReadXMLDocument(document, messages, false);
+                    record->Readings = ReadingsOf(*container.GetRecordReadOnly());
+                } catch (const std::exception&) {
+                }
+            }
+            FStore.SetRecordReadings(id, record->Readings->first, record->Readings->second);
+        }
+        ++records;
+        const auto [count, days] = *record->Readings;
+        if (DayNumber(record->LastDay) - DayNumber(record->FirstDay) + 1 >= 28)
+            ++fourWeeks;
+        if (days > 0 && count >= 4 * days)
+            ++fourADay;
+        readings += count;
+        readingDays += days;
+        if (record->NamesAnAgent)
+            ++agent;
+    }
+
+    struct TPatientFacts {
+        bool Clinical[9] = {};
+        bool ByVisit3[6] = {};
+    };
+    std::vector<TPatientFacts> patients;
+    for (qint32 id : patientIds) {
+        if (!FStore.PatientOfCentre(id, context.Centre))
+            continue;
+        TPatientFacts facts;
+        if (const std::optional<QByteArray> bytes = FStore.PatientData(id, context.Centre)) {
+            try {
+                TXmlDocument document;
+                document.LoadFromBytes(*bytes);
+                TAnonymousPatientDetailsContainer container;
+                const TXmlNode* list = document.GetRoot()->FindNode(QStringLiteral("patients"));
+                if (const TXmlNode* patient = list ? list->FindNode(QStringLiteral("patient")) : nullptr)
+                    container.GetEditable()->ReadFromXML(*patient);
+                const TAnonymousPatientDetailsReadOnly& d = *container.GetReadOnly();
+                const bool clinical[] = {d.GetSmoking() != stUnknown,
+                                         d.GetAtopy() != T4SNotSure,
+                                         d.GetPreExistingAsthma() != T4SNotSure,
+                                         d.GetImprovingWeekends() != T4SNotSure,
+                                         d.GetImprovingHolidays() != T4SNotSure,
+                                         !d.GetPD20AtWork().trimmed().isEmpty(),
+                                         !d.GetPD20AwayFromWork().trimmed().isEmpty(),
+                                         d.GetFirstExposure() != NoDate && d.GetFirstExposure() != 0,
+                                         d.GetOAMoreLikelyThanNot() != T4SNotSure};
+                std::copy(std::begin(clinical), std::end(clinical), facts.Clinical);
+                const TVisitStatus visits[] = {d.GetOccupationHistory(), d.GetFEV1FVC(),
+                                               d.GetSerialPEFs(),        d.GetSpecificIgE(),
+                                               d.GetEmploymentAdvice(),  d.GetCompensationAdvice()};
+                for (size_t i = 0; i < std::size(visits); ++i)
+                    facts.ByVisit3[i] = visits[i] >= vsByVisit1 && visits[i] <= vsByVisit3;
+            } catch (const std::exception&) {
+                facts = TPatientFacts();
+            }
+        }
+        patients.push_back(facts);
+    }
+
+    TXmlDocument document(QStringLiteral("auditdata"));
+    TXmlNode& root = *document.GetRoot();
+    TXmlNode& recordDatas = AddCategory(root, RecordDetails(), RecordHint());
+    AddData(recordDatas, FourWeeks(), fourWeeks, records);
+    AddData(recordDatas, FourReadingsADay(), fourADay, records);
+    AddData(recordDatas, ReadingsPerDay(), readings, readingDays, QStringLiteral("average"));
+    AddData(recordDatas, NamingAnAgent(), agent, records);
+    const int count = int(patients.size());
+    TXmlNode& clinicalDatas = AddCategory(root, ClinicalDetails(), ClinicalHint());
+    const QStringList clinical = ClinicalItems();
+    for (int i = 0; i < clinical.size(); ++i)
+        AddData(clinicalDatas, clinical[i],
+                int(std::count_if(patients.begin(), patients.end(),
+                                  [&](const TPatientFacts& p) { return p.Clinical[i]; })),
+                count);
+    TXmlNode& auditDatas = AddCategory(root, Audit(), AuditHint());
+    const QStringList visits = VisitItems();
+    for (int i = 0; i < visits.size(); ++i)
+        AddData(auditDatas, visits[i],
+                int(std::count_if(patients.begin(), patients.end(),
+                                  [&](const TPatientFacts& p) { return p.ByVisit3[i]; })),
+                count);
+    context.Reply({TSerixValue::Boolean(true), Says(),
+                   TSerixValue::Binary(document.WriteToBytes(TXmlLayout::Readable))},
+                  QStringLiteral("ok, %1 records, %2 patients").arg(records).arg(count));
 }

@@ -39,6 +39,20 @@ const std::vector<std::vector<const char*>>& Migrations()
             "CREATE INDEX recordsbypatient ON records (patient, firstday)",
             "CREATE INDEX agentsbyrecord ON recordagents (record)",
         },
+        {
+            // Counts of readings: NULL for records kept before they were counted.
+            "ALTER TABLE records ADD COLUMN readings INTEGER",
+            "ALTER TABLE records ADD COLUMN readingdays INTEGER",
+            "CREATE TABLE patientdata (patient INTEGER PRIMARY KEY REFERENCES patients(id),"
+            " creator INTEGER REFERENCES accounts(id) ON DELETE SET NULL, document BLOB NOT NULL)",
+            "CREATE TABLE backups (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " account INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, made REAL NOT NULL,"
+            " description TEXT NOT NULL, content BLOB NOT NULL)",
+            "CREATE INDEX backupsbyaccount ON backups (account, made)",
+            "CREATE TABLE uploads (account INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+            " made REAL NOT NULL)",
+            "CREATE INDEX uploadsbyaccount ON uploads (account)",
+        },
     };
     return migrations;
 }
@@ -386,13 +400,16 @@ TSerixServerStore::WriteRecord(std::optional<qint32> id, TSerixStoredRecord reco
     if (id) {
         recordId = *id;
         TQuery(FConnection, "UPDATE records SET patient = ?, firstday = ?, lastday = ?, positivereason = ?,"
-                            " negativereason = ?, restdays = ? WHERE id = ? AND centre = ?")
+                            " negativereason = ?, restdays = ?, readings = ?, readingdays = ?"
+                            " WHERE id = ? AND centre = ?")
             .Bind(record.Patient)
             .Bind(record.FirstDay)
             .Bind(record.LastDay)
             .Bind(record.PositiveReason)
             .Bind(record.NegativeReason)
             .Bind(record.RestDays)
+            .Bind(record.Readings)
+            .Bind(record.ReadingDays)
             .Bind(recordId)
             .Bind(record.Centre)
             .Run();
@@ -400,7 +417,8 @@ TSerixServerStore::WriteRecord(std::optional<qint32> id, TSerixStoredRecord reco
     } else {
         TQuery insert(FConnection,
                       "INSERT INTO records (patient, centre, creator, firstday, lastday, positivereason,"
-                      " negativereason, restdays, document) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                      " negativereason, restdays, readings, readingdays, document)"
+                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         insert.Bind(record.Patient)
             .Bind(record.Centre)
             .Bind(record.Creator)
@@ -409,6 +427,8 @@ TSerixServerStore::WriteRecord(std::optional<qint32> id, TSerixStoredRecord reco
             .Bind(record.PositiveReason)
             .Bind(record.NegativeReason)
             .Bind(record.RestDays)
+            .Bind(record.Readings)
+            .Bind(record.ReadingDays)
             .Bind(QByteArray(""))
             .Run();
         recordId = insert.LastId();
@@ -422,6 +442,7 @@ TSerixServerStore::WriteRecord(std::optional<qint32> id, TSerixStoredRecord reco
         .Bind(document(recordId, record.Patient))
         .Bind(recordId)
         .Run();
+    AddUpload(record.Creator, record.Uploaded);
     transaction.Commit();
     return {recordId, record.Patient};
 }
@@ -495,4 +516,121 @@ std::vector<TSerixFoundRecord> TSerixServerStore::RecordsByAgent(qint32 centre, 
             found.push_back({id, query.Value(1).toDouble(), query.Value(2).toDouble()});
     }
     return found;
+}
+
+void TSerixServerStore::AddUpload(qint32 account, TDateTime made)
+{
+    TQuery(FConnection, "INSERT INTO uploads (account, made) VALUES (?, ?)").Bind(account).Bind(made).Run();
+}
+
+qint32 TSerixServerStore::AddBackup(qint32 account, TDateTime made, const QString& description,
+                                    const QByteArray& content)
+{
+    TQuery insert(FConnection,
+                  "INSERT INTO backups (account, made, description, content) VALUES (?, ?, ?, ?)");
+    insert.Bind(account).Bind(made).Bind(description).Bind(content).Run();
+    return insert.LastId();
+}
+
+std::vector<TSerixStoredBackup> TSerixServerStore::Backups(qint32 account)
+{
+    TQuery query(FConnection, "SELECT id, made, description FROM backups WHERE account = ?"
+                              " ORDER BY made DESC, id DESC");
+    query.Bind(account).Run();
+    std::vector<TSerixStoredBackup> backups;
+    while (query.Next())
+        backups.push_back({query.Value(0).toInt(), query.Value(1).toDouble(), query.Value(2).toString()});
+    return backups;
+}
+
+std::optional<QByteArray> TSerixServerStore::BackupContent(qint32 id, qint32 account)
+{
+    TQuery query(FConnection, "SELECT content FROM backups WHERE id = ? AND account = ?");
+    query.Bind(id).Bind(account).Run();
+    if (!query.Next())
+        return std::nullopt;
+    return query.Value(0).toByteArray();
+}
+
+qint32 TSerixServerStore::SetPatientData(qint32 patient, qint32 centre, qint32 account, TDateTime made,
+                                         const QByteArray& document)
+{
+    TTransaction transaction(FConnection);
+    if (patient < 0) {
+        TQuery insert(FConnection, "INSERT INTO patients (centre) VALUES (?)");
+        insert.Bind(centre).Run();
+        patient = insert.LastId();
+    }
+    TQuery(FConnection, "INSERT INTO patientdata (patient, creator, document) VALUES (?, ?, ?)"
+                        " ON CONFLICT (patient) DO UPDATE SET document = excluded.document")
+        .Bind(patient)
+        .Bind(account)
+        .Bind(document)
+        .Run();
+    AddUpload(account, made);
+    transaction.Commit();
+    return patient;
+}
+
+std::optional<QByteArray> TSerixServerStore::PatientData(qint32 patient, qint32 centre)
+{
+    TQuery query(FConnection, "SELECT patientdata.document FROM patientdata JOIN patients"
+                              " ON patients.id = patientdata.patient WHERE patient = ? AND centre = ?");
+    query.Bind(patient).Bind(centre).Run();
+    if (!query.Next())
+        return std::nullopt;
+    return query.Value(0).toByteArray();
+}
+
+std::vector<TSerixUserActivity> TSerixServerStore::Users(qint32 centre)
+{
+    TQuery query(FConnection, "SELECT id, name, email,"
+                              " (SELECT COUNT(*) FROM records WHERE records.creator = accounts.id),"
+                              " (SELECT COUNT(*) FROM patientdata WHERE patientdata.creator = accounts.id),"
+                              " (SELECT MIN(made) FROM uploads WHERE uploads.account = accounts.id),"
+                              " (SELECT MAX(made) FROM uploads WHERE uploads.account = accounts.id)"
+                              " FROM accounts WHERE centre = ? ORDER BY id");
+    query.Bind(centre).Run();
+    std::vector<TSerixUserActivity> users;
+    while (query.Next()) {
+        TSerixUserActivity user;
+        user.Id = query.Value(0).toInt();
+        user.Name = query.Value(1).toString();
+        user.Email = query.Value(2).toString();
+        user.Records = query.Value(3).toInt();
+        user.AnonymousDetails = query.Value(4).toInt();
+        if (!query.Value(5).isNull())
+            user.FirstUpload = query.Value(5).toDouble();
+        if (!query.Value(6).isNull())
+            user.LastUpload = query.Value(6).toDouble();
+        users.push_back(user);
+    }
+    return users;
+}
+
+std::optional<TSerixAuditRecord> TSerixServerStore::AuditRecord(qint32 id, qint32 centre)
+{
+    TQuery query(FConnection, "SELECT firstday, lastday, readings, readingdays,"
+                              " EXISTS (SELECT 1 FROM recordagents WHERE recordagents.record = records.id)"
+                              " FROM records WHERE id = ? AND centre = ?");
+    query.Bind(id).Bind(centre).Run();
+    if (!query.Next())
+        return std::nullopt;
+    TSerixAuditRecord record;
+    record.Id = id;
+    record.FirstDay = query.Value(0).toDouble();
+    record.LastDay = query.Value(1).toDouble();
+    if (!query.Value(2).isNull() && !query.Value(3).isNull())
+        record.Readings = std::make_pair(query.Value(2).toInt(), query.Value(3).toInt());
+    record.NamesAnAgent = query.Value(4).toBool();
+    return record;
+}
+
+void TSerixServerStore::SetRecordReadings(qint32 id, int readings, int readingDays)
+{
+    TQuery(FConnection, "UPDATE records SET readings = ?, readingdays = ? WHERE id = ?")
+        .Bind(readings)
+        .Bind(readingDays)
+        .Bind(id)
+        .Run();
 }

@@ -3,6 +3,7 @@
 // QtSql. The schema is made on first use and moved forward by numbered migrations; every statement
 // takes its values as bound parameters.
 
+#include "SerixConstants.h"
 #include "sxdatetime.h"
 #include "sxexceptions.h"
 
@@ -39,6 +40,11 @@ struct TSerixStoredRecord {
     int NegativeReason = 0;
     int RestDays = 0;
     QStringList Agents;
+    int Readings = 0;
+    // Days with at least one reading.
+    int ReadingDays = 0;
+    // By the server's clock.
+    TDateTime Uploaded = 0;
     QByteArray Document;
 };
 
@@ -48,11 +54,38 @@ struct TSerixFoundRecord {
     TDateTime LastDay = 0;
 };
 
+struct TSerixStoredBackup {
+    qint32 Id = 0;
+    TDateTime Made = 0;
+    QString Description;
+};
+
+struct TSerixUserActivity {
+    qint32 Id = 0;
+    QString Name;
+    QString Email;
+    int Records = 0;
+    int AnonymousDetails = 0;
+    // Of the account's uploads of records and anonymous details; none: 3000-01-01.
+    TDateTime FirstUpload = NoDate;
+    TDateTime LastUpload = NoDate;
+};
+
+// What the audit counts of a record.
+struct TSerixAuditRecord {
+    qint32 Id = 0;
+    TDateTime FirstDay = 0;
+    TDateTime LastDay = 0;
+    // Readings and days with readings; none for a record kept before they were counted.
+    std::optional<std::pair<int, int>> Readings;
+    bool NamesAnAgent = false;
+};
+
 class TSerixServerStore
 {
 public:
     // The schema version this program makes and understands.
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
     // Opens (making it when missing, readable by its owner only) and migrates the database. A database
     // of a newer schema is refused.
@@ -100,11 +133,31 @@ public:
     // Agent names holding the text, case ignored.
     std::vector<TSerixFoundRecord> RecordsByAgent(qint32 centre, const QString& text);
 
+    // Backups are the account's alone; they are kept as received.
+    qint32 AddBackup(qint32 account, TDateTime made, const QString& description, const QByteArray& content);
+    // Newest first.
+    std::vector<TSerixStoredBackup> Backups(qint32 account);
+    std::optional<QByteArray> BackupContent(qint32 id, qint32 account);
+
+    // Keeps the document of a patient of the centre, first making the patient when patient is below 0;
+    // returns the patient's id. One transaction.
+    qint32 SetPatientData(qint32 patient, qint32 centre, qint32 account, TDateTime made,
+                          const QByteArray& document);
+    // Nothing when the patient is not the centre's or has no document.
+    std::optional<QByteArray> PatientData(qint32 patient, qint32 centre);
+
+    // The centre's accounts by id.
+    std::vector<TSerixUserActivity> Users(qint32 centre);
+    // Nothing when the record is not the centre's.
+    std::optional<TSerixAuditRecord> AuditRecord(qint32 id, qint32 centre);
+    void SetRecordReadings(qint32 id, int readings, int readingDays);
+
 private:
     class TQuery;
     void Migrate();
     qint32 CentreId(const QString& name);
     std::vector<TSerixFoundRecord> Found(TQuery& query);
+    void AddUpload(qint32 account, TDateTime made);
     std::pair<qint32, qint32> WriteRecord(std::optional<qint32> id, TSerixStoredRecord record,
                                           const std::function<QByteArray(qint32, qint32)>& document);
 

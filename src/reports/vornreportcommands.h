@@ -42,6 +42,10 @@ class TVornReportSetListOfCommands : public TVornReportCommandObject
 public:
     void Add(std::unique_ptr<TVornReportCommandObject> command) { FCommands.push_back(std::move(command)); }
     int GetCount() const { return static_cast<int>(FCommands.size()); }
+    TVornReportCommandObject& GetCommand(int index) const
+    {
+        return *FCommands.at(static_cast<size_t>(index));
+    }
     void Execute(TVornReportPosition& position, TVornReportDrawer& drawer) override;
 
 private:

@@ -101,7 +101,14 @@ int TVornReportParagraphCell::GetContentWidth(const TVornReportPosition& positio
 
 int TVornReportParagraphCell::NaturalWidth(const TVornReportPosition& position)
 {
-    return FPrepared.isEmpty() ? 0 : Extent(position, FPrepared).width();
+    if (FPrepared.isEmpty())
+        return 0;
+    // Measured as the lines are fitted, word by word, so that a paragraph of this width keeps to one line.
+    SplitWords(position);
+    int width = FSpaceWidth * (static_cast<int>(FWords.size()) - 1);
+    for (const TWord& word : FWords)
+        width += word.Width;
+    return width;
 }
 
 int TVornReportShrinkingParagraphCell::GetContentWidth(const TVornReportPosition& position)

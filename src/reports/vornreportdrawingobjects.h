@@ -133,6 +133,7 @@ class TVornReportMetafileCell : public TVornReportSizeToStaticContentCell
 public:
     TVornReportMetafileCell(std::shared_ptr<const TMetafile> graphic, bool splitAcross, bool splitDown,
                             TMouseEvents* mouseEvents);
+    const std::shared_ptr<const TMetafile>& GetGraphic() const { return FGraphic; }
     int GetContentWidth(const TVornReportPosition& position) override;
     int GetContentHeight(const TVornReportPosition& position) override;
     void DrawPart(TVornReportPosition& position, int xOffset, int height, int width, int yOffset) override;

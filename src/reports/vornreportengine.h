@@ -98,6 +98,7 @@ public:
     ~TVornReportDisplayObject() override;
 
     TVornReportCell& GetCell() const { return *FCell; }
+    const TVornReportPositionerFromLastCell& GetPositioner() const { return *FPositioner; }
     const TVornReportCellMeasure& GetMeasured() const { return FMeasured; }
 
     bool IsWidthResolvable(TVornReportDrawer& drawer) override { return FCell->IsWidthResolvable(drawer); }

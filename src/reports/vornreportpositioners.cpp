@@ -1,5 +1,7 @@
 #include "vornreportpositioners.h"
 
+#include <algorithm>
+
 #include "vornreportengine.h"
 #include "vornreporttables.h"
 
@@ -116,16 +118,18 @@ void TVornReportPosition::PreviousPageRight()
     X = Page->GetWidth();
 }
 
+// A page that grows to its content is never too small, but centring on it never moves the content back
+// past where it stands.
 void TVornReportPosition::CentreWidth(int width)
 {
     if (!Page->IsBeyondRight(X, width))
-        X += RoundHalfEven((Page->RemainingWidth(X) - width) / 2.0);
+        X += std::max(0, RoundHalfEven((Page->RemainingWidth(X) - width) / 2.0));
 }
 
 void TVornReportPosition::CentreHeight(int height)
 {
     if (!Page->IsBeyondBottom(Y, height))
-        Y += RoundHalfEven((Page->RemainingHeight(Y) - height) / 2.0);
+        Y += std::max(0, RoundHalfEven((Page->RemainingHeight(Y) - height) / 2.0));
 }
 
 void TVornReportPosition::LeftIfDown(int height)
@@ -564,5 +568,6 @@ std::unique_ptr<TVornReportPositionerFromLastCell> CreatePositioner(int type, qu
                 positioner->AddModifier(std::move(modifier));
         }
     }
+    positioner->ModifierBits = modifiers;
     return positioner;
 }

@@ -268,6 +268,8 @@ public:
     void Position(TVornReportLayout& layout, TVornReportDisplayObject& object);
     void AddModifier(std::unique_ptr<TVornReportChangePosition> modifier);
     int GetModifierCount() const { return static_cast<int>(FModifiers.size()); }
+    // The modifier bits CreatePositioner was given.
+    quint16 ModifierBits = 0;
 
 private:
     std::vector<std::unique_ptr<TVornReportChangePosition>> FModifiers;

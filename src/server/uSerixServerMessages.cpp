@@ -4,11 +4,13 @@
 #include "serixsecrets.h"
 #include "vornencryption.h"
 
+#include "AnonymousPatientDetails.h"
 #include "Demographic.h"
 #include "internetpersonaldetails.h"
 #include "localbackups.h"
 #include "personaldetailsfile.h"
 #include "sxcp1252.h"
+#include "sxexceptions.h"
 #include "uspirometryrecord.h"
 #include "xmldocument.h"
 
@@ -29,6 +31,29 @@ QByteArray Encipher(QByteArray plain, const QString& passPhrase)
 }
 } // namespace
 
+namespace
+{
+// The proxy of the service the call belongs to; a proxy of the other service is refused before
+// anything is sent.
+template <class P> P& ProxyOf(TSerixAsyncProxy& proxy, const char* service)
+{
+    if (P* wanted = dynamic_cast<P*>(&proxy))
+        return *wanted;
+    throw EInvalidCast(QStringLiteral("The call needs a proxy of the service \"%1\", not of \"%2\"")
+                           .arg(QLatin1String(service), proxy.GetServiceName()));
+}
+
+Tservicelogin_AsyncProxy& Login(TSerixAsyncProxy& proxy)
+{
+    return ProxyOf<Tservicelogin_AsyncProxy>(proxy, servicelogin().Name);
+}
+
+Tserviceserix_AsyncProxy& Serix(TSerixAsyncProxy& proxy)
+{
+    return ProxyOf<Tserviceserix_AsyncProxy>(proxy, serviceserix().Name);
+}
+} // namespace
+
 QByteArray EncipheredLoginDigest(const QString& password)
 {
     return Encipher(LoginPasswordDigest(password).toLatin1(), LoginPassPhrase());
@@ -43,8 +68,7 @@ TCallLoginBase::TCallLoginBase(const QString& email, const QString& password, qi
 
 bool TCallLoginBase::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
 {
-    dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Invoke_login(FEmail, EncipheredLoginDigest(FPassword),
-                                                                FVersion);
+    Login(proxy).Invoke_login(FEmail, EncipheredLoginDigest(FPassword), FVersion);
     return true;
 }
 
@@ -53,7 +77,7 @@ bool TCallLoginBase::ReadReply(TSerixAsyncProxy& proxy)
     FMessageForUser = std::make_unique<tserixsays>();
     SetCurrentLoginInfo(nullptr);
     std::unique_ptr<tserixlogininfo> info;
-    const bool result = dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Retrieve_login(info);
+    const bool result = Login(proxy).Retrieve_login(info);
     if (info) {
         FMessageForUser->text = info->messageforuser;
         FMessageForUser->url = info->urlforuser;
@@ -76,7 +100,7 @@ bool TCallLoginTest::ReadReply(TSerixAsyncProxy& proxy)
     FMessageForUser = std::make_unique<tserixsays>();
     SetCurrentLoginInfo(nullptr);
     std::unique_ptr<tserixlogininfo> info;
-    const bool result = dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Retrieve_login(info);
+    const bool result = Login(proxy).Retrieve_login(info);
     if (result)
         SetCurrentLoginInfo(std::move(info));
     return result;
@@ -86,14 +110,14 @@ bool TCallLoginTest::ReadReply(TSerixAsyncProxy& proxy)
 
 bool TCallCheckServerOnline::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
 {
-    dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Invoke_responding();
+    Login(proxy).Invoke_responding();
     return true;
 }
 
 bool TCallCheckServerOnline::ReadReply(TSerixAsyncProxy& proxy)
 {
     FMessageForUser = std::make_unique<tserixsays>();
-    FMessageForUser->text = dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Retrieve_responding();
+    FMessageForUser->text = Login(proxy).Retrieve_responding();
     return true;
 }
 
@@ -101,11 +125,6 @@ bool TCallCheckServerOnline::ReadReply(TSerixAsyncProxy& proxy)
 
 namespace
 {
-Tserviceserix_AsyncProxy& Serix(TSerixAsyncProxy& proxy)
-{
-    return dynamic_cast<Tserviceserix_AsyncProxy&>(proxy);
-}
-
 void LoadRecordDocument(TSpirometryRecordContainer& container, const std::optional<QByteArray>& sxf,
                         IProcessUserMessage& processor, int options)
 {
@@ -295,15 +314,14 @@ bool TCallSaveSpirometryRecord::SendRequest(IProcessUserMessage& processor, TSer
                                  HelpPageLink(SerixUploadTexts::IdentifiableNotesHelpPage));
         return false;
     }
-    dynamic_cast<Tserviceserix_AsyncProxy&>(proxy).Invoke_saveserialspirometryrecord(
-        BuildRecordUploadPayload(FContainer));
+    Serix(proxy).Invoke_saveserialspirometryrecord(BuildRecordUploadPayload(FContainer));
     return true;
 }
 
 bool TCallSaveSpirometryRecord::ReadReply(TSerixAsyncProxy& proxy)
 {
-    return dynamic_cast<Tserviceserix_AsyncProxy&>(proxy).Retrieve_saveserialspirometryrecord(
-        FMessageForUser, FReplacedRecordID, FReplacedPatientID);
+    return Serix(proxy).Retrieve_saveserialspirometryrecord(FMessageForUser, FReplacedRecordID,
+                                                            FReplacedPatientID);
 }
 
 bool TCallSaveSpirometryRecord::AfterSuccess(IProcessUserMessage& processor)
@@ -348,4 +366,311 @@ void TCallSaveSpirometryRecordWithLocalBackup::AfterFailure(IProcessUserMessage&
         SaveRecordPersonalDetails(*readOnly, ProgramOptions().Getpersonaldetailsfilename(), processor);
     if (TSpirometryRecord* record = FContainer.GetRecord())
         record->SetNeedsSaving(!(backedUp && stored));
+}
+
+// ---- Personal-details backups ----
+
+QByteArray EncipheredPersonalDetailsBackup(const TXmlDocument& document, const QString& passPhrase)
+{
+    return Encipher(document.WriteToBytes(TXmlLayout::Readable), passPhrase);
+}
+
+bool TCallBackupPersonalDetails::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
+{
+    Serix(proxy).Invoke_backupPersonalDetailsFile(Cp1252ToUnicode(UnicodeToCp1252(FDescription)),
+                                                  EncipheredPersonalDetailsBackup(FDocument, FPassPhrase));
+    return true;
+}
+
+bool TCallBackupPersonalDetails::ReadReply(TSerixAsyncProxy& proxy)
+{
+    return Serix(proxy).Retrieve_backupPersonalDetailsFile(FMessageForUser);
+}
+
+QString TCallBackupPersonalDetails::GetSendErrorHelpUrl()
+{
+    return HelpPageLink(SerixBackupTexts::BackupSendErrorHelpPage);
+}
+
+QString TCallBackupPersonalDetails::GetReplyErrorHelpUrl()
+{
+    return HelpPageLink(SerixBackupTexts::BackupReplyErrorHelpPage);
+}
+
+bool TCallListPersonalDetailsBackups::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
+{
+    Serix(proxy).Invoke_listPersonalDetailsFileBackupsForUser();
+    return true;
+}
+
+bool TCallListPersonalDetailsBackups::ReadReply(TSerixAsyncProxy& proxy)
+{
+    const bool result =
+        Serix(proxy).Retrieve_listPersonalDetailsFileBackupsForUser(FBackups, FMessageForUser);
+    if (!FBackups)
+        FBackups = std::make_unique<tserixpersonaldetailsfilebackups>();
+    return result;
+}
+
+void TCallListPersonalDetailsBackups::FreeResults()
+{
+    TSerixServerProcessMessage::FreeResults();
+    FBackups.reset();
+}
+
+QString TCallListPersonalDetailsBackups::GetSendErrorHelpUrl()
+{
+    return HelpPageLink(SerixBackupTexts::ListSendErrorHelpPage);
+}
+
+QString TCallListPersonalDetailsBackups::GetReplyErrorHelpUrl()
+{
+    return HelpPageLink(SerixBackupTexts::ListReplyErrorHelpPage);
+}
+
+TCallRestorePersonalDetails::TCallRestorePersonalDetails(qint32 backupID, const QString& passPhrase)
+    : FBackupID(backupID), FPassPhrase(passPhrase)
+{
+}
+
+TCallRestorePersonalDetails::~TCallRestorePersonalDetails() = default;
+
+bool TCallRestorePersonalDetails::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
+{
+    FDocument = std::make_unique<TXmlDocument>();
+    Serix(proxy).Invoke_restorePersonalDetailsFile(FBackupID);
+    return true;
+}
+
+bool TCallRestorePersonalDetails::ReadReply(TSerixAsyncProxy& proxy)
+{
+    return Serix(proxy).Retrieve_restorePersonalDetailsFile(FMangledFile, FMessageForUser);
+}
+
+bool TCallRestorePersonalDetails::AfterSuccess(IProcessUserMessage& processor)
+{
+    if (!FDocument)
+        FDocument = std::make_unique<TXmlDocument>();
+    // The cipher cannot tell a wrong pass phrase: the bytes it gives do not read as a document, or not as
+    // a personal-details one. A backup too short to be deciphered ends the same way.
+    try {
+        QByteArray enciphered = FMangledFile.value_or(QByteArray());
+        QBuffer source(&enciphered);
+        source.open(QIODevice::ReadOnly);
+        QBuffer plain;
+        plain.open(QIODevice::ReadWrite);
+        DecryptStream(source, plain, FPassPhrase);
+        FDocument->LoadFromBytes(plain.data());
+        TProcessMessageSupress quiet;
+        if (IsCorruptedPersonalDetailsDocument(*FDocument, quiet))
+            throw Exception(QStringLiteral("Could not decrypt the personal details using this passphrase"));
+    } catch (const std::exception&) {
+        FDocument->Clear();
+        processor.ProcessMessage(SerixBackupTexts::RestoreFailureTitle(), SerixBackupTexts::WrongPassPhrase(),
+                                 HelpPageLink(SerixBackupTexts::RestoreReplyErrorHelpPage));
+        return false;
+    }
+    return true;
+}
+
+void TCallRestorePersonalDetails::FreeResults()
+{
+    TSerixServerProcessMessage::FreeResults();
+    FMangledFile.reset();
+    FDocument.reset();
+}
+
+QString TCallRestorePersonalDetails::GetSendErrorHelpUrl()
+{
+    return HelpPageLink(SerixBackupTexts::RestoreSendErrorHelpPage);
+}
+
+QString TCallRestorePersonalDetails::GetReplyErrorHelpUrl()
+{
+    return HelpPageLink(SerixBackupTexts::RestoreReplyErrorHelpPage);
+}
+
+// ---- Anonymous details ----
+
+bool RejectNewerAnonymousDetails(const TXmlDocument& document, const QString& title, const QString& link,
+                                 IProcessUserMessage& processor)
+{
+    const TXmlNode* root = document.GetRoot();
+    const TXmlNode* versionNode = root ? root->FindNode(QStringLiteral("version")) : nullptr;
+    qint32 version = 0;
+    try {
+        if (!versionNode)
+            throw EConvertError(QStringLiteral("no version"));
+        version = versionNode->GetValueAsInteger();
+    } catch (const EConvertError&) {
+        processor.ProcessMessage(title, SerixAnonymousTexts::InvalidFormat(), link);
+        return true;
+    }
+    if (version > AnonymousDetailsVersion) {
+        processor.ProcessMessage(title, SerixAnonymousTexts::NewerVersion(), link);
+        return true;
+    }
+    return false;
+}
+
+bool TCallOpenPatientAnonymousDetails::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
+{
+    Serix(proxy).Invoke_getPatientData(FDetails.GetInternetPatientID());
+    return true;
+}
+
+bool TCallOpenPatientAnonymousDetails::ReadReply(TSerixAsyncProxy& proxy)
+{
+    return Serix(proxy).Retrieve_getPatientData(FDocument, FMessageForUser);
+}
+
+bool TCallOpenPatientAnonymousDetails::AfterSuccess(IProcessUserMessage& processor)
+{
+    TAnonymousPatientDetails* anonymous = FContainer.GetEditable();
+    anonymous->ClearWithEdit();
+    TXmlDocument document;
+    document.LoadFromBytes(FDocument.value_or(QByteArray()));
+
+    // What the patient-details file knows comes first; a refusal below leaves only this.
+    try {
+        FDetails.CopyAuditWorkplaceTo(*anonymous);
+        QStringList workplaces;
+        if (FRecords)
+            FRecords->GetWorkplacesOfPatient(FDetails.GetInternetPatientID(), workplaces);
+        for (const QString& workplace : workplaces)
+            anonymous->GetRecordWorkplaces()->Add(workplace);
+    } catch (const std::exception& e) {
+        processor.ProcessMessage(
+            GetFailureTitle(), SerixAnonymousTexts::WorkplacesFailed(QString::fromUtf8(e.what())), QString());
+    }
+
+    const QString link = HelpPageLink(SerixAnonymousTexts::OpenReplyErrorHelpPage);
+    if (RefuseUnverifiedPatientDetails(FDetails, GetFailureTitle(), link, processor))
+        return false;
+    if (RejectNewerAnonymousDetails(document, GetFailureTitle(), link, processor))
+        return false;
+    const TXmlNode* patients = document.GetRoot()->FindNode(QStringLiteral("patients"));
+    const TXmlNode* patient = patients ? patients->FindNode(QStringLiteral("patient")) : nullptr;
+    if (!patient) {
+        processor.ProcessMessage(GetFailureTitle(), SerixAnonymousTexts::InvalidFormat(), link);
+        return false;
+    }
+    anonymous->ReadFromXML(*patient);
+    anonymous->SetDatabasePatientID(FDetails.GetInternetPatientID());
+    return true;
+}
+
+void TCallOpenPatientAnonymousDetails::FreeResults()
+{
+    TSerixServerProcessMessage::FreeResults();
+    FDocument.reset();
+}
+
+QString TCallOpenPatientAnonymousDetails::GetSendErrorHelpUrl()
+{
+    return HelpPageLink(SerixAnonymousTexts::OpenSendErrorHelpPage);
+}
+
+QString TCallOpenPatientAnonymousDetails::GetReplyErrorHelpUrl()
+{
+    return HelpPageLink(SerixAnonymousTexts::OpenReplyErrorHelpPage);
+}
+
+bool TCallOpenPatientAnonymousDetailsAndCreatePersonalDetails::AfterSuccess(IProcessUserMessage& processor)
+{
+    const std::unique_ptr<TInternetPersonalDetailsList> records = LoadPersonalDetailsRecords(processor);
+    if (!records)
+        return false;
+    FRecords = records.get();
+    const auto release = qScopeGuard([&] { FRecords = nullptr; });
+    return TCallOpenPatientAnonymousDetails::AfterSuccess(processor);
+}
+
+QByteArray BuildAnonymousDetailsPayload(TAnonymousPatientDetailsContainer& container)
+{
+    const std::unique_ptr<TXmlDocument> document = CreateAnonymousDetailsDocument();
+    TAnonymousPatientDetails* anonymous = container.GetEditable();
+    QByteArray plain;
+    {
+        const QString workplace = anonymous->GetWorkplace();
+        const auto restore = qScopeGuard([&] { anonymous->SetWorkplace(workplace); });
+        anonymous->SetWorkplace(WorkplaceDigest(workplace));
+        TXmlNode* patient =
+            document->GetRoot()->FindNode(QStringLiteral("patients"))->NodeNew(QStringLiteral("patient"));
+        anonymous->WriteToXML(*patient);
+        plain = document->WriteToBytes(TXmlLayout::Readable);
+    }
+    return Encipher(plain, AnonymousDetailsPassPhrase());
+}
+
+bool TCallSavePatientAnonymousDetails::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
+{
+    const QByteArray payload = BuildAnonymousDetailsPayload(FContainer);
+    Serix(proxy).Invoke_setPatientData(FContainer.GetReadOnly()->GetDatabasePatientID(), payload);
+    return true;
+}
+
+bool TCallSavePatientAnonymousDetails::ReadReply(TSerixAsyncProxy& proxy)
+{
+    return Serix(proxy).Retrieve_setPatientData(FMessageForUser, FReturnedPatientID);
+}
+
+bool TCallSavePatientAnonymousDetails::AfterSuccess(IProcessUserMessage& processor)
+{
+    FDetails.SetInternetPatientID(FReturnedPatientID);
+    FContainer.GetEditable()->SetDatabasePatientID(FReturnedPatientID);
+    return SavePersonalDetailsEntry(FDetails, ProgramOptions().Getpersonaldetailsfilename(), processor,
+                                    SerixAnonymousTexts::DetailsNotSavedTitle(),
+                                    SerixAnonymousTexts::DetailsNotSaved());
+}
+
+QString TCallSavePatientAnonymousDetails::GetSendErrorHelpUrl()
+{
+    return HelpPageLink(SerixAnonymousTexts::SaveSendErrorHelpPage);
+}
+
+QString TCallSavePatientAnonymousDetails::GetReplyErrorHelpUrl()
+{
+    return HelpPageLink(SerixAnonymousTexts::SaveReplyErrorHelpPage);
+}
+
+// ---- Audit data ----
+
+bool TCallGetAuditDetails::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
+{
+    integers records;
+    for (qint32 id : FRecordIDs)
+        records.Add(id);
+    integers patients;
+    for (qint32 id : FPatientIDs)
+        patients.Add(id);
+    Serix(proxy).Invoke_getAuditData(records, patients);
+    return true;
+}
+
+bool TCallGetAuditDetails::ReadReply(TSerixAsyncProxy& proxy)
+{
+    return Serix(proxy).Retrieve_getAuditData(FMessageForUser, FAuditData);
+}
+
+bool TCallGetAuditDetails::AfterSuccess(IProcessUserMessage&)
+{
+    FDocument.LoadFromBytes(FAuditData.value_or(QByteArray()));
+    return true;
+}
+
+void TCallGetAuditDetails::FreeResults()
+{
+    TSerixServerProcessMessage::FreeResults();
+    FAuditData.reset();
+}
+
+QString TCallGetAuditDetails::GetSendErrorHelpUrl()
+{
+    return HelpPageLink(SerixAnonymousTexts::AuditSendErrorHelpPage);
+}
+
+QString TCallGetAuditDetails::GetReplyErrorHelpUrl()
+{
+    return HelpPageLink(SerixAnonymousTexts::AuditReplyErrorHelpPage);
 }

@@ -85,6 +85,9 @@ protected:
     qint32 FVersion;
 };
 
+// The program version a log-on names.
+inline constexpr qint32 SerixLoginVersion = 2;
+
 // The log-on of the user: the e-mail address is kept in the program options first.
 class TCallLogin : public TCallLoginBase
 {
@@ -375,10 +378,348 @@ public:
     void AfterFailure(IProcessUserMessage& processor) override;
 };
 
+// ---- Personal-details backups ----
+
+class TXmlDocument;
+
+namespace SerixBackupTexts
+{
+inline QString BackupFailureTitle()
+{
+    return QStringLiteral("Could not backup patient details");
+}
+inline QString BackupSuccessTitle()
+{
+    return QStringLiteral("Patient details backed up successfully");
+}
+inline QString ListFailureTitle()
+{
+    return QStringLiteral("Could not list your backups");
+}
+inline QString ListSuccessTitle()
+{
+    return QStringLiteral("Backups listed successfully");
+}
+inline QString RestoreFailureTitle()
+{
+    return QStringLiteral("Could not retrieve the backup");
+}
+inline QString RestoreSuccessTitle()
+{
+    return QStringLiteral("Patient details restored successfully");
+}
+inline QString WrongPassPhrase()
+{
+    return QStringLiteral("Could not decrypt the file with this passphrase.");
+}
+constexpr int BackupSendErrorHelpPage = 4473;
+constexpr int BackupReplyErrorHelpPage = 4464;
+constexpr int ListSendErrorHelpPage = 4475;
+constexpr int ListReplyErrorHelpPage = 4466;
+constexpr int RestoreSendErrorHelpPage = 4474;
+constexpr int RestoreReplyErrorHelpPage = 4465;
+} // namespace SerixBackupTexts
+
+// backupPersonalDetailsFile: the document's XML text enciphered under the user's own pass phrase, with
+// the description. The document stays the caller's and must outlive the call.
+class TCallBackupPersonalDetails : public TSerixServerProcessMessage
+{
+public:
+    TCallBackupPersonalDetails(const QString& description, const QString& passPhrase, TXmlDocument& document)
+        : FDescription(description), FDocument(document), FPassPhrase(passPhrase)
+    {
+    }
+
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    QString GetSendErrorHelpUrl() override;
+    QString GetReplyErrorHelpUrl() override;
+    QString GetFailureTitle() override { return SerixBackupTexts::BackupFailureTitle(); }
+    QString GetSuccessTitle() override { return SerixBackupTexts::BackupSuccessTitle(); }
+
+private:
+    QString FDescription;
+    TXmlDocument& FDocument;
+    QString FPassPhrase;
+};
+
+// The enciphered form of a personal-details document as a backup carries it.
+QByteArray EncipheredPersonalDetailsBackup(const TXmlDocument& document, const QString& passPhrase);
+
+// listPersonalDetailsFileBackupsForUser: the user's backups, an empty list when there are none.
+class TCallListPersonalDetailsBackups : public TSerixServerProcessMessage
+{
+public:
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    void FreeResults() override;
+    QString GetSendErrorHelpUrl() override;
+    QString GetReplyErrorHelpUrl() override;
+    QString GetFailureTitle() override { return SerixBackupTexts::ListFailureTitle(); }
+    QString GetSuccessTitle() override { return SerixBackupTexts::ListSuccessTitle(); }
+
+    // Until FreeResults; nothing before a reply was read.
+    const tserixpersonaldetailsfilebackups* GetBackups() const { return FBackups.get(); }
+
+protected:
+    std::unique_ptr<tserixpersonaldetailsfilebackups> FBackups;
+};
+
+// restorePersonalDetailsFile: the backup deciphered with the pass phrase typed now into a document of
+// the call's own, kept until FreeResults (a subclass that keeps it copies or saves it in AfterSuccess).
+// A wrong pass phrase, like any backup that does not read as a personal-details document, ends in one
+// message.
+class TCallRestorePersonalDetails : public TSerixServerProcessMessage
+{
+public:
+    TCallRestorePersonalDetails(qint32 backupID, const QString& passPhrase);
+    ~TCallRestorePersonalDetails() override;
+
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    bool AfterSuccess(IProcessUserMessage& processor) override;
+    void FreeResults() override;
+    QString GetSendErrorHelpUrl() override;
+    QString GetReplyErrorHelpUrl() override;
+    QString GetFailureTitle() override { return SerixBackupTexts::RestoreFailureTitle(); }
+    QString GetSuccessTitle() override { return SerixBackupTexts::RestoreSuccessTitle(); }
+
+    TXmlDocument* GetDocument() const { return FDocument.get(); }
+
+protected:
+    qint32 FBackupID;
+    std::optional<QByteArray> FMangledFile;
+    std::unique_ptr<TXmlDocument> FDocument;
+    QString FPassPhrase;
+};
+
+// ---- Anonymous details and audit data ----
+
+class TAnonymousPatientDetailsContainer;
+class TInternetPersonalDetailsList;
+
+namespace SerixAnonymousTexts
+{
+inline QString OpenFailureTitle()
+{
+    return QStringLiteral("Failed to load clinical / audit details");
+}
+inline QString OpenSuccessTitle()
+{
+    return QStringLiteral("Loaded Clinical / Audit details successfully");
+}
+inline QString SaveFailureTitle()
+{
+    return QStringLiteral("Failed to save clinical / audit details");
+}
+inline QString SaveSuccessTitle()
+{
+    return QStringLiteral("Saved Clinical / Audit details successfully");
+}
+inline QString AuditFailureTitle()
+{
+    return QStringLiteral("Failed to get anonymous audit details");
+}
+inline QString AuditSuccessTitle()
+{
+    return QStringLiteral("Anonymous audit details retrieved successfully");
+}
+inline QString InvalidFormat()
+{
+    return QStringLiteral("Invalid XML Format for anonymous patient details.");
+}
+inline QString NewerVersion()
+{
+    return QStringLiteral(
+        "These patient details are for a newer version of Serix than the one you are using. Please upgrade "
+        "your Serix software if you wish to open them.");
+}
+inline QString WorkplacesFailed(const QString& message)
+{
+    return QStringLiteral("Could not update the patient details for this record. Serix does not expect to "
+                          "show this message outside of testing. Error returned: ") +
+           message;
+}
+inline QString DetailsNotSaved()
+{
+    return QStringLiteral("The anonymous details have been successfully saved to the Serix Server, but the "
+                          "patient details could not be saved");
+}
+inline QString DetailsNotSavedTitle()
+{
+    return QStringLiteral("Cannot save audit / clinical details");
+}
+constexpr int OpenSendErrorHelpPage = 4471;
+constexpr int OpenReplyErrorHelpPage = 4462;
+constexpr int SaveSendErrorHelpPage = 4472;
+constexpr int SaveReplyErrorHelpPage = 4463;
+constexpr int AuditSendErrorHelpPage = 4793;
+constexpr int AuditReplyErrorHelpPage = 4794;
+} // namespace SerixAnonymousTexts
+
+// The newest "version" of an anonymous-details document this program reads.
+inline constexpr int AnonymousDetailsVersion = 3;
+
+// True, after reporting why under the title and link, when the document must not be read: its root's
+// "version" is not a whole number, or is newer than this program's.
+bool RejectNewerAnonymousDetails(const TXmlDocument& document, const QString& title, const QString& link,
+                                 IProcessUserMessage& processor);
+
+// getPatientData of the details' server patient: the anonymous details are reset, given the audit
+// workplace of the details and the workplaces of the patient's records in the list, and then, for
+// untouched details and a document this program reads, the document's details and the patient id.
+// The container, the list and the details stay the caller's.
+class TCallOpenPatientAnonymousDetails : public TSerixServerProcessMessage
+{
+public:
+    TCallOpenPatientAnonymousDetails(TAnonymousPatientDetailsContainer& container,
+                                     TInternetPersonalDetailsList& records, TInternetPersonalDetails& details)
+        : FContainer(container), FDetails(details), FRecords(&records)
+    {
+    }
+
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    // A document that does not parse raises.
+    bool AfterSuccess(IProcessUserMessage& processor) override;
+    void FreeResults() override;
+    QString GetSendErrorHelpUrl() override;
+    QString GetReplyErrorHelpUrl() override;
+    QString GetFailureTitle() override { return SerixAnonymousTexts::OpenFailureTitle(); }
+    QString GetSuccessTitle() override { return SerixAnonymousTexts::OpenSuccessTitle(); }
+
+protected:
+    // The records are set before AfterSuccess runs.
+    TCallOpenPatientAnonymousDetails(TAnonymousPatientDetailsContainer& container,
+                                     TInternetPersonalDetails& details)
+        : FContainer(container), FDetails(details)
+    {
+    }
+
+    std::optional<QByteArray> FDocument;
+    TAnonymousPatientDetailsContainer& FContainer;
+    TInternetPersonalDetails& FDetails;
+    TInternetPersonalDetailsList* FRecords = nullptr;
+};
+
+// The same, with the records of the patient-details file read once the reply has come; the call fails
+// when they cannot be read. Nothing is added to the file.
+class TCallOpenPatientAnonymousDetailsAndCreatePersonalDetails : public TCallOpenPatientAnonymousDetails
+{
+public:
+    TCallOpenPatientAnonymousDetailsAndCreatePersonalDetails(TAnonymousPatientDetailsContainer& container,
+                                                             TInternetPersonalDetails& details)
+        : TCallOpenPatientAnonymousDetails(container, details)
+    {
+    }
+    bool AfterSuccess(IProcessUserMessage& processor) override;
+};
+
+// setPatientData: the anonymous details enciphered under the anonymous-details pass phrase, the
+// workplace (only it) as its digest and given back afterwards whatever happened; a patient not yet on the
+// server goes as -1. The id the server answers lands in the details, the anonymous details and the
+// patient-details file.
+class TCallSavePatientAnonymousDetails : public TSerixServerProcessMessage
+{
+public:
+    TCallSavePatientAnonymousDetails(TAnonymousPatientDetailsContainer& container,
+                                     TInternetPersonalDetails& details)
+        : FContainer(container), FDetails(details)
+    {
+    }
+
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    bool AfterSuccess(IProcessUserMessage& processor) override;
+    QString GetSendErrorHelpUrl() override;
+    QString GetReplyErrorHelpUrl() override;
+    QString GetFailureTitle() override { return SerixAnonymousTexts::SaveFailureTitle(); }
+    QString GetSuccessTitle() override { return SerixAnonymousTexts::SaveSuccessTitle(); }
+
+    qint32 GetReturnedPatientID() const { return FReturnedPatientID; }
+
+private:
+    TAnonymousPatientDetailsContainer& FContainer;
+    TInternetPersonalDetails& FDetails;
+    qint32 FReturnedPatientID = -1;
+};
+
+// The anonymous-details document of the container as the server gets it, enciphered. Raises when the
+// details cannot be written; the workplace is the container's own again either way.
+QByteArray BuildAnonymousDetailsPayload(TAnonymousPatientDetailsContainer& container);
+
+// getAuditData of the record and patient ids, each list in its order; the audit document the server
+// answers is loaded into the caller's document (one that does not parse raises). The lists are copied;
+// the document stays the caller's and must outlive the call.
+class TCallGetAuditDetails : public TSerixServerProcessMessage
+{
+public:
+    TCallGetAuditDetails(const QList<qint32>& recordIDs, TXmlDocument& document,
+                         const QList<qint32>& patientIDs)
+        : FRecordIDs(recordIDs), FPatientIDs(patientIDs), FDocument(document)
+    {
+    }
+
+    bool SendRequest(IProcessUserMessage& processor, TSerixAsyncProxy& proxy) override;
+    bool ReadReply(TSerixAsyncProxy& proxy) override;
+    bool AfterSuccess(IProcessUserMessage& processor) override;
+    void FreeResults() override;
+    QString GetSendErrorHelpUrl() override;
+    QString GetReplyErrorHelpUrl() override;
+    QString GetFailureTitle() override { return SerixAnonymousTexts::AuditFailureTitle(); }
+    QString GetSuccessTitle() override { return SerixAnonymousTexts::AuditSuccessTitle(); }
+
+private:
+    QList<qint32> FRecordIDs;
+    QList<qint32> FPatientIDs;
+    TXmlDocument& FDocument;
+    std::optional<QByteArray> FAuditData;
+};
+
 // The call objects for the shell.
 class TSerixServerCalls : public ISerixServerCalls
 {
 public:
+    ISerixServerProcessMessagePtr CallBackupPersonalDetails(const QString& description,
+                                                            const QString& passPhrase,
+                                                            TXmlDocument& document) override
+    {
+        return std::make_shared<TCallBackupPersonalDetails>(description, passPhrase, document);
+    }
+    ISerixServerProcessMessagePtr CallListPersonalDetailsBackups() override
+    {
+        return std::make_shared<TCallListPersonalDetailsBackups>();
+    }
+    ISerixServerProcessMessagePtr CallRestorePersonalDetails(qint32 backupID,
+                                                             const QString& passPhrase) override
+    {
+        return std::make_shared<TCallRestorePersonalDetails>(backupID, passPhrase);
+    }
+    ISerixServerProcessMessagePtr
+    CallOpenPatientAnonymousDetails(TAnonymousPatientDetailsContainer& anonymous,
+                                    TInternetPersonalDetailsList& personalList,
+                                    TInternetPersonalDetails& personal) override
+    {
+        return std::make_shared<TCallOpenPatientAnonymousDetails>(anonymous, personalList, personal);
+    }
+    ISerixServerProcessMessagePtr
+    CallOpenPatientAnonymousDetailsAndCreatePersonalDetails(TAnonymousPatientDetailsContainer& anonymous,
+                                                            TInternetPersonalDetails& personal) override
+    {
+        return std::make_shared<TCallOpenPatientAnonymousDetailsAndCreatePersonalDetails>(anonymous,
+                                                                                          personal);
+    }
+    ISerixServerProcessMessagePtr
+    CallSavePatientAnonymousDetails(TAnonymousPatientDetailsContainer& anonymous,
+                                    TInternetPersonalDetails& personal) override
+    {
+        return std::make_shared<TCallSavePatientAnonymousDetails>(anonymous, personal);
+    }
+    ISerixServerProcessMessagePtr CallGetAuditDetails(const QList<qint32>& recordIDs, TXmlDocument& document,
+                                                      const QList<qint32>& patientIDs) override
+    {
+        return std::make_shared<TCallGetAuditDetails>(recordIDs, document, patientIDs);
+    }
     ISerixServerProcessMessagePtr CallCheckServerOnline() override
     {
         return std::make_shared<TCallCheckServerOnline>();

@@ -212,6 +212,8 @@ void TSerixServerAsyncCall::ReplyReceived(const TSerixAsyncProxyPtr& proxy)
             }
         }
     } catch (...) {
+        // What raised after the reply was read is no success.
+        FSucceeded = false;
         FProxy.reset();
         FCall->FreeResults();
         throw;

@@ -2,12 +2,16 @@
 
 #include "ServiceRegistry.h"
 #include "interpretation.h"
+#include "uHeaderDataEntry.h"
 #include "uInterpretationMode.h"
+#include "uMDE.h"
+#include "ufEPRSelectValue.h"
 #include "ufEnterOpinion.h"
 #include "ufViewComments.h"
 #include "ufViewOpinions.h"
 #include "ufcheckalloutliers.h"
 #include "ufenterserixComment.h"
+#include "umanypatientdataentry.h"
 #include "vorntypedlists.h"
 
 TVornMDIChild* TViewCommentsMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
@@ -18,6 +22,23 @@ TVornMDIChild* TViewCommentsMaker::Create(TVornMDIFrame* frame, TSpirometryRecor
 TVornMDIChild* TViewOpinionsMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
 {
     return new TfViewOpinions(frame);
+}
+
+TVornMDIChild* TMDEMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TfMDE(frame, false, record);
+}
+
+void TMDEMaker::SetEditing(TVornMDIChild* sheet)
+{
+    if (auto* dataSheet = qobject_cast<TfMDE*>(sheet))
+        dataSheet->SetReadOnly(false);
+}
+
+void TMDEMaker::ShowWeek(TVornMDIChild* sheet, TDateTime start)
+{
+    if (auto* dataSheet = qobject_cast<TfMDE*>(sheet))
+        dataSheet->ShowWeekStarting(start);
 }
 
 int TSerixCommentDialogs::Execute(QWidget*, TCommentEntry& entry)
@@ -100,10 +121,22 @@ bool TCheckAllOutliersDialogs::Execute(QWidget*, TSpirometryRecordContainer& rec
     return answer == mrOK;
 }
 
+int THeaderDataDialogs::EditRecord(QWidget*, TSpirometryRecordContainer& record, const QString& userName)
+{
+    return TfHeaderDataEntry::EditHeaderData(record, userName);
+}
+
+int THeaderDataDialogs::Execute(QWidget*)
+{
+    TManyPatientDataEntry().Run();
+    return mrOK;
+}
+
 void RegisterViewServices()
 {
     Services().Register<IfViewComments>(std::make_shared<TViewCommentsMaker>());
     Services().Register<IfViewOpinions>(std::make_shared<TViewOpinionsMaker>());
+    Services().Register<IfMDE>(std::make_shared<TMDEMaker>());
     auto comments = std::make_shared<TSerixCommentDialogs>();
     Services().Register<IfEnterCommentsForDateRange>(comments);
     Services().Register<IfenterSerixComment>(comments);
@@ -112,4 +145,8 @@ void RegisterViewServices()
     Services().Register<IfEditOpinion>(opinions);
     Services().Register<IfInterpretationMode>(std::make_shared<TInterpretationModeDialogs>());
     Services().Register<Ifcheckalloutliers>(std::make_shared<TCheckAllOutliersDialogs>());
+    auto header = std::make_shared<THeaderDataDialogs>();
+    Services().Register<IfHeaderDataEntry>(header);
+    Services().Register<IfAllPatientHeaderDataEntry>(header);
+    Services().Register<IEPRValueLists>(std::make_shared<TEPRModuleValueLists>());
 }

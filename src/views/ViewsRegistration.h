@@ -16,6 +16,15 @@ public:
     TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
 };
 
+// The data sheet: a window for the record, switched to editing and shown at a week on request.
+class TMDEMaker : public IfMDE
+{
+public:
+    TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
+    void SetEditing(TVornMDIChild* sheet) override;
+    void ShowWeek(TVornMDIChild* sheet, TDateTime start) override;
+};
+
 // "Serix Comment" from the form cache, given back after use.
 class TSerixCommentDialogs : public IfEnterCommentsForDateRange, public IfenterSerixComment
 {
@@ -45,6 +54,14 @@ class TCheckAllOutliersDialogs : public Ifcheckalloutliers
 public:
     bool Execute(QWidget* owner, TSpirometryRecordContainer& record,
                  const TCalculateSerix2bScore& score) override;
+};
+
+// "Patient Demographics" and "Many Patient Data Entry".
+class THeaderDataDialogs : public IfHeaderDataEntry, public IfAllPatientHeaderDataEntry
+{
+public:
+    int EditRecord(QWidget* owner, TSpirometryRecordContainer& record, const QString& userName) override;
+    int Execute(QWidget* owner) override;
 };
 
 // Puts this library's windows and dialogs in their slots of the registry.

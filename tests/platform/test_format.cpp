@@ -68,7 +68,10 @@ TEST(Format, FloatsRoundHalvesAwayFromZero)
                                 {"%.6g", 0.85L, "0.85"},
                                 {"%e", 1234.5L, "1.23450000000000E+003"},
                                 {"%.3e", 0.001234L, "1.23E-003"},
-                                {"%.2n", 1234567.891L, "1,234,567.89"}};
+                                {"%.2n", 1234567.891L, "1,234,567.89"},
+                                // A lone "%" ending the format is a per-cent sign.
+                                {"%.0f%", 45.4L, "45%"},
+                                {"%.0f%", -4.5L, "-5%"}};
     for (const FormatCase& c : cases)
         EXPECT_EQ(Format(QString::fromLatin1(c.format), {c.value}), QString::fromLatin1(c.expected))
             << c.format;
@@ -84,6 +87,8 @@ TEST(Format, IntegersStringsAndErrors)
     EXPECT_EQ(Format("%.2s", {"abc"}), "ab");
     EXPECT_EQ(Format("%x", {255}), "FF");
     EXPECT_EQ(Format("100%%", {}), "100%");
+    EXPECT_EQ(Format("%.0d", {0}), "0");
+    EXPECT_THROW(Format("%.0f% of", {1.5}), EConvertError);
     EXPECT_EQ(Format("%1:s %0:s", {"a", "b"}), "b a");
     EXPECT_THROW(Format("%d", {1.5}), EConvertError);
     EXPECT_THROW(Format("%f", {1}), EConvertError);

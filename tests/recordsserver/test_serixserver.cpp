@@ -132,18 +132,6 @@ TEST_F(SerixServer, ClientIdsAndTheEndsOfASession)
     EXPECT_TRUE(client.Call("serviceserix", "searchbycurrentuser", {}, TSerixFormat::Soap).at(0).AsBoolean());
 }
 
-TEST_F(SerixServer, OperationsStillToComeAnswerAFault)
-{
-    const TSerixRawClient client = Client();
-    ASSERT_TRUE(client.Login(Options().Email, Options().Password).first);
-    try {
-        client.Serix("getusers");
-        ADD_FAILURE() << "no fault";
-    } catch (const ESerixServerFault& fault) {
-        EXPECT_EQ(fault.Message(), "This operation is not available on this server yet.");
-    }
-}
-
 TEST_F(SerixServer, GoldenRequestBytesGetTheGoldenReplies)
 {
     for (const char* name : {"servicelogin___checkdatabase", "servicelogin___responding"}) {

@@ -15,21 +15,6 @@
 namespace
 {
 
-// One logged-on account.
-struct TAccount {
-    TSerixRawClient Client;
-    qint32 Id = 0;
-};
-
-TAccount LogOn(const TSerixServerProcess& server, const QString& email, const QString& password)
-{
-    TAccount account{TSerixRawClient(server.Port(), server.BasePath()), 0};
-    const auto [result, info] = account.Client.Login(email, password);
-    EXPECT_TRUE(result) << email.toStdString();
-    account.Id = info.userid.toInt();
-    return account;
-}
-
 struct TSaved {
     bool Result = false;
     QString Text;
@@ -65,20 +50,6 @@ std::vector<qint32> Search(const TSerixRawClient& client, const char* operation,
     return ids;
 }
 
-// Result, document and text of a download.
-struct TDownload {
-    bool Result = false;
-    std::optional<QByteArray> Sxf;
-    QString Text;
-};
-
-TDownload Download(const TSerixRawClient& client, const char* operation, qint32 id)
-{
-    const TSerixValues outs = client.Serix(operation, {TSerixValue::Integer(id)});
-    return {outs.at(0).AsBoolean(), outs.at(1).AsBinary(),
-            static_cast<const tserixsays*>(outs.at(2).AsObject())->text};
-}
-
 // The header element's text in a downloaded document; "(none)" when it has none.
 QString HeaderValue(const QByteArray& document, const char* name)
 {
@@ -89,21 +60,8 @@ QString HeaderValue(const QByteArray& document, const char* name)
     return node ? node->GetValue() : QStringLiteral("(none)");
 }
 
-class ServerRecords : public ::testing::Test
+class ServerRecords : public TThreeAccounts
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Server.Error().isEmpty()) << Server.Error().toStdString();
-        ASSERT_EQ(Server.AddUser("second@centre-a.example", "Second 2", "Centre A"), 0);
-        ASSERT_EQ(Server.AddUser("first@centre-b.example", "Other 3", "Centre B"), 0);
-        A1 = std::make_unique<TAccount>(LogOn(Server, Server.Options().Email, Server.Options().Password));
-        A2 = std::make_unique<TAccount>(LogOn(Server, "second@centre-a.example", "Second 2"));
-        B1 = std::make_unique<TAccount>(LogOn(Server, "first@centre-b.example", "Other 3"));
-    }
-
-    TSerixServerProcess Server;
-    std::unique_ptr<TAccount> A1, A2, B1;
 };
 
 TEST_F(ServerRecords, UploadDownloadAndUpdate)
@@ -117,17 +75,17 @@ TEST_F(ServerRecords, UploadDownloadAndUpdate)
     // The stored document carries both ids; what identifies nobody stays as uploaded.
     TDownload down = Download(A1->Client, "getspirometryrecord", 1);
     ASSERT_TRUE(down.Result);
-    ASSERT_TRUE(down.Sxf);
-    EXPECT_EQ(HeaderValue(*down.Sxf, "internetrecordid"), "1");
-    EXPECT_EQ(HeaderValue(*down.Sxf, "internetpatientid"), "1");
-    EXPECT_EQ(HeaderValue(*down.Sxf, "ininternetdatabase"), "true");
-    EXPECT_EQ(HeaderValue(*down.Sxf, "workplace"), "5D41402ABC4B2A76B9719D911017C592");
+    ASSERT_TRUE(down.Document);
+    EXPECT_EQ(HeaderValue(*down.Document, "internetrecordid"), "1");
+    EXPECT_EQ(HeaderValue(*down.Document, "internetpatientid"), "1");
+    EXPECT_EQ(HeaderValue(*down.Document, "ininternetdatabase"), "true");
+    EXPECT_EQ(HeaderValue(*down.Document, "workplace"), "5D41402ABC4B2A76B9719D911017C592");
     for (const char* name : {"patientid", "height", "firstname", "familyname", "middlenames", "dob"})
-        EXPECT_EQ(HeaderValue(*down.Sxf, name), "(none)") << name;
-    EXPECT_TRUE(down.Sxf->contains("<name>Flour</name>"));
+        EXPECT_EQ(HeaderValue(*down.Document, name), "(none)") << name;
+    EXPECT_TRUE(down.Document->contains("<name>Flour</name>"));
     // The client's reader takes it whole.
     TSpirometryRecordContainer record;
-    QBuffer stream(&*down.Sxf);
+    QBuffer stream(&*down.Document);
     ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
     TProcessUserMessagesStoreInMemory messages{QString()};
     record.GetRecord()->LoadFromStream(stream, messages, false);
@@ -145,8 +103,8 @@ TEST_F(ServerRecords, UploadDownloadAndUpdate)
     EXPECT_EQ(update.RecordId, 1);
     EXPECT_EQ(update.PatientId, 1);
     down = Download(A1->Client, "getspirometryrecord", 1);
-    EXPECT_TRUE(down.Sxf->contains("<name>Wheat</name>"));
-    EXPECT_FALSE(down.Sxf->contains("<name>Flour</name>"));
+    EXPECT_TRUE(down.Document->contains("<name>Wheat</name>"));
+    EXPECT_FALSE(down.Document->contains("<name>Flour</name>"));
     const TSaved second = Save(A1->Client, TServerRecordSpec{.PatientId = 1});
     EXPECT_EQ(second.RecordId, 2);
     EXPECT_EQ(second.PatientId, 1);
@@ -214,7 +172,7 @@ TEST_F(ServerRecords, TwoCentresSeeNothingOfEachOther)
 
     TDownload down = Download(B1->Client, "getspirometryrecord", 1);
     EXPECT_FALSE(down.Result);
-    EXPECT_FALSE(down.Sxf);
+    EXPECT_FALSE(down.Document);
     EXPECT_EQ(down.Text, "This record is not on the Serix Server.");
     down = Download(B1->Client, "getpatientslastspirometryrecord", 1);
     EXPECT_FALSE(down.Result);
@@ -226,7 +184,7 @@ TEST_F(ServerRecords, TwoCentresSeeNothingOfEachOther)
     // Nothing of centre A changed.
     down = Download(A1->Client, "getspirometryrecord", 1);
     ASSERT_TRUE(down.Result);
-    EXPECT_EQ(HeaderValue(*down.Sxf, "internetpatientid"), "1");
+    EXPECT_EQ(HeaderValue(*down.Document, "internetpatientid"), "1");
 }
 
 TEST_F(ServerRecords, EachSearchOnAFixtureSet)
@@ -296,13 +254,13 @@ TEST_F(ServerRecords, ThePatientsLatestRecord)
 
     TDownload latest = Download(A2->Client, "getpatientslastspirometryrecord", 1);
     ASSERT_TRUE(latest.Result);
-    ASSERT_TRUE(latest.Sxf);
-    EXPECT_EQ(HeaderValue(*latest.Sxf, "internetrecordid"), "3"); // of the two on 1 May, the later id
+    ASSERT_TRUE(latest.Document);
+    EXPECT_EQ(HeaderValue(*latest.Document, "internetrecordid"), "3"); // of the two on 1 May, the later id
     for (qint32 patient : {0, 3, -1, 99}) {
         SCOPED_TRACE(patient);
         latest = Download(A1->Client, "getpatientslastspirometryrecord", patient);
         EXPECT_FALSE(latest.Result);
-        EXPECT_FALSE(latest.Sxf);
+        EXPECT_FALSE(latest.Document);
         EXPECT_EQ(latest.Text, "This patient has no records.");
     }
 }
@@ -310,10 +268,10 @@ TEST_F(ServerRecords, ThePatientsLatestRecord)
 TEST_F(ServerRecords, ARestartKeepsTheData)
 {
     ASSERT_TRUE(Save(A1->Client, TServerRecordSpec{.Agents = {"Flour"}}).Result);
-    const QByteArray before = *Download(A1->Client, "getspirometryrecord", 1).Sxf;
+    const QByteArray before = *Download(A1->Client, "getspirometryrecord", 1).Document;
     ASSERT_TRUE(Server.Start());
     const TAccount again = LogOn(Server, Server.Options().Email, Server.Options().Password);
-    EXPECT_EQ(*Download(again.Client, "getspirometryrecord", 1).Sxf, before);
+    EXPECT_EQ(*Download(again.Client, "getspirometryrecord", 1).Document, before);
     EXPECT_EQ(Save(again.Client, TServerRecordSpec{}).RecordId, 2);
     EXPECT_EQ(Search(again.Client, "searchbyagent", {TSerixValue::AnsiString("FLOUR")}),
               std::vector<qint32>{1});

@@ -8,6 +8,7 @@
 #include "sxrendertools.h"
 #include "uspirometryrecord.h"
 #include "uspirometrytimeline.h"
+#include "vornreportcontainers.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +78,39 @@ TEST(ReportTextCells, EmptyTextsAndMacros)
     EXPECT_EQ(Content(shrinking), QSize(60, 16)); // as wide as "short text"
     // 13 + 8 + 13 + 8 down: the layout's date in place of the macro.
     EXPECT_EQ(laid.Dump(0, 0, "Text"), (QStringList{"Text 0 42 \"05/03/2024\"", "Text 0 66 \"short text\""}));
+}
+
+// With real fonts a text's extent is not the sum of its words and spaces (kerning, rounding): a shrinking
+// paragraph is as wide as its lines are fitted, so a text that fits stays on one line, also measured
+// inside a list in a table, in the justified body style and in a larger one.
+TEST(ReportTextCells, AShrinkingParagraphKeepsItsTextOnOneLineWithRealFonts)
+{
+    const QStringList texts = {"Probable occupational asthma", "AVA Tw Ty. An opinion, WAVY"};
+    for (int style : {0, 1}) {
+        TReportStyle reportStyle;
+        TVornReportDocument document;
+        TVornReportObjects paragraphs;
+        for (const QString& text : texts)
+            paragraphs.push_back(MakeDisplayObject(
+                MakeShrinkingParagraphCell(text, 100, cmtPercentOfRemainingWidth, true, true), 0, 0));
+        TVornReportTableFormer former;
+        former.SetColumnCount(1);
+        std::vector<std::unique_ptr<TVornReportTableFormerCell>> row;
+        row.push_back(MakeTableFormerCell(MakeVerticalList(true, true, std::move(paragraphs)), style, 1, 1,
+                                          nullptr, 0, false, false));
+        former.AddRow(std::move(row));
+        AddTableObject(QStringLiteral("Lines"), document, 0, 0, former);
+        TVornReportScreenDrawer drawer(ScreenReferenceDevice(), 500, 500);
+        drawer.DrawMeasuring(document, reportStyle);
+        drawer.DrawFinal(document, reportStyle);
+        ASSERT_EQ(drawer.GetPageCount(), 1);
+        QStringList drawn;
+        for (const QString& line : drawer.GetPage(0)->GetMetafile()->Dump()) {
+            if (line.startsWith(QLatin1String("Text ")))
+                drawn << line.section(QLatin1Char('"'), 1, 1);
+        }
+        EXPECT_EQ(drawn, texts) << style;
+    }
 }
 
 TEST(ReportTextCells, ParagraphLinesAlignJustifyAndCut)

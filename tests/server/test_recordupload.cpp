@@ -1,5 +1,6 @@
 #include "cannedhttppeer.h"
 #include "fixturerecords.h"
+#include "loggedonclient.h"
 #include "serixserverprocess.h"
 #include "servercallmessages.h"
 
@@ -28,59 +29,9 @@
 
 namespace
 {
-// A logged-on client of a real server with its own patient-details file and backup folder.
-class RecordUpload : public ::testing::Test
+class RecordUpload : public TLoggedOnClient
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FServer.Error().isEmpty()) << FServer.Error().toStdString();
-        FOldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", FHome.path().toLocal8Bit());
-        FDetails = FHome.filePath(QStringLiteral("details.spd"));
-        ProgramOptions().Setpersonaldetailsfilename(FDetails);
-        SetPersonalDetailsFileName(FDetails);
-        FChannel.SetTargetUrl(FServer.BinUrl());
-        FChannel.SetTimeOut(5000);
-        FMessage.OnReadFromStream = SerixServerPreProcessMessage;
-        auto login = std::make_shared<TCallLogin>(FServer.Options().Email, FServer.Options().Password, 2);
-        ASSERT_TRUE(Run(login, std::make_shared<TServiceAuthenticationProxy>()));
-    }
-    void TearDown() override
-    {
-        SetCurrentLoginInfo(nullptr);
-        SetPersonalDetailsFileName(QString());
-        qputenv("XDG_DATA_HOME", FOldDataHome);
-    }
-    bool Run(ISerixServerProcessMessagePtr call, ISerixServerCreateProxyPtr factory = nullptr)
-    {
-        FStore = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("t"));
-        TSerixServerAsyncCall run(FStore, &FMessage, &FChannel, std::move(call),
-                                  factory ? factory : std::make_shared<TServiceSerixProxy>());
-        run.Execute(nullptr);
-        return run.GetSucceeded();
-    }
-    // The documents the server keeps, by record id.
-    std::map<qint32, QByteArray> StoredDocuments()
-    {
-        std::map<qint32, QByteArray> documents;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-            db.setDatabaseName(FServer.DatabaseFile());
-            EXPECT_TRUE(db.open());
-            QSqlQuery query(QStringLiteral("SELECT id, document FROM records"), db);
-            while (query.next())
-                documents[query.value(0).toInt()] = query.value(1).toByteArray();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-        return documents;
-    }
-    static QString DeadUrl()
-    {
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        return QStringLiteral("http://127.0.0.1:%1/BIN").arg(closed.serverPort());
-    }
     static void MakeRecord(TSpirometryRecordContainer& container)
     {
         MakeDayWorkerRecord(*container.GetRecord());
@@ -90,14 +41,6 @@ protected:
         header->SetHeight(165);
         container.GetRecord()->SetNeedsSaving(true);
     }
-
-    TSerixServerProcess FServer;
-    QTemporaryDir FHome;
-    QByteArray FOldDataHome;
-    QString FDetails;
-    TSerixServerHTTPChannel FChannel;
-    TSerixServerMessage FMessage{TSerixServerFormat::Binary};
-    std::shared_ptr<TProcessUserMessagesStoreInMemory> FStore;
 };
 } // namespace
 

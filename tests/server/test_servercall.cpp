@@ -316,6 +316,7 @@ TEST(ServerCall, FreeResultsRunsWhenAfterSuccessRaisesAndTheCallbackRunsOnce)
     SetMessageBoxPresenter(previous);
     EXPECT_EQ(call->Ran, (QStringList{"AfterSuccess", "FreeResults"}));
     EXPECT_EQ(shown, QStringList{"load failed"});
+    EXPECT_FALSE(run.GetSucceeded());
     EXPECT_TRUE(store->GetMessages().empty());
     EXPECT_EQ(peer.Requests(), 1);
 }

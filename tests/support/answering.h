@@ -3,6 +3,7 @@
 // records what they asked.
 
 #include "messageandurl.h"
+#include "sxinputquery.h"
 #include "sxmessagebox.h"
 #include "sxprinting.h"
 #include "uYesNoCancelAll.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TAnsweringBoxes
 {
@@ -130,4 +132,62 @@ private:
 public:
     int answer;
     QStringList questions;
+};
+
+// Answers the input boxes in turn: each answer is the text typed before OK, or nothing for Cancel; with
+// the answers used up every box is cancelled. Records the captions, prompts and preset values.
+class TAnsweringInputQueries
+{
+public:
+    explicit TAnsweringInputQueries(QList<std::optional<QString>> answers = {})
+        : FPrevious(
+              SetInputQueryPresenter([this](const QString& caption, const QString& prompt, QString& value) {
+                  captions.append(caption);
+                  prompts.append(prompt);
+                  presets.append(value);
+                  if (this->answers.isEmpty())
+                      return false;
+                  const std::optional<QString> next = this->answers.takeFirst();
+                  if (next)
+                      value = *next;
+                  return next.has_value();
+              })),
+          answers(std::move(answers))
+    {
+    }
+    ~TAnsweringInputQueries() { SetInputQueryPresenter(std::move(FPrevious)); }
+
+private:
+    TInputQueryPresenter FPrevious;
+
+public:
+    QList<std::optional<QString>> answers;
+    QStringList captions;
+    QStringList prompts;
+    QStringList presets;
+};
+
+// Answers the colour dialog with a colour (OK), or cancels it without one; records the preset colours.
+class TAnsweringColourDialog
+{
+public:
+    explicit TAnsweringColourDialog(std::optional<TColor> answer = std::nullopt)
+        : FPrevious(SetColorDialogPresenter([this](TColor& colour) {
+              presets.append(colour);
+              if (!this->answer)
+                  return false;
+              colour = *this->answer;
+              return true;
+          })),
+          answer(answer)
+    {
+    }
+    ~TAnsweringColourDialog() { SetColorDialogPresenter(std::move(FPrevious)); }
+
+private:
+    TColorDialogPresenter FPrevious;
+
+public:
+    std::optional<TColor> answer;
+    QList<TColor> presets;
 };

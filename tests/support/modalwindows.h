@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 template <class T> void WhenOpen(const std::function<void(T*)>& act)
 {
@@ -16,4 +17,22 @@ template <class T> void WhenOpen(const std::function<void(T*)>& act)
         ASSERT_NE(window, nullptr);
         act(window);
     });
+}
+
+// As WhenOpen for a window that opens later, after other windows: waits (up to ten seconds) until a
+// modal window of the type is the active one, then acts on it once.
+template <class T> void WhenNextOpen(const std::function<void(T*)>& act)
+{
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        T* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!window && ++*tries < 2000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        ASSERT_NE(window, nullptr);
+        act(window);
+    });
+    poll->start(5);
 }

@@ -1,11 +1,13 @@
 // The slots that the start-up fills with this library, used as the main window and the reports use them.
 
+#include "Demographic.h"
 #include "SerixConstants.h"
 #include "ServiceRegistry.h"
 #include "ViewsRegistration.h"
 #include "answering.h"
 #include "interpretation.h"
 #include "modalwindows.h"
+#include "uHeaderDataEntry.h"
 #include "uInterpretationMode.h"
 #include "ufEnterOpinion.h"
 #include "ufViewComments.h"
@@ -15,6 +17,7 @@
 #include "vorntypedlists.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,11 +39,25 @@ TEST_F(Registration, EveryWindowAndDialogIsInItsSlot)
     EXPECT_NE(GetService<Ifcheckalloutliers>(), nullptr);
     EXPECT_NE(GetService<IfenterSerixComment>(), nullptr);
     EXPECT_NE(GetService<IfEditOpinion>(), nullptr);
+    EXPECT_NE(GetService<IfAllPatientHeaderDataEntry>(), nullptr);
+    EXPECT_NE(GetService<IEPRValueLists>(), nullptr);
     std::unique_ptr<TVornMDIChild> comments(GetService<IfViewComments>()->Create(nullptr, nullptr));
     EXPECT_TRUE(IsViewWindowOfKind(comments.get(), TViewWindowKind::ViewComments));
     EXPECT_NE(dynamic_cast<TfViewComments*>(comments.get()), nullptr);
     std::unique_ptr<TVornMDIChild> opinions(GetService<IfViewOpinions>()->Create(nullptr, nullptr));
     EXPECT_TRUE(IsViewWindowOfKind(opinions.get(), TViewWindowKind::ViewOpinions));
+}
+
+TEST_F(Registration, PatientDemographicsThroughItsSlotWithTheUsersName)
+{
+    auto record = DayWorker();
+    WhenOpen<TfHeaderDataEntry>([](TfHeaderDataEntry* dialog) {
+        EXPECT_EQ(dialog->GetUserName(), "Dr Who");
+        dialog->edtFamilyName->setText(QStringLiteral("Nightworker"));
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(GetService<IfHeaderDataEntry>()->EditRecord(nullptr, *record, QStringLiteral("Dr Who")), mrOK);
+    EXPECT_EQ(record->GetRecordReadOnly()->GetDemographic()->GetFamilyName(), "Nightworker");
 }
 
 TEST_F(Registration, ANewCommentThroughItsSlot)

@@ -5,6 +5,7 @@
 #include "ServiceRegistry.h"
 #include "fixturerecords.h"
 #include "services/ViewServices.h"
+#include "ufEPRSelectValue.h"
 #include "uspirometryrecord.h"
 
 #include <QApplication>
@@ -30,10 +31,14 @@ inline void ClearViewServices()
 {
     Services().Unregister<IfViewComments>();
     Services().Unregister<IfViewOpinions>();
+    Services().Unregister<IfMDE>();
     Services().Unregister<IfEnterCommentsForDateRange>();
     Services().Unregister<IfenterSerixComment>();
     Services().Unregister<IfEnterOpinion>();
     Services().Unregister<IfEditOpinion>();
     Services().Unregister<IfInterpretationMode>();
     Services().Unregister<Ifcheckalloutliers>();
+    Services().Unregister<IfHeaderDataEntry>();
+    Services().Unregister<IfAllPatientHeaderDataEntry>();
+    Services().Unregister<IEPRValueLists>();
 }

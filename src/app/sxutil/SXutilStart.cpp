@@ -8,6 +8,7 @@
 #include "services/ServiceRegistry.h"
 #include "sxprinterui.h"
 #include "uMiniWrightDigital.h"
+#include "uSpreadsheetServices.h"
 #include "udmCorvaneDBServices.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
@@ -37,6 +38,7 @@ void RegisterLinkedModules()
     Services().Register<Ifmwd>(std::make_shared<TMwdImport>());
     Services().Register<IfMiniWrightDigital>(std::make_shared<TMiniWrightDigitalImport>());
     Services().Register<IfSetEventOptions>(std::make_shared<TSetEventOptionsDialog>());
+    RegisterSpreadsheetServices();
 }
 } // namespace
 

@@ -2,10 +2,13 @@
 
 #include "ValueListEditor.h"
 #include "fYesNoCancelAll.h"
+#include "sxinputquery.h"
 #include "sxmessagebox.h"
 #include "sxstrings.h"
 
+#include <QColorDialog>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -80,6 +83,27 @@ int ShowWidgetBox(const QString& caption, const QString& text, unsigned flags)
     return buttons.back().id;
 }
 
+bool ShowWidgetInputBox(const QString& caption, const QString& prompt, QString& value)
+{
+    QInputDialog box;
+    box.setWindowTitle(caption);
+    box.setLabelText(ShownText(prompt));
+    box.setTextValue(value);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    value = box.textValue();
+    return true;
+}
+
+bool ShowWidgetColourDialog(TColor& colour)
+{
+    const QColor chosen = QColorDialog::getColor(ColorToQColor(colour));
+    if (!chosen.isValid())
+        return false;
+    colour = QColorToColor(chosen);
+    return true;
+}
+
 struct TCheckListMemory {
     QStringList texts;
     std::vector<Qt::CheckState> states;
@@ -104,9 +128,16 @@ void InstallWidgetMessageBoxes()
     SetMessageBoxPresenter(ShowWidgetBox);
 }
 
+void InstallWidgetInputBoxes()
+{
+    SetInputQueryPresenter(ShowWidgetInputBox);
+    SetColorDialogPresenter(ShowWidgetColourDialog);
+}
+
 void InstallBaseWindows()
 {
     InstallWidgetMessageBoxes();
+    InstallWidgetInputBoxes();
     InstallYesNoCancelAllWindow();
 }
 

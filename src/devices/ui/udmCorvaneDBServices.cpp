@@ -5,9 +5,6 @@
 #include "services/ServiceRegistry.h"
 #include "udmCorvaneDBv2.h"
 
-namespace
-{
-// One bar for the length of a read, taken when it starts.
 TCorvaneProgress MainWindowProgress()
 {
     auto bar = std::make_shared<TVornProgressBar*>(nullptr);
@@ -29,6 +26,8 @@ TCorvaneProgress MainWindowProgress()
     return progress;
 }
 
+namespace
+{
 template <class TModule> std::shared_ptr<TModule> MakeModule()
 {
     auto module = std::make_shared<TModule>();

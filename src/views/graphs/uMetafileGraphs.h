@@ -4,6 +4,7 @@
 // printed ones). Reports place the picture in their cells and windows copy it; the typed classes and
 // lists let report generators keep families of graphs together.
 
+#include "uAverageWorkplaceGraph.h"
 #include "uGraphAverageHour.h"
 #include "uGraphAverageHourFromWaking.h"
 #include "uGraphDayOfPeriod.h"
@@ -56,6 +57,16 @@ class TMetafileGraphSerixCategoryXValueY : public TMetafileGraphOf<TSerixCategor
     SX_VORN_CLASS(TMetafileGraphSerixCategoryXValueY)
 public:
     using TMetafileGraphOf::TMetafileGraphOf;
+};
+
+class TMetafileGraphAverageWorkplace
+    : public TMetafileGraphOf<TAverageWorkplaceGraph, TMetafileGraphSerixCategoryXValueY>
+{
+    SX_VORN_CLASS(TMetafileGraphAverageWorkplace)
+public:
+    using TMetafileGraphOf::TMetafileGraphOf;
+    // The workplace (borrowed) whose selected measure the graph draws.
+    void SetWorkplace(const TAverageWorkplace* workplace) { GetGraph()->SetWorkplace(workplace); }
 };
 
 class TMetafileGraphPFPCategoryXValueY : public TMetafileGraphOf<TPeakFlowPatientCategoryXValueYGraph>

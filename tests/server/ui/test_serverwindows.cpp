@@ -5,20 +5,22 @@
 #include "SerixServerChannels.h"
 #include "ServiceRegistry.h"
 #include "messageandurl.h"
+#include "sxmessagebox.h"
 #include "sxurl.h"
 #include "uSerixServerMessages.h"
 #include "uroasyncwait.h"
 #include "ushowmessageandurl.h"
 #include "uusermessagestoreinmemory.h"
+#include "xmldocument.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QResizeEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -146,9 +148,9 @@ TEST(WaitWindow, WithoutACompositorOnlyTheCircleAndTheBandShow)
     QCoreApplication::sendEvent(&window, &resized);
     const QRegion shape = window.mask();
     EXPECT_EQ(shape, window.ShapeRegion());
-    EXPECT_TRUE(shape.contains(QPoint(140, 28)));  // the circle's centre
-    EXPECT_TRUE(shape.contains(QPoint(5, 75)));    // the progress band
-    EXPECT_FALSE(shape.contains(QPoint(5, 5)));    // beside the circle, above the band
+    EXPECT_TRUE(shape.contains(QPoint(140, 28))); // the circle's centre
+    EXPECT_TRUE(shape.contains(QPoint(5, 75)));   // the progress band
+    EXPECT_FALSE(shape.contains(QPoint(5, 5)));   // beside the circle, above the band
     EXPECT_FALSE(shape.contains(QPoint(110, 2))); // the circle's corner
 }
 
@@ -169,6 +171,45 @@ TEST(WaitWindow, ProgressTexts)
         window.ProgressHandler(c.direction, c.done, c.total);
         EXPECT_EQ(window.lprogress->text(), c.text);
     }
+}
+
+TEST(WaitWindow, ShowsWhatAReadReplyRaisesOnceTheResultsAreFreed)
+{
+    TWaitFixture f;
+    f.Peer.Respond(200, "application/binary",
+                   EncodeSerixReply(SerixOperation("serviceserix", "getAuditData"),
+                                    {TSerixValue::Boolean(true), TSerixValue::Object(tserixsays()),
+                                     TSerixValue::Binary(QByteArray("<auditdata><category"))}));
+    QStringList events;
+    class TAudit : public TCallGetAuditDetails
+    {
+    public:
+        using TCallGetAuditDetails::TCallGetAuditDetails;
+        void FreeResults() override
+        {
+            TCallGetAuditDetails::FreeResults();
+            Events->append(QStringLiteral("FreeResults"));
+        }
+        QStringList* Events = nullptr;
+    };
+    TXmlDocument document(QStringLiteral("before"));
+    auto call = std::make_shared<TAudit>(QList<qint32>{1}, document, QList<qint32>{2});
+    call->Events = &events;
+    const TMessageBoxPresenter previous =
+        SetMessageBoxPresenter([&](const QString&, const QString& text, unsigned flags) {
+            events << text;
+            return DefaultAnswer(flags);
+        });
+    auto store = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("t"));
+    TSerixServerAsyncCall run(store, &f.Message, &f.Channel, call, std::make_shared<TServiceSerixProxy>());
+    run.Execute(nullptr);
+    SetMessageBoxPresenter(previous);
+    EXPECT_FALSE(run.GetSucceeded());
+    EXPECT_TRUE(store->GetMessages().empty());
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0], "FreeResults");
+    EXPECT_FALSE(events[1].isEmpty());
+    EXPECT_EQ(document.GetRoot()->GetName(), "before");
 }
 
 TEST(MessageBoxWithLink, LayoutFromFontAndScreen)

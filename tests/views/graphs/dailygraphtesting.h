@@ -6,6 +6,7 @@
 #include "SerixComment.h"
 #include "fixturerecords.h"
 #include "interpretation.h"
+#include "recordedmessages.h"
 #include "sxmetafile.h"
 #include "uCalculateSerix2bScore.h"
 #include "uDrawMaxMinMeanGraph.h"
@@ -19,15 +20,7 @@
 #include <functional>
 #include <vector>
 
-class TDailyQuietMessages : public TProcessUserMessage
-{
-public:
-    void ProcessMessage(const QString& title, const QString& text, const QString&) override
-    {
-        Texts << title + QStringLiteral(": ") + text;
-    }
-    QStringList Texts;
-};
+using TDailyQuietMessages = TRecordedMessages;
 
 // One calendar day of a made record: its readings (PEF), whether the patient worked 08:00 to 16:00, and
 // whether the day holds nothing at all.

@@ -4,6 +4,7 @@
 
 #include "Demographic.h"
 #include "interpretation.h"
+#include "recordedmessages.h"
 #include "sxmetafile.h"
 #include "uCalculateSerix2bScore.h"
 #include "uSerixGraphs.h"
@@ -131,15 +132,7 @@ class TTestPeakFlowGraph : public TScriptedGraph<TPeakFlowPatientCategoryXValueY
 {
 };
 
-class TQuietMessages : public TProcessUserMessage
-{
-public:
-    void ProcessMessage(const QString& title, const QString& text, const QString& link) override
-    {
-        Texts << title + QStringLiteral(": ") + text;
-    }
-    QStringList Texts;
-};
+using TQuietMessages = TRecordedMessages;
 
 // A week from Monday 5 March 2007 of a day worker (work 08:00 to 16:00 on weekdays) with PEF readings of
 // 400 to 520 and FEV1 of 3, scored for the reading type asked.
