@@ -506,25 +506,24 @@ void TfSerixReport::BuildPrinterReport(TPageSetup& pageSetup, TVornReportDocumen
 void TfSerixReport::Print()
 {
     TfCurrentSerialSpirometryRecordMDI::Print();
-    if (!GetPrintDialog())
-        return;
-    TVornReportDocument* document = nullptr;
-    IVornReportPrinterDrawer* drawer = nullptr;
-    TVornReportStyle* style = nullptr;
-    BuildPrinterReport(dPageSetup, document, drawer, style);
-    PrintReport(drawer, document, style);
-    FPrinterGenerator->Reset();
+    PrintWith(&TVornMDIChild::PrintReport);
 }
 
 void TfSerixReport::PrintPreview()
 {
     TfCurrentSerialSpirometryRecordMDI::PrintPreview();
+    PrintWith(&TVornMDIChild::PreviewReport);
+}
+
+void TfSerixReport::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
+                                                            TVornReportStyle*))
+{
     if (!GetPrintDialog())
         return;
     TVornReportDocument* document = nullptr;
     IVornReportPrinterDrawer* drawer = nullptr;
     TVornReportStyle* style = nullptr;
     BuildPrinterReport(dPageSetup, document, drawer, style);
-    PreviewReport(drawer, document, style);
+    (this->*output)(drawer, document, style);
     FPrinterGenerator->Reset();
 }

@@ -117,6 +117,9 @@ private:
                  std::shared_ptr<TMetafile> (TSerixScreenCombinedReportGenerator::*page)() const);
     std::shared_ptr<TMetafile> PageOf(const TSection& section) const;
     void PaintPanel(const TSection& section);
+    // Builds the printed report and prints or previews it, when there is a print dialog.
+    void PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
+                                                 TVornReportStyle*));
     bool CanSelectNow() const;
     int DayAt(int x) const;
 

@@ -654,16 +654,8 @@ TEST(DataSheetInTheMainWindow, OneSheetShownAgainAndANewRecordInEditing)
     TAnsweringBoxes boxes{IDYES};
     TAnsweringMessageAndUrl shown;
     {
-        auto controller = std::make_unique<TFileController>();
-        auto form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
-        controller->AddListener(form.get());
-        auto owned = DayWorker();
-        owned->GetRecord()->SetFileName(dir.filePath("dayworker.SXF"));
-        controller->AddRecord(std::move(owned), true);
-        controller->ListenToAllRecords();
-        controller->Changed();
-        form->show();
-        form->UpdateActions();
+        TMainWindowWithDayWorker main(dir);
+        const std::unique_ptr<TMainForm>& form = main.form;
 
         QAction* dataSheet = form->findChild<QAction*>(QStringLiteral("actnNewDataSheet"));
         ASSERT_NE(dataSheet, nullptr);
@@ -684,9 +676,6 @@ TEST(DataSheetInTheMainWindow, OneSheetShownAgainAndANewRecordInEditing)
         ASSERT_EQ(form->findChildren<TfMDE*>().size(), 1);
         EXPECT_EQ(sheets[0]->GetEditMode(), TfMDE::emEditing);
         EXPECT_EQ(sheets[0]->GetStartDate(), EncodeDate(2008, 5, 5));
-
-        controller->RemoveListener(form.get());
-        form.reset();
     }
     ClearViewServices();
 }

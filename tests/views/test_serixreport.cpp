@@ -6,12 +6,11 @@
 #include "FileController.h"
 #include "MRUSettings.h"
 #include "MainForm.h"
-#include "ViewsRegistration.h"
-#include "modalwindows.h"
-#include "ufenterserixComment.h"
 #include "SerixConstants.h"
+#include "ViewsRegistration.h"
 #include "VornPanel.h"
 #include "answering.h"
+#include "modalwindows.h"
 #include "sxmetafile.h"
 #include "uCombineAndSplit.h"
 #include "uCreateSerixScreenReport.h"
@@ -21,6 +20,7 @@
 #include "uSerixReport.h"
 #include "uVornMDIFrame.h"
 #include "ufSerixReportCombined.h"
+#include "ufenterserixComment.h"
 #include "viewstesting.h"
 #include "vorntypedlists.h"
 
@@ -268,7 +268,8 @@ TEST_F(SerixReport, DeletingACommentRebuildsThePageWithoutIt)
     // Not under the button's own handler.
     EXPECT_TRUE(window->GetScreenGenerator()->GetGraphPageMetafile()->Texts().contains("Holiday in the sun"));
     DeliverQueued();
-    EXPECT_FALSE(window->GetScreenGenerator()->GetGraphPageMetafile()->Texts().contains("Holiday in the sun"));
+    EXPECT_FALSE(
+        window->GetScreenGenerator()->GetGraphPageMetafile()->Texts().contains("Holiday in the sun"));
     EXPECT_TRUE(VisibleButtons(window->pnlgraph, QStringLiteral("Delete")).isEmpty());
     EXPECT_EQ(VisibleButtons(window->pnlgraph, QStringLiteral("Add Comment")).size(), 1);
 }
@@ -366,16 +367,8 @@ TEST_F(SerixReport, TheMainWindowOpensFindsAndCopiesTheReports)
     RegisterViewServices();
     QTemporaryDir dir;
     {
-        auto controller = std::make_unique<TFileController>();
-        auto form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
-        form->show();
-        controller->AddListener(form.get());
-        auto owned = DayWorker();
-        owned->GetRecord()->SetFileName(dir.filePath("dayworker.SXF"));
-        controller->AddRecord(std::move(owned), true);
-        controller->ListenToAllRecords();
-        controller->Changed();
-        form->UpdateActions();
+        TMainWindowWithDayWorker main(dir);
+        const std::unique_ptr<TMainForm>& form = main.form;
         QAction* report = form->findChild<QAction*>(QStringLiteral("actnReport"));
         QAction* combined = form->findChild<QAction*>(QStringLiteral("actnCombinedReport"));
         QAction* copy = form->findChild<QAction*>(QStringLiteral("EditCopy1"));
@@ -415,9 +408,6 @@ TEST_F(SerixReport, TheMainWindowOpensFindsAndCopiesTheReports)
         form->findChild<QAction*>(QStringLiteral("actnAddComment"))->trigger();
         EXPECT_EQ(offered, QStringList({"Selected Days  (8th to the 9th of January)",
                                         "Whole Record (1st to the 28th of January)"}));
-
-        controller->RemoveListener(form.get());
-        form.reset();
     }
     ClearViewServices();
 }
