@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -88,6 +89,8 @@ TfSerixReport::TfSerixReport(TVornMDIFrame* frame, TSpirometryRecordContainer* r
     pnlConclusions = FSections[4].Panel;
     pnlgraph->setMouseTracking(true);
     resize(800, 600);
+    if (QMdiSubWindow* window = GetSubWindow())
+        window->resize(800, 600);
 
     FDaySelection.Reset(0);
     CreateGenerators();
