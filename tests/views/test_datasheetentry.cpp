@@ -110,6 +110,7 @@ TEST_F(DataSheetEntry, TypedValuesAreStoredByTheReadingTypeAndTheTimesTenRule)
         {rtPEF, true, lt60, "60", "60"},   {rtPEF, true, lt60, "89", "89"},
         {rtPEF, true, lt90, "45", "450"},  {rtPEF, true, lt90, "60", "600"},
         {rtPEF, true, lt90, "89", "890"},  {rtPEF, true, lt90, "95", "95"},
+        {rtPEF, true, lt60, "95", "95"},   {rtPEF, true, lt90, "59", "590"},
         {rtPEF, false, lt60, "45", "45"},  {rtPEF, false, lt90, "89", "89"},
         {rtPEF, true, lt90, "0", ""},      {rtPEF, true, lt90, "", ""},
         {rtFEV1, true, lt60, "45", "45"},  {rtFEV1, true, lt90, "2.5", "2.5"},
