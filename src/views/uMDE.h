@@ -287,8 +287,6 @@ private:
     bool ChangeRecord(const std::function<void(TSpirometryRecord&)>& step);
     // Shows the message; the cell (when given and still Editing) then has the focus again.
     void Tell(const QString& text, std::pair<int, int> cell);
-    // The start of work that opens the work period of a time, or none.
-    TSpirometryContainer* OpeningStartWork(TDateTime time) const;
     // The time the searches of the commands start from: half an hour after the active cell's time.
     TDateTime SearchStart() const;
 
