@@ -3,8 +3,12 @@
 // and a frame holding the sheets under test.
 
 #include "Demographic.h"
+#include "FileController.h"
 #include "IntegerEdit.h"
+#include "MRUSettings.h"
+#include "MainForm.h"
 #include "SerixConstants.h"
+#include "ViewsRegistration.h"
 #include "answering.h"
 #include "services/ReportServices.h"
 #include "uMDE.h"
@@ -13,6 +17,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -107,4 +112,42 @@ protected:
     TSheetFrame frame;
     TAnsweringBoxes boxes{IDOK};
     TAnsweringMessageAndUrl shown;
+};
+
+// The main window over one record of a file controller, with the view services registered.
+class TMainWindowWithRecord
+{
+public:
+    explicit TMainWindowWithRecord(std::unique_ptr<TSpirometryRecordContainer> record)
+    {
+        RegisterViewServices();
+        Record = record.get();
+        record->GetRecord()->SetFileName(Dir.filePath("sheet.SXF"));
+        Controller = std::make_unique<TFileController>();
+        Form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(Dir.filePath("mru.ini")));
+        Controller->AddListener(Form.get());
+        Controller->AddRecord(std::move(record), true);
+        Controller->ListenToAllRecords();
+        Controller->Changed();
+        Form->show();
+        Form->UpdateActions();
+    }
+    ~TMainWindowWithRecord()
+    {
+        Controller->RemoveListener(Form.get());
+        Form.reset();
+        Controller.reset();
+        ClearViewServices();
+    }
+    TMainWindowWithRecord(const TMainWindowWithRecord&) = delete;
+    TMainWindowWithRecord& operator=(const TMainWindowWithRecord&) = delete;
+
+    QAction* Command(const char* name) const { return Form->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    QTemporaryDir Dir;
+    TAnsweringBoxes Boxes{IDYES};
+    TAnsweringMessageAndUrl Shown;
+    std::unique_ptr<TFileController> Controller;
+    std::unique_ptr<TMainForm> Form;
+    TSpirometryRecordContainer* Record = nullptr;
 };

@@ -559,46 +559,26 @@ TEST(DataSheetCells, TimesFallInTheRowOfTheirNearestHour)
 
 TEST(DataSheetInTheMainWindow, OneSheetShownAgainAndANewRecordInEditing)
 {
-    RegisterViewServices();
-    QTemporaryDir dir;
-    TAnsweringBoxes boxes{IDYES};
-    TAnsweringMessageAndUrl shown;
-    {
-        auto controller = std::make_unique<TFileController>();
-        auto form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
-        controller->AddListener(form.get());
-        auto owned = DayWorker();
-        owned->GetRecord()->SetFileName(dir.filePath("dayworker.SXF"));
-        controller->AddRecord(std::move(owned), true);
-        controller->ListenToAllRecords();
-        controller->Changed();
-        form->show();
-        form->UpdateActions();
+    TMainWindowWithRecord main(DayWorker());
+    QAction* dataSheet = main.Command("actnNewDataSheet");
+    ASSERT_NE(dataSheet, nullptr);
+    EXPECT_EQ(dataSheet->text(), "Data &Sheet");
+    ASSERT_TRUE(dataSheet->isEnabled());
+    dataSheet->trigger();
+    DeliverQueued();
+    dataSheet->trigger();
+    DeliverQueued();
+    const QList<TfMDE*> sheets = main.Form->findChildren<TfMDE*>();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0]->GetStartDate(), EncodeDate(2007, 1, 1));
+    EXPECT_EQ(sheets[0]->HeaderLabels[1]->text(), "Mon 01 Jan");
 
-        QAction* dataSheet = form->findChild<QAction*>(QStringLiteral("actnNewDataSheet"));
-        ASSERT_NE(dataSheet, nullptr);
-        EXPECT_EQ(dataSheet->text(), "Data &Sheet");
-        ASSERT_TRUE(dataSheet->isEnabled());
-        dataSheet->trigger();
-        DeliverQueued();
-        dataSheet->trigger();
-        DeliverQueued();
-        const QList<TfMDE*> sheets = form->findChildren<TfMDE*>();
-        ASSERT_EQ(sheets.size(), 1);
-        EXPECT_EQ(sheets[0]->GetStartDate(), EncodeDate(2007, 1, 1));
-        EXPECT_EQ(sheets[0]->HeaderLabels[1]->text(), "Mon 01 Jan");
-
-        auto added = RecordOf({{EncodeDate(2008, 3, 3) + EncodeTime(9, 0, 0, 0), etReading, 400}});
-        form->AddNewRecord(std::move(added), EncodeDate(2008, 5, 5));
-        DeliverQueued();
-        ASSERT_EQ(form->findChildren<TfMDE*>().size(), 1);
-        EXPECT_EQ(sheets[0]->GetEditMode(), TfMDE::emEditing);
-        EXPECT_EQ(sheets[0]->GetStartDate(), EncodeDate(2008, 5, 5));
-
-        controller->RemoveListener(form.get());
-        form.reset();
-    }
-    ClearViewServices();
+    auto added = RecordOf({{EncodeDate(2008, 3, 3) + EncodeTime(9, 0, 0, 0), etReading, 400}});
+    main.Form->AddNewRecord(std::move(added), EncodeDate(2008, 5, 5));
+    DeliverQueued();
+    ASSERT_EQ(main.Form->findChildren<TfMDE*>().size(), 1);
+    EXPECT_EQ(sheets[0]->GetEditMode(), TfMDE::emEditing);
+    EXPECT_EQ(sheets[0]->GetStartDate(), EncodeDate(2008, 5, 5));
 }
 
 } // namespace

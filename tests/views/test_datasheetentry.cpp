@@ -1,10 +1,6 @@
 // Typing into the data sheet, its keyboard walk, event markers typed with Enter, marks dragged on the
 // time indicators, work exposures stepped, the editing commands, and commits before commands elsewhere.
 
-#include "FileController.h"
-#include "MRUSettings.h"
-#include "MainForm.h"
-#include "ViewsRegistration.h"
 #include "datasheettesting.h"
 #include "datetimeindicator.h"
 #include "modalwindows.h"
@@ -20,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace
@@ -564,41 +559,22 @@ TEST_F(DataSheetEntry, ClosingCommitsTheTypedValue)
 
 TEST(DataSheetEntryInTheMainWindow, ACommandShortcutCommitsTheTypedValueFirst)
 {
-    RegisterViewServices();
-    QTemporaryDir dir;
-    TAnsweringBoxes boxes{IDYES};
-    TAnsweringMessageAndUrl shown;
-    {
-        auto controller = std::make_unique<TFileController>();
-        auto form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
-        controller->AddListener(form.get());
-        auto owned = RecordOf({{At(0, 12, 0), etReading, 400}});
-        TSpirometryRecordContainer* record = owned.get();
-        owned->GetRecord()->SetFileName(dir.filePath("sheet.SXF"));
-        controller->AddRecord(std::move(owned), true);
-        controller->ListenToAllRecords();
-        controller->Changed();
-        form->show();
-        form->UpdateActions();
-        QAction* dataSheet = form->findChild<QAction*>(QStringLiteral("actnNewDataSheet"));
-        ASSERT_NE(dataSheet, nullptr);
-        dataSheet->trigger();
-        DeliverQueued();
-        const QList<TfMDE*> sheets = form->findChildren<TfMDE*>();
-        ASSERT_EQ(sheets.size(), 1);
-        TNumericEdit* cell = sheets[0]->findChild<TNumericEdit*>(QStringLiteral("15"));
-        ASSERT_NE(cell, nullptr);
-        cell->setFocus();
-        DeliverQueued();
-        QTest::keyClicks(cell, QStringLiteral("38"));
-        ASSERT_TRUE(sheets[0]->GetCellDirty());
-        QTest::keySequence(cell, dataSheet->shortcut());
-        DeliverQueued();
-        EXPECT_EQ(Readings(*record), (QStringList{"Mon 12:00 400", "Mon 16:00 380"}));
-        controller->RemoveListener(form.get());
-        form.reset();
-    }
-    ClearViewServices();
+    TMainWindowWithRecord main(RecordOf({{At(0, 12, 0), etReading, 400}}));
+    QAction* dataSheet = main.Command("actnNewDataSheet");
+    ASSERT_NE(dataSheet, nullptr);
+    dataSheet->trigger();
+    DeliverQueued();
+    const QList<TfMDE*> sheets = main.Form->findChildren<TfMDE*>();
+    ASSERT_EQ(sheets.size(), 1);
+    TNumericEdit* cell = sheets[0]->findChild<TNumericEdit*>(QStringLiteral("15"));
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    DeliverQueued();
+    QTest::keyClicks(cell, QStringLiteral("38"));
+    ASSERT_TRUE(sheets[0]->GetCellDirty());
+    QTest::keySequence(cell, dataSheet->shortcut());
+    DeliverQueued();
+    EXPECT_EQ(Readings(*main.Record), (QStringList{"Mon 12:00 400", "Mon 16:00 380"}));
 }
 
 } // namespace
