@@ -1779,8 +1779,8 @@ TReadingType TfMDE::ReadingType() const
 
 TSpirometryContainer* TfMDE::SourceContainer(int displayedIndex) const
 {
-    if (FEditMode != emEditing || !GetRecord() || !FDisplayedItems || displayedIndex < 0 ||
-        displayedIndex >= FDisplayedItems->GetCount())
+    if (FEditMode != emEditing || !GetRecord() || GetRecord()->GetIsReadOnly() || !FDisplayedItems ||
+        displayedIndex < 0 || displayedIndex >= FDisplayedItems->GetCount())
         return nullptr;
     const TSpirometryList* timeline = GetWritableRecord()->GetTimeline();
     if (displayedIndex >= timeline->GetCount())
