@@ -276,6 +276,7 @@ void TProgramOptions::SetDefaults()
     FHelpSiteAddress = QStringLiteral("https://serix.invalid");
     FBugReportAddress = QStringLiteral("support@serix.invalid");
     FRecordsSiteAddress.clear();
+    FInternetTestSiteAddress.clear();
     FEPRServerName = QStringLiteral("localhost");
     FDemographicServerName = QStringLiteral("localhost");
 }
@@ -334,6 +335,10 @@ void TProgramOptions::Load()
     GuardedRead([&] {
         FRecordsSiteAddress =
             s.ReadString(KeyInternet, QStringLiteral("recordssiteaddress"), FRecordsSiteAddress);
+    });
+    GuardedRead([&] {
+        FInternetTestSiteAddress =
+            s.ReadString(KeyInternet, QStringLiteral("internettestsiteaddress"), FInternetTestSiteAddress);
     });
     GuardedRead([&] { FEPRServerName = s.ReadString(KeyEPR, QStringLiteral("EPRServer"), FEPRServerName); });
     GuardedRead([&] {

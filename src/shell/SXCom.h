@@ -136,6 +136,9 @@ public:
     const QString& GetBugReportAddress() const { return FBugReportAddress; }
     // The records site where users sign up; empty: the scheme, host and port of the server address.
     const QString& GetRecordsSiteAddress() const { return FRecordsSiteAddress; }
+    // The public page the connection checker first tries; empty: the scheme, host and port of the server
+    // address.
+    const QString& GetInternetTestSiteAddress() const { return FInternetTestSiteAddress; }
     const QString& GetEPRServerName() const { return FEPRServerName; }
     const QString& GetDemographicServerName() const { return FDemographicServerName; }
 
@@ -166,6 +169,7 @@ private:
     QString FHelpSiteAddress;
     QString FBugReportAddress;
     QString FRecordsSiteAddress;
+    QString FInternetTestSiteAddress;
     QString FEPRServerName;
     QString FDemographicServerName;
 };
