@@ -1,5 +1,6 @@
 #include "servercallmessages.h"
 
+#include "sxexceptions.h"
 #include "uSerixServerFilterUserMessages.h"
 
 #include <gtest/gtest.h>

@@ -12,14 +12,14 @@
 #include "udmCorvaneDBServices.h"
 #include "udmNIOSH.h"
 #include "udmspida5.h"
-#include "ufSerixServerConnectionChecker.h"
 #include "ufCRPreview.h"
 #include "ufConfirmNewValue.h"
+#include "ufSerixServerConnectionChecker.h"
 #include "ufSetEventOptions.h"
 #include "ufmwd.h"
+#include "ufrecordlist.h"
 #include "uftestgetandsetanonymousdata.h"
 #include "uftestloadtest.h"
-#include "ufrecordlist.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -99,42 +99,51 @@ QString FailureText(int step)
     case 0:
         return QStringLiteral("This program can't connect to ") +
                HostOf(TfSerixServerConnectionChecker::PublicTestSite()) +
-               QStringLiteral(". This probably means that this program has been specifically disallowed access "
-                              "to the internet by your firewall or that you do not have internet connection") +
+               QStringLiteral(
+                   ". This probably means that this program has been specifically disallowed access "
+                   "to the internet by your firewall or that you do not have internet connection") +
                Breaks +
-               QStringLiteral("Please check that you can connect to the internet and check that this program (") +
+               QStringLiteral(
+                   "Please check that you can connect to the internet and check that this program (") +
                program + QStringLiteral(") is allowed internet access in your firewall.");
     case 1: {
         const QString host = HostOf(TfSerixServerConnectionChecker::MakersSite());
         return QStringLiteral("This program can't connect to ") + host +
-               QStringLiteral(". This probably means that your firewall is disallowing access to our website.") +
+               QStringLiteral(
+                   ". This probably means that your firewall is disallowing access to our website.") +
                Breaks + QStringLiteral("Please check that this program (") + program +
-               QStringLiteral(") is allowed internet access to ") + host + QStringLiteral(" in your firewall.");
+               QStringLiteral(") is allowed internet access to ") + host +
+               QStringLiteral(" in your firewall.");
     }
     case 2: {
         const QString address = ProgramOptions().Getwebserviceurl().chopped(
             std::min<qsizetype>(4, ProgramOptions().Getwebserviceurl().size()));
-        return QStringLiteral("This program can't connect to the Serix Server at all. This probably means that "
-                              "your firewall is disallowing access to CGI programs, that the Serix server is "
-                              "not working, or that the \"URL of the Serix Server\" is wrong in the options.") +
+        return QStringLiteral(
+                   "This program can't connect to the Serix Server at all. This probably means that "
+                   "your firewall is disallowing access to CGI programs, that the Serix server is "
+                   "not working, or that the \"URL of the Serix Server\" is wrong in the options.") +
                Breaks +
-               QStringLiteral("Please click the \"Serix Server Test\" link on the Connection Checker to see if "
-                              "the Serix Server is working.") +
+               QStringLiteral(
+                   "Please click the \"Serix Server Test\" link on the Connection Checker to see if "
+                   "the Serix Server is working.") +
                Breaks +
                QStringLiteral("Please click on \"URL of the Serix Server\" link on the Connection Checker to "
                               "make sure that it is set correctly in the options.") +
                Breaks + QStringLiteral("Please check that this program (") + program +
-               QStringLiteral(") is allowed internet access to ") + address + QStringLiteral(" in your firewall.");
+               QStringLiteral(") is allowed internet access to ") + address +
+               QStringLiteral(" in your firewall.");
     }
     case 3:
-        return QStringLiteral("This program can't send a simple message to the Serix Server. This probably means "
-                              "that your firewall is disallowing SOAP access") +
+        return QStringLiteral(
+                   "This program can't send a simple message to the Serix Server. This probably means "
+                   "that your firewall is disallowing SOAP access") +
                Breaks + QStringLiteral("Please check that this program (") + program +
                QStringLiteral(") is allowed SOAP access (Simple Object Access Protocol).");
     default:
-        return QStringLiteral("This program can't send an encypted message to the Serix Server. This probably "
-                              "means that your firewall is disallowing \"application/binary\" content. Serix "
-                              "needs to encrypt data for data protection reasons.") +
+        return QStringLiteral(
+                   "This program can't send an encypted message to the Serix Server. This probably "
+                   "means that your firewall is disallowing \"application/binary\" content. Serix "
+                   "needs to encrypt data for data protection reasons.") +
                Breaks + QStringLiteral("Please check that this program (") + program +
                QStringLiteral(") is allowed to send and receive \"application/binary\" content.");
     }
@@ -282,9 +291,9 @@ bool TfSerixServerConnectionChecker::RunStep(int step)
             return GetAnswersOK(ProgramOptions().Getwebserviceurl(), ChannelTimeOut());
         case 3: {
             ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();
-            return locator && RunQuietLoginServiceCall(std::make_shared<TCallCheckServerOnline>(),
-                                                       locator->GetSOAPMessage(), locator->GetSOAPChannel(),
-                                                       this);
+            return locator &&
+                   RunQuietLoginServiceCall(std::make_shared<TCallCheckServerOnline>(),
+                                            locator->GetSOAPMessage(), locator->GetSOAPChannel(), this);
         }
         default: {
             ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();

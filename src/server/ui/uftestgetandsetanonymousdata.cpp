@@ -45,7 +45,8 @@ bool Tftestgetandsetanonymousdata::FetchItem(int item)
     try {
         TInternetPersonalDetails* details = FPatients->GetItem(item);
         FAnonymous = std::make_unique<TAnonymousPatientDetailsContainer>();
-        auto store = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Results of loading"));
+        auto store =
+            std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Results of loading"));
         const TSerixServerCallOutcome outcome = RunSerixServerCall(
             store,
             [&](ISerixServerCalls& calls) {
@@ -69,7 +70,9 @@ bool Tftestgetandsetanonymousdata::ReturnItem(int item)
         auto store = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Results of saving"));
         const TSerixServerCallOutcome outcome = RunSerixServerCall(
             store,
-            [&](ISerixServerCalls& calls) { return calls.CallSavePatientAnonymousDetails(*FAnonymous, *details); },
+            [&](ISerixServerCalls& calls) {
+                return calls.CallSavePatientAnonymousDetails(*FAnonymous, *details);
+            },
             this);
         ReportResult(outcome.Succeeded, ItemLine(item), *store);
         return outcome.Succeeded;

@@ -97,7 +97,7 @@ int Tftestloadtest::startClick()
     if (!controller)
         return 0;
     // Each payload is made here, before any thread runs: the threads never touch a record.
-    for (int i = 0; i < controller->GetTotalCount(); ++i) {
+    for (int i = 0; i < controller->GetAllRecords()->GetCount(); ++i) {
         TSpirometryRecordContainer* container = controller->getAllRecord(i);
         const QString title = container->GetRecordReadOnly()->GetTitleWithDates();
         QByteArray payload;
@@ -111,7 +111,8 @@ int Tftestloadtest::startClick()
             Memo1->appendPlainText(FailureLine(title, QString::fromUtf8(e.what())));
             continue;
         }
-        threads << new TInternetDatabaseLoadTestThread(std::move(payload), title, Memo1, SerixProgramClientId());
+        threads << new TInternetDatabaseLoadTestThread(std::move(payload), title, Memo1,
+                                                       SerixProgramClientId());
     }
     for (TInternetDatabaseLoadTestThread* thread : threads)
         thread->start();

@@ -120,9 +120,11 @@ bool Tftestopenandsavemessages::FetchItem(int item)
     TInternetPersonalDetails* details = FRecords->GetItem(item);
     try {
         FRecord = std::make_unique<TSpirometryRecordContainer>();
-        auto store = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Results of loading"));
+        auto store =
+            std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Results of loading"));
         const TSerixServerCallOutcome outcome = RunSerixServerCall(
-            store, [&](ISerixServerCalls& calls) { return calls.CallOpenSpirometryRecord(*details, *FRecord); },
+            store,
+            [&](ISerixServerCalls& calls) { return calls.CallOpenSpirometryRecord(*details, *FRecord); },
             this);
         // A record that did not come has no title of its own.
         const QString title = outcome.Succeeded ? FRecord->GetRecordReadOnly()->GetTitleWithDates()
@@ -131,7 +133,8 @@ bool Tftestopenandsavemessages::FetchItem(int item)
         return outcome.Succeeded;
     } catch (const std::exception& e) {
         ReportException(details->GetDescriptionWithDates(),
-                        QStringLiteral("Unknown error when opening this record: ") + QString::fromUtf8(e.what()));
+                        QStringLiteral("Unknown error when opening this record: ") +
+                            QString::fromUtf8(e.what()));
         return false;
     }
 }

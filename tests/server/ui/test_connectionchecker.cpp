@@ -117,15 +117,17 @@ TEST_F(ConnectionChecker, AllFiveStepsPassAndAWrongPasswordIsStillAnAnswer)
     EXPECT_EQ(tab, "Status");
     EXPECT_EQ(before, "Please click on \"Check Connection\" to begin");
     EXPECT_TRUE(bcheckDefault);
-    EXPECT_EQ(shown, (QStringList{"Successfully connected to the internet (at 127.0.0.1)",
-                                  "Successfully connected to 127.0.0.1", "Successfully connected to Serix Server",
-                                  "Successfully sent and received a simple message to the Serix Server",
-                                  "Successfully sent and received an encrypted message to the Serix Server"}));
+    EXPECT_EQ(shown,
+              (QStringList{"Successfully connected to the internet (at 127.0.0.1)",
+                           "Successfully connected to 127.0.0.1", "Successfully connected to Serix Server",
+                           "Successfully sent and received a simple message to the Serix Server",
+                           "Successfully sent and received an encrypted message to the Serix Server"}));
     const QString passed = QStringLiteral("All tests passed, you should be able to access the Serix Server");
     EXPECT_EQ(FOperation, passed);
     EXPECT_EQ(FBoxes.texts, QStringList{passed});
-    EXPECT_EQ(FClient->Opened,
-              (QStringList{HelpPageLink(4647), FPeer.BaseUrl() + QStringLiteral("/serix_server_test_cgi.aspx")}));
+    EXPECT_EQ(
+        FClient->Opened,
+        (QStringList{HelpPageLink(4647), FPeer.BaseUrl() + QStringLiteral("/serix_server_test_cgi.aspx")}));
     // Both exchanges reached the server, the log-on one over the binary target.
     EXPECT_TRUE(FServer.LogContains(QStringLiteral("responding")));
     EXPECT_TRUE(FServer.LogContains(QStringLiteral("login")));
@@ -136,13 +138,14 @@ TEST_F(ConnectionChecker, WithoutTheInternetOnlyTheFirstFailureShows)
     Start(FServer.BinUrl(), DeadUrl(QStringLiteral("/")));
     EXPECT_EQ(Check(), QStringList());
     EXPECT_EQ(FOperation, "Checking internet connection ...");
-    EXPECT_EQ(FBoxes.texts,
-              QStringList{QStringLiteral("This program can't connect to 127.0.0.1. This probably means that this "
-                                         "program has been specifically disallowed access to the internet by "
-                                         "your firewall or that you do not have internet connection\r\n\r\n"
-                                         "Please check that you can connect to the internet and check that this "
-                                         "program (") +
-                          Program() + QStringLiteral(") is allowed internet access in your firewall.")});
+    EXPECT_EQ(
+        FBoxes.texts,
+        QStringList{QStringLiteral("This program can't connect to 127.0.0.1. This probably means that this "
+                                   "program has been specifically disallowed access to the internet by "
+                                   "your firewall or that you do not have internet connection\r\n\r\n"
+                                   "Please check that you can connect to the internet and check that this "
+                                   "program (") +
+                    Program() + QStringLiteral(") is allowed internet access in your firewall.")});
 }
 
 TEST_F(ConnectionChecker, AServerAddressRedirectedToAMissingPageFailsTheThirdStep)
@@ -151,8 +154,10 @@ TEST_F(ConnectionChecker, AServerAddressRedirectedToAMissingPageFailsTheThirdSte
     EXPECT_EQ(Check().size(), 2);
     ASSERT_EQ(FBoxes.texts.size(), 1);
     const QString text = FBoxes.texts[0];
-    EXPECT_TRUE(text.startsWith("This program can't connect to the Serix Server at all. ")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\r\n\r\nPlease click the \"Serix Server Test\" link on the Connection Checker"));
+    EXPECT_TRUE(text.startsWith("This program can't connect to the Serix Server at all. "))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains("\r\n\r\nPlease click the \"Serix Server Test\" link on the Connection Checker"));
     EXPECT_TRUE(text.endsWith(QStringLiteral("Please check that this program (") + Program() +
                               QStringLiteral(") is allowed internet access to ") + FPeer.BaseUrl() +
                               QStringLiteral(" in your firewall.")))
@@ -165,11 +170,12 @@ TEST_F(ConnectionChecker, ADeadSoapTargetFailsTheFourthStep)
     FClient->SoapChannel.SetTargetUrl(DeadUrl(QStringLiteral("/SOAP")));
     EXPECT_EQ(Check().size(), 3);
     ASSERT_EQ(FBoxes.texts.size(), 1);
-    EXPECT_EQ(FBoxes.texts[0],
-              QStringLiteral("This program can't send a simple message to the Serix Server. This probably means "
-                             "that your firewall is disallowing SOAP access\r\n\r\nPlease check that this "
-                             "program (") +
-                  Program() + QStringLiteral(") is allowed SOAP access (Simple Object Access Protocol)."));
+    EXPECT_EQ(
+        FBoxes.texts[0],
+        QStringLiteral("This program can't send a simple message to the Serix Server. This probably means "
+                       "that your firewall is disallowing SOAP access\r\n\r\nPlease check that this "
+                       "program (") +
+            Program() + QStringLiteral(") is allowed SOAP access (Simple Object Access Protocol)."));
     // A second run starts with every label hidden again.
     FClient->SoapChannel.SetTargetUrl(FServer.SoapUrl());
     EXPECT_EQ(Check().size(), 5);
