@@ -20,6 +20,8 @@ TfServerTestRun::TfServerTestRun()
         setParent(main, windowFlags());
     for (QWidget* control : std::initializer_list<QWidget*>{Button1, Button2, Button3, edtIndex})
         control->show();
+    // In the top line, clear of the results.
+    edtIndex->setGeometry(170, 5, 60, 21);
     connect(&thavearest, &QTimer::timeout, this, &TfServerTestRun::thavearestTimer);
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
     PrepareInstance();

@@ -65,16 +65,24 @@ TEST_F(LoadTest, EveryOpenRecordIsSavedAtOnceAnonymousAndEnciphered)
     TSpirometryRecord* named = Open(QStringLiteral("Nora Named"), QStringLiteral("N1"));
     named->AddComment(QStringLiteral("Dr"), QStringLiteral("seen by NAMED"), false, 0, 0);
 
+    // A refusal of the server is no save either.
+    TSpirometryRecord* unknown = Open(QStringLiteral("Una Known"), QStringLiteral("U1"));
+    unknown->GetDemographic()->SetInInternetDatabase(true);
+    unknown->GetDemographic()->SetInternetRecordID(999);
+
     Tftestloadtest form;
     EXPECT_TRUE(form.Label1->text().startsWith("This form will attempt to save all opened records"));
     EXPECT_EQ(form.bstart->text(), "start");
     form.Memo1->setPlainText(QStringLiteral("an earlier run"));
-    EXPECT_EQ(form.startClick(), 5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(form).size() == 6; }, 30000))
+    EXPECT_EQ(form.startClick(), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(form).size() == 7; }, 30000))
         << Lines(form).join('\n').toStdString();
     const QStringList lines = Lines(form);
     EXPECT_EQ(lines[0], QStringLiteral("Unknown Error while saving ") + named->GetTitleWithDates() +
                             QStringLiteral(": ") + SerixUploadTexts::IdentifiableNotes());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Unknown Error while saving ") + unknown->GetTitleWithDates() +
+                               QStringLiteral(": This record is not on the Serix Server.")))
+        << lines.join('\n').toStdString();
     // The threads end in any order.
     for (const QString& title : titles)
         EXPECT_EQ(lines
