@@ -1,5 +1,7 @@
 #include "uftestopenandsavemessages.h"
 
+#include "ufopeninternetprogress.h"
+
 #include "MainForm.h"
 #include "internetpersonaldetails.h"
 #include "localbackups.h"
@@ -124,15 +126,10 @@ bool Tftestopenandsavemessages::FetchItem(int item)
         FRecord = std::make_unique<TSpirometryRecordContainer>();
         auto store =
             std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Results of loading"));
-        const TSerixServerCallOutcome outcome = RunSerixServerCall(
-            store,
-            [&](ISerixServerCalls& calls) { return calls.CallOpenSpirometryRecord(*details, *FRecord); },
-            this);
-        // A record that did not come has no title of its own.
-        const QString title = outcome.Succeeded ? FRecord->GetRecordReadOnly()->GetTitleWithDates()
-                                                : details->GetDescriptionWithDates();
-        ReportResult(outcome.Succeeded, title, *store);
-        return outcome.Succeeded;
+        QString title;
+        const bool opened = FetchServerRecord(*details, *FRecord, store, this, title);
+        ReportResult(opened, title, *store);
+        return opened;
     } catch (const std::exception& e) {
         ReportException(details->GetDescriptionWithDates(),
                         QStringLiteral("Unknown error when opening this record: ") +
