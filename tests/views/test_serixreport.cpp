@@ -10,6 +10,7 @@
 #include "ViewsRegistration.h"
 #include "VornPanel.h"
 #include "answering.h"
+#include "datasheettesting.h"
 #include "modalwindows.h"
 #include "sxmetafile.h"
 #include "uCombineAndSplit.h"
@@ -364,11 +365,9 @@ TEST_F(SerixReport, PrintsThePrinterReportToAPdfFile)
 // the active report, and Add Comment offers the days picked on it.
 TEST_F(SerixReport, TheMainWindowOpensFindsAndCopiesTheReports)
 {
-    RegisterViewServices();
-    QTemporaryDir dir;
     {
-        TMainWindowWithDayWorker main(dir);
-        const std::unique_ptr<TMainForm>& form = main.form;
+        TMainWindowWithRecord main(DayWorker());
+        const std::unique_ptr<TMainForm>& form = main.Form;
         QAction* report = form->findChild<QAction*>(QStringLiteral("actnReport"));
         QAction* combined = form->findChild<QAction*>(QStringLiteral("actnCombinedReport"));
         QAction* copy = form->findChild<QAction*>(QStringLiteral("EditCopy1"));
@@ -409,7 +408,6 @@ TEST_F(SerixReport, TheMainWindowOpensFindsAndCopiesTheReports)
         EXPECT_EQ(offered, QStringList({"Selected Days  (8th to the 9th of January)",
                                         "Whole Record (1st to the 28th of January)"}));
     }
-    ClearViewServices();
 }
 
 // ---------------------------------------------------------------------------------------------------
