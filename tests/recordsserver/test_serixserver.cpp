@@ -295,7 +295,10 @@ TEST(SerixServerFiles, SettingsAndDatabaseAreTheOwnersAloneAndANewerSchemaIsRefu
     TSerixServerProcess server;
     ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    for (const QString& file : {server.SettingsFile(), server.DatabaseFile()}) {
+    QStringList files{server.SettingsFile()};
+    if (!server.OnPostgres())
+        files << server.DatabaseFile();
+    for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         const auto permissions = QFileInfo(file).permissions() &
                                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
@@ -311,9 +314,8 @@ TEST(SerixServerFiles, SettingsAndDatabaseAreTheOwnersAloneAndANewerSchemaIsRefu
     // A database made by a newer server is refused with a message, and left as it is.
     ASSERT_EQ(server.Run({"user", "add", "x@x.example", "--password-stdin"}, "p\n"), 0);
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "newer");
-        database.setDatabaseName(server.DatabaseFile());
-        ASSERT_TRUE(database.open());
+        QSqlDatabase database = server.OpenDatabase("newer");
+        ASSERT_TRUE(database.isOpen());
         ASSERT_TRUE(QSqlQuery(database).exec("INSERT INTO schemaversion (version) VALUES (99)"));
         database.close();
     }
