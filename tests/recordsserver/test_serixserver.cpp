@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -361,9 +364,31 @@ TEST(SerixServerListen, AnAddressOutsideLoopbackIsRefused)
     options.Email.clear();
     TSerixServerProcess server(options);
     server.Stop();
-    EXPECT_EQ(server.Run({"serve", "--listen", "0.0.0.0", "--port", "0"}), 1);
-    EXPECT_TRUE(server.LastOutput().contains(
-        "serixserver: refusing to listen on 0.0.0.0 without TLS (give --tls-cert and --tls-key)."));
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QString ready = server.Folder() + "/ready-any";
+    struct Case {
+        QStringList args;
+        QString says;
+    };
+    const std::vector<Case> cases = {
+        {{}, "serixserver: refusing to listen on 0.0.0.0 without TLS (give --tls-cert and --tls-key)."},
+        {{"--tls-cert", server.Folder() + "/cert.pem"},
+         "serixserver: refusing to listen on 0.0.0.0 without TLS (give --tls-cert and --tls-key)."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(server.Run(QStringList{"serve", "--listen", "0.0.0.0", "--port", QString::number(port),
+                                         "--ready-file", ready} +
+                             c.args),
+                  0);
+        EXPECT_TRUE(server.LastOutput().contains(c.says)) << server.LastOutput().toStdString();
+        EXPECT_FALSE(QFile::exists(ready));
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_FALSE(probe.waitForConnected(500));
+    }
 }
 
 } // namespace
