@@ -22,6 +22,7 @@ esac
 
 data=${XDG_DATA_HOME:-$HOME/.local/share}/SERIX/serixserver
 mkdir -p "$data"
+(umask 077 && touch "$data/serixserver.log")
 work=$(mktemp -d)
 server_pid=
 stop_server() {
