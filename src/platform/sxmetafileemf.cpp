@@ -387,11 +387,11 @@ private:
             case TMetafileOp::moFillRect: {
                 if (Level().CurrentBrush.style() == Qt::NoBrush)
                     break;
-                const U_RECTL box = Box(r.Rect);
-                U_RECTL rects[1] = {box};
-                PU_RGNDATA region = rgndata_set(rgndataheader_set(1, box), rects);
-                Append(U_EMRFILLRGN_set(box, Level().Brush, region));
-                std::free(region);
+                // A rectangle without a pen fills one pixel less each way than its box.
+                Append(selectobject_set(U_NULL_PEN, FHandles));
+                Append(U_EMRRECTANGLE_set(Box(r.Rect.left(), r.Rect.top(), r.Rect.left() + r.Rect.width() + 1,
+                                              r.Rect.top() + r.Rect.height() + 1)));
+                Append(selectobject_set(Level().Pen, FHandles));
                 break;
             }
             case TMetafileOp::moEllipse:

@@ -6,6 +6,8 @@
 #include "sxrendertools.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,9 +78,8 @@ TEST(MetafileEmf, WritesAValidFileOfEveryKindOfRecord)
     EXPECT_EQ(walk.Count(emfwalk::RestoreDC), 1);
     EXPECT_EQ(walk.Count(emfwalk::ModifyWorldTransform), 1);
     EXPECT_EQ(walk.Count(emfwalk::Polyline16), 1);
-    EXPECT_EQ(walk.Count(emfwalk::Rectangle), 1);
+    EXPECT_EQ(walk.Count(emfwalk::Rectangle), 2);
     EXPECT_EQ(walk.Count(emfwalk::Ellipse), 1);
-    EXPECT_EQ(walk.Count(emfwalk::FillRgn), 1);
     EXPECT_EQ(walk.Count(emfwalk::LineTo), 1);
     // The nested clip set and reset.
     EXPECT_GE(walk.Count(emfwalk::ExtSelectClipRgn), 2);
@@ -91,7 +92,15 @@ TEST(MetafileEmf, WritesAValidFileOfEveryKindOfRecord)
     const QString text = QString::fromUtf8(out.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("L/min")));
     EXPECT_TRUE(text.contains(QStringLiteral("Daily graph")));
-    QFile::copy(svg, ArtifactPath("metafile-sample.svg"));
+    // For a look: the other reader's picture beside our own.
+    QSvgRenderer renderer(svg);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    image.save(ArtifactPath("metafile-sample-emf2svg.png"));
+    page->SaveToPng(ArtifactPath("metafile-sample.png"));
 }
 
 TEST(MetafileEmf, AFailedSaveLeavesTheOldFile)
