@@ -1,13 +1,31 @@
-// sxscript SCRIPT: runs a test script and writes every line of the runner to standard output, then
-// the verdict; exits 0 when every test passed and 1 otherwise.
+// sxscript [--server URL] [--email ADDRESS] SCRIPT: runs a test script and writes every line of the
+// runner to standard output, then the verdict; exits 0 when every test passed, 1 when one failed and 2
+// when the script could not be run.
+//
+// The server calls go to URL (the binary address, ending in "/bin"), or to the program's default address.
+// With an e-mail address sxscript first logs on to the server, as a person logs on in SXutil before
+// running a script: the password is read from standard input (not echoed at a terminal) and kept no
+// longer than the log-on takes. Without one the server calls run without a session.
 
+#include "SXCom.h"
+#include "SerixServerCallServices.h"
+#include "SerixServerChannels.h"
+#include "ServiceRegistry.h"
+#include "sxmessagebox.h"
 #include "uRunTestScript.h"
+#include "uSerixServerMessages.h"
 #include "uiusermessageprocessor.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace
 {
@@ -29,22 +47,96 @@ public:
 private:
     QTextStream& FOut;
 };
+
+// One line of standard input; at a terminal it is not echoed.
+QString ReadPassword()
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios shown{};
+    if (terminal) {
+        std::fputs("Password: ", stderr);
+        std::fflush(stderr);
+        ::tcgetattr(STDIN_FILENO, &shown);
+        termios hidden = shown;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const QString password = QString::fromUtf8(line);
+    std::fill(line.begin(), line.end(), '\0');
+    return password;
+}
+
+int Usage()
+{
+    QTextStream(stderr) << "usage: sxscript [--server URL] [--email ADDRESS] SCRIPT\n";
+    return 2;
+}
+
+// TCallLogin over the binary channel and message; its messages go to the processor.
+bool LogOn(const QString& email, const std::shared_ptr<IProcessUserMessage>& processor)
+{
+    ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();
+    ISerixServerAsyncCalls* runs = GetService<ISerixServerAsyncCalls>();
+    QString password = ReadPassword();
+    auto call = std::make_shared<TCallLogin>(email, password, SerixLoginVersion);
+    password.fill(u'\0');
+    password.clear();
+    std::unique_ptr<ISerixServerAsyncCall> run =
+        runs->Create(processor, std::make_shared<TServiceAuthenticationProxy>(), std::move(call),
+                     locator->GetChannel(), locator->GetMessage());
+    run->Execute(nullptr);
+    return run->GetSucceeded();
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        QTextStream(stderr) << "usage: sxscript SCRIPT\n";
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    QString server;
+    QString email;
+    while (args.size() > 1) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--server"))
+            server = args.takeFirst();
+        else if (option == QLatin1String("--email"))
+            email = args.takeFirst();
+        else
+            return Usage();
+    }
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
+        return Usage();
+
+    // Nobody can answer a message box here: it is written to standard error.
+    SetMessageBoxPresenter([](const QString& caption, const QString& text, unsigned flags) {
+        QTextStream(stderr) << caption << ": " << text << '\n';
+        return DefaultAnswer(flags);
+    });
+    RegisterSerixServerCallServices();
+    const auto unregister = qScopeGuard([] { UnregisterSerixServerCallServices(); });
+    TSerixServerChannels channels;
+    if (!channels.ConfigureServerChannels(server.isEmpty() ? ProgramOptions().Getwebserviceurl() : server))
+        return 2;
+
+    const auto processor = std::make_shared<TProcessMessageToStream>(out);
+    if (!email.isEmpty() && !LogOn(email, processor)) {
+        QTextStream(stderr) << "sxscript: could not log on to the records server\n";
         return 2;
     }
-    TProcessMessageToStream processor(out);
     bool success = false;
     {
         TRunTestScript runner;
-        success = runner.Run(args.at(1), processor);
+        success = runner.Run(args.first(), *processor);
     }
     out << (success ? "Tests run successfully." : "One or more tests failed.") << '\n';
     return success ? 0 : 1;

@@ -75,7 +75,10 @@ int CompareText(const QString& a, const QString& b)
     return a.size() - b.size();
 }
 
-bool SameText(const QString& a, const QString& b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+bool SameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && CompareText(a, b) == 0;
+}
 
 int AnsiCompareText(const QString& a, const QString& b)
 {
@@ -83,9 +86,15 @@ int AnsiCompareText(const QString& a, const QString& b)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-bool AnsiSameText(const QString& a, const QString& b) { return AnsiCompareText(a, b) == 0; }
+bool AnsiSameText(const QString& a, const QString& b)
+{
+    return AnsiCompareText(a, b) == 0;
+}
 
-int Pos(const QString& sub, const QString& s) { return PosEx(sub, s, 1); }
+int Pos(const QString& sub, const QString& s)
+{
+    return PosEx(sub, s, 1);
+}
 
 int PosEx(const QString& sub, const QString& s, int offset)
 {
@@ -104,7 +113,10 @@ QString Copy(const QString& s, int index, int count)
     return s.mid(index - 1, count);
 }
 
-QString StringOfChar(QChar c, int count) { return count > 0 ? QString(count, c) : QString(); }
+QString StringOfChar(QChar c, int count)
+{
+    return count > 0 ? QString(count, c) : QString();
+}
 
 QString QuotedStr(const QString& s)
 {
@@ -113,7 +125,10 @@ QString QuotedStr(const QString& s)
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 
-QString IntToStr(qint64 value) { return QString::number(value); }
+QString IntToStr(qint64 value)
+{
+    return QString::number(value);
+}
 
 QString IntToHex(qint64 value, int digits)
 {
@@ -138,7 +153,8 @@ bool TryStrToInt64(const QString& s, qint64& value)
     if (i >= s.size())
         return false;
     quint64 acc = 0;
-    const quint64 limit = neg ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit =
+        neg ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     for (; i < s.size(); ++i) {
         const ushort c = s.at(i).unicode();
         if (c < '0' || c > '9')
@@ -154,7 +170,8 @@ bool TryStrToInt64(const QString& s, qint64& value)
 bool TryStrToInt(const QString& s, qint32& value)
 {
     qint64 v;
-    if (!TryStrToInt64(s, v) || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+    if (!TryStrToInt64(s, v) || v < std::numeric_limits<qint32>::min() ||
+        v > std::numeric_limits<qint32>::max())
         return false;
     value = static_cast<qint32>(v);
     return true;
@@ -254,13 +271,38 @@ long double StrToFloatDef(const QString& s, long double def)
     return TryStrToFloat(s, v) ? v : def;
 }
 
-QString FloatToStr(long double value) { return FloatToStrGeneral(value, 15, 0); }
+QString FloatToStr(long double value)
+{
+    return FloatToStrGeneral(value, 15, 0);
+}
 
 QString BoolToStr(bool value, bool useTexts)
 {
     if (useTexts)
         return value ? QStringLiteral("True") : QStringLiteral("False");
     return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+bool TryStrToBool(const QString& s, bool& value)
+{
+    long double number;
+    if (TryStrToFloat(s, number)) {
+        value = number != 0;
+        return true;
+    }
+    if (SameText(s, QStringLiteral("True")) || SameText(s, QStringLiteral("False"))) {
+        value = SameText(s, QStringLiteral("True"));
+        return true;
+    }
+    return false;
+}
+
+bool StrToBool(const QString& s)
+{
+    bool value;
+    if (!TryStrToBool(s, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
+    return value;
 }
 
 QString ShownText(const QString& text)

@@ -46,6 +46,10 @@ bool TryStrToFloat(const QString& s, double& value);
 QString FloatToStr(long double value);
 
 QString BoolToStr(bool value, bool useTexts = false);
+// "True" or "False" in any case, or a number where 0 is false; anything else raises EConvertError
+// "'x' is not a valid boolean value".
+bool StrToBool(const QString& s);
+bool TryStrToBool(const QString& s, bool& value);
 
 // A text of the program as a window shows it: CR LF, a lone CR and LF each become one LF, since the
 // widgets break lines only at LF. Everything else is left as it is. Keep the text itself for storing,

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 namespace
 {
 const QString kCreated = QStringLiteral(
@@ -32,11 +34,24 @@ void ForceFolder(const QString& folder)
         throw EInOutError(QStringLiteral("Cannot create folder \"%1\"").arg(folder));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+QString& LocalBackupFolderSet()
+{
+    static QString folder;
+    return folder;
+}
 } // namespace
 
 QString LocalBackupFolder()
 {
+    if (!LocalBackupFolderSet().isEmpty())
+        return LocalBackupFolderSet();
     return GetAppDataFolder() + QStringLiteral("/Serix");
+}
+
+QString SetLocalBackupFolder(const QString& folder)
+{
+    return std::exchange(LocalBackupFolderSet(), folder);
 }
 
 QString LocalBackupFileName(qint32 internetRecordID)

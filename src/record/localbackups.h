@@ -18,6 +18,9 @@ using TWriteRecordXML = std::function<void(TXmlNode& root)>;
 
 // Without a trailing separator.
 QString LocalBackupFolder();
+// Puts the backups in another folder (a test script's own run); empty gives back the user's. Answers the
+// folder set before (empty when none was).
+QString SetLocalBackupFolder(const QString& folder);
 QString LocalBackupFileName(qint32 internetRecordID);
 
 // Creates or replaces the backup of the record with the given server record id: the record document as

@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QLockFile>
 
+#include <utility>
+
 namespace
 {
 const QString kNotFoundNotice = QStringLiteral(
@@ -204,9 +206,9 @@ QString PersonalDetailsFileName()
     return FileNameOption();
 }
 
-void SetPersonalDetailsFileName(const QString& fileName)
+QString SetPersonalDetailsFileName(const QString& fileName)
 {
-    FileNameOption() = fileName;
+    return std::exchange(FileNameOption(), fileName);
 }
 
 QString PersonalDetailsHash(const QString& text)

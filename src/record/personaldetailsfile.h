@@ -27,7 +27,8 @@ QString GetHelpSiteAddress();
 // Stands in for the program option "personaldetailsfilename" until the program options exist: the user's
 // documents folder followed by "/serixpatientdetails.spd" unless set.
 QString PersonalDetailsFileName();
-void SetPersonalDetailsFileName(const QString& fileName);
+// Answers the name set before (empty when none was).
+QString SetPersonalDetailsFileName(const QString& fileName);
 
 // How long a save waits for another save of the same file to finish (10 seconds unless set).
 void SetPersonalDetailsLockWait(int milliseconds);

@@ -31,6 +31,29 @@ QByteArray Encipher(QByteArray plain, const QString& passPhrase)
 }
 } // namespace
 
+namespace
+{
+// The proxy of the service the call belongs to; a proxy of the other service is refused before
+// anything is sent.
+template <class P> P& ProxyOf(TSerixAsyncProxy& proxy, const char* service)
+{
+    if (P* wanted = dynamic_cast<P*>(&proxy))
+        return *wanted;
+    throw EInvalidCast(QStringLiteral("The call needs a proxy of the service \"%1\", not of \"%2\"")
+                           .arg(QLatin1String(service), proxy.GetServiceName()));
+}
+
+Tservicelogin_AsyncProxy& Login(TSerixAsyncProxy& proxy)
+{
+    return ProxyOf<Tservicelogin_AsyncProxy>(proxy, servicelogin().Name);
+}
+
+Tserviceserix_AsyncProxy& Serix(TSerixAsyncProxy& proxy)
+{
+    return ProxyOf<Tserviceserix_AsyncProxy>(proxy, serviceserix().Name);
+}
+} // namespace
+
 QByteArray EncipheredLoginDigest(const QString& password)
 {
     return Encipher(LoginPasswordDigest(password).toLatin1(), LoginPassPhrase());
@@ -45,8 +68,7 @@ TCallLoginBase::TCallLoginBase(const QString& email, const QString& password, qi
 
 bool TCallLoginBase::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
 {
-    dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Invoke_login(FEmail, EncipheredLoginDigest(FPassword),
-                                                                FVersion);
+    Login(proxy).Invoke_login(FEmail, EncipheredLoginDigest(FPassword), FVersion);
     return true;
 }
 
@@ -55,7 +77,7 @@ bool TCallLoginBase::ReadReply(TSerixAsyncProxy& proxy)
     FMessageForUser = std::make_unique<tserixsays>();
     SetCurrentLoginInfo(nullptr);
     std::unique_ptr<tserixlogininfo> info;
-    const bool result = dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Retrieve_login(info);
+    const bool result = Login(proxy).Retrieve_login(info);
     if (info) {
         FMessageForUser->text = info->messageforuser;
         FMessageForUser->url = info->urlforuser;
@@ -78,7 +100,7 @@ bool TCallLoginTest::ReadReply(TSerixAsyncProxy& proxy)
     FMessageForUser = std::make_unique<tserixsays>();
     SetCurrentLoginInfo(nullptr);
     std::unique_ptr<tserixlogininfo> info;
-    const bool result = dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Retrieve_login(info);
+    const bool result = Login(proxy).Retrieve_login(info);
     if (result)
         SetCurrentLoginInfo(std::move(info));
     return result;
@@ -88,14 +110,14 @@ bool TCallLoginTest::ReadReply(TSerixAsyncProxy& proxy)
 
 bool TCallCheckServerOnline::SendRequest(IProcessUserMessage&, TSerixAsyncProxy& proxy)
 {
-    dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Invoke_responding();
+    Login(proxy).Invoke_responding();
     return true;
 }
 
 bool TCallCheckServerOnline::ReadReply(TSerixAsyncProxy& proxy)
 {
     FMessageForUser = std::make_unique<tserixsays>();
-    FMessageForUser->text = dynamic_cast<Tservicelogin_AsyncProxy&>(proxy).Retrieve_responding();
+    FMessageForUser->text = Login(proxy).Retrieve_responding();
     return true;
 }
 
@@ -103,11 +125,6 @@ bool TCallCheckServerOnline::ReadReply(TSerixAsyncProxy& proxy)
 
 namespace
 {
-Tserviceserix_AsyncProxy& Serix(TSerixAsyncProxy& proxy)
-{
-    return dynamic_cast<Tserviceserix_AsyncProxy&>(proxy);
-}
-
 void LoadRecordDocument(TSpirometryRecordContainer& container, const std::optional<QByteArray>& sxf,
                         IProcessUserMessage& processor, int options)
 {
@@ -297,15 +314,14 @@ bool TCallSaveSpirometryRecord::SendRequest(IProcessUserMessage& processor, TSer
                                  HelpPageLink(SerixUploadTexts::IdentifiableNotesHelpPage));
         return false;
     }
-    dynamic_cast<Tserviceserix_AsyncProxy&>(proxy).Invoke_saveserialspirometryrecord(
-        BuildRecordUploadPayload(FContainer));
+    Serix(proxy).Invoke_saveserialspirometryrecord(BuildRecordUploadPayload(FContainer));
     return true;
 }
 
 bool TCallSaveSpirometryRecord::ReadReply(TSerixAsyncProxy& proxy)
 {
-    return dynamic_cast<Tserviceserix_AsyncProxy&>(proxy).Retrieve_saveserialspirometryrecord(
-        FMessageForUser, FReplacedRecordID, FReplacedPatientID);
+    return Serix(proxy).Retrieve_saveserialspirometryrecord(FMessageForUser, FReplacedRecordID,
+                                                            FReplacedPatientID);
 }
 
 bool TCallSaveSpirometryRecord::AfterSuccess(IProcessUserMessage& processor)

@@ -85,6 +85,9 @@ protected:
     qint32 FVersion;
 };
 
+// The program version a log-on names.
+inline constexpr qint32 SerixLoginVersion = 2;
+
 // The log-on of the user: the e-mail address is kept in the program options first.
 class TCallLogin : public TCallLoginBase
 {

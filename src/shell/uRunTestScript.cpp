@@ -1,19 +1,27 @@
 #include "uRunTestScript.h"
 
 #include "FileIO.h"
+#include "SXCom.h"
+#include "localbackups.h"
+#include "personaldetailsfile.h"
+#include "services/ServiceRegistry.h"
 #include "sxcp1252.h"
 #include "sxformat.h"
 #include "sxstrings.h"
 #include "uiusermessageprocessor.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <cmath>
 
 namespace
 {
 const QString AuditCommand = QStringLiteral("TESTXMLSERIXAUDITCENTERREPORTDATA");
+const QString LoginCall = QStringLiteral("TCallLogin");
 
 QString Mismatch(const QString& lead, const QString& found, const QString& correct)
 {
@@ -94,6 +102,102 @@ bool LoadScriptLines(const QString& fileName, QStringList& lines)
     return true;
 }
 
+QString TTestScriptSettings::FileNameFor(const QString& scriptFileName)
+{
+    const int dot = scriptFileName.lastIndexOf(u'.');
+    const bool extension = dot > scriptFileName.lastIndexOf(u'/');
+    return (extension ? scriptFileName.left(dot) : scriptFileName) + QStringLiteral(".ini");
+}
+
+void TTestScriptSettings::LoadFromFile(const QString& fileName)
+{
+    QStringList lines;
+    if (!LoadScriptLines(fileName, lines))
+        throw EInOutError(QStringLiteral("Cannot read file \"%1\"").arg(fileName));
+    bool inSection = false;
+    for (const QString& line : lines) {
+        const QString text = Trim(line);
+        if (text.isEmpty() || text.startsWith(u';') || text.startsWith(u'#'))
+            continue;
+        if (text.startsWith(u'[') && text.endsWith(u']')) {
+            inSection = SameText(Trim(text.mid(1, text.size() - 2)), Section());
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const int equals = text.indexOf(u'=');
+        const QString name = Trim(equals < 0 ? text : text.left(equals));
+        const QString value = equals < 0 ? QString() : Trim(text.mid(equals + 1));
+        const auto fail = [&](const QString& why) {
+            throw EConvertError(
+                QStringLiteral("Error in the settings file \"%1\", setting %2: %3").arg(fileName, name, why));
+        };
+        const auto integer = [&](qint32& field) {
+            if (!TryStrToInt(value, field))
+                fail(QStringLiteral("'%1' is not a valid integer value").arg(value));
+        };
+        const auto integers = [&](QList<qint32>& field) {
+            field.clear();
+            for (const QString& item :
+                 value.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
+                qint32 id = 0;
+                if (!TryStrToInt(item, id))
+                    fail(QStringLiteral("'%1' is not a valid integer value").arg(item));
+                field.append(id);
+            }
+        };
+        if (SameText(name, QStringLiteral("RecordID")))
+            integer(RecordID);
+        else if (SameText(name, QStringLiteral("PatientID")))
+            integer(PatientID);
+        else if (SameText(name, QStringLiteral("UserID")))
+            integer(UserID);
+        else if (SameText(name, QStringLiteral("BackupID")))
+            integer(BackupID);
+        else if (SameText(name, QStringLiteral("AuditRecordIDs")))
+            integers(AuditRecordIDs);
+        else if (SameText(name, QStringLiteral("AuditPatientIDs")))
+            integers(AuditPatientIDs);
+        else if (SameText(name, QStringLiteral("PassPhrase")))
+            PassPhrase = value;
+        else
+            fail(QStringLiteral("not a setting of test scripts"));
+    }
+}
+
+// The server calls store patient details and delete local backups of the records they save: during a
+// run they use a patient-details file and a backup folder of the run's own, so that a script leaves the
+// user's alone.
+class TRunTestScript::TScratch
+{
+public:
+    TScratch()
+    {
+        if (!FFolder.isValid())
+            throw EInOutError(QStringLiteral("Cannot create a temporary folder for the server calls: ") +
+                              FFolder.errorString());
+        const QString details = FFolder.filePath(QStringLiteral("serixpatientdetails.spd"));
+        FOption = ProgramOptions().Getpersonaldetailsfilename();
+        ProgramOptions().Setpersonaldetailsfilename(details);
+        FDetailsFile = SetPersonalDetailsFileName(details);
+        FBackupFolder = SetLocalBackupFolder(FFolder.filePath(QStringLiteral("Serix")));
+    }
+    ~TScratch()
+    {
+        SetLocalBackupFolder(FBackupFolder);
+        SetPersonalDetailsFileName(FDetailsFile);
+        ProgramOptions().Setpersonaldetailsfilename(FOption);
+    }
+    TScratch(const TScratch&) = delete;
+    TScratch& operator=(const TScratch&) = delete;
+
+private:
+    QTemporaryDir FFolder;
+    QString FOption;
+    QString FDetailsFile;
+    QString FBackupFolder;
+};
+
 TRunTestScript::TRunTestScript()
     : FPersonalDetails(std::make_unique<TInternetPersonalDetailsForTesting>(TTestScriptKey()))
 {
@@ -111,10 +215,22 @@ bool TRunTestScript::Run(const QString& scriptFileName, IProcessUserMessage& pro
 {
     FProcessor = &processor;
     FScriptFolder = ExtractFilePath(scriptFileName);
+    const auto endOfRun = qScopeGuard([this] { FScratch.reset(); });
     QStringList lines;
     if (!LoadScriptLines(scriptFileName, lines)) {
         Write(QStringLiteral("Error loading required script."));
         return false;
+    }
+    // Wrong ids would test other data: a script whose settings do not read runs no line.
+    FSettings = TTestScriptSettings();
+    const QString settingsFile = TTestScriptSettings::FileNameFor(scriptFileName);
+    if (FileExistsCheck(settingsFile)) {
+        try {
+            FSettings.LoadFromFile(settingsFile);
+        } catch (const Exception& e) {
+            Write(e.Message());
+            return false;
+        }
     }
     bool result = true;
     for (const QString& line : lines) {
@@ -171,18 +287,105 @@ bool TRunTestScript::ExecuteCommand(const QString& line)
 bool TRunTestScript::TestServerCall(const QString& line)
 {
     QString rest = line;
-    TakeQuotedArgument(rest); // the service proxy
-    TakeQuotedArgument(rest); // the message format
-    const QString call = TakeQuotedArgument(rest);
-    TakeQuotedArgument(rest); // the expected outcome
-    if (call == QLatin1String("TCallLogin")) {
+    const QString proxyName = TakeQuotedArgument(rest);
+    const QString format = TakeQuotedArgument(rest);
+    const QString callName = TakeQuotedArgument(rest);
+    const bool expected = StrToBool(TakeQuotedArgument(rest));
+    if (callName == LoginCall) {
         Write(
             QStringLiteral("The test script does not log in automatically in released versions of Serix for "
                            "security reasons. Make sure you are logged in before running the script."));
         return true;
     }
-    throw Exception(QStringLiteral("TESTSERIXSERVERCALL needs the records-server client, which this build "
-                                   "does not have yet."));
+    const bool result = RunServerCall(proxyName, format, callName) == expected;
+    Write(result ? QStringLiteral("Test successful") : QStringLiteral("Test failed"));
+    return result;
+}
+
+bool TRunTestScript::RunServerCall(const QString& proxyName, const QString& format, const QString& callName)
+{
+    ISerixServerCalls* calls = GetService<ISerixServerCalls>();
+    ISerixServerProxies* proxies = GetService<ISerixServerProxies>();
+    ISerixServerAsyncCalls* runs = GetService<ISerixServerAsyncCalls>();
+    ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();
+    if (!calls || !proxies || !runs || !locator) {
+        FProcessor->ProcessMessage(TNoServerClient::Title(), TNoServerClient::Text(), QString());
+        return false;
+    }
+    ISerixServerMessage* message = locator->GetMessageForFormat(format);
+    ISerixServerChannel* channel = locator->GetChannelForFormat(format);
+    ISerixServerCreateProxyPtr proxy;
+    if (proxyName == QLatin1String("TServiceAuthenticationProxy"))
+        proxy = proxies->CreateServiceAuthenticationProxy();
+    else if (proxyName == QLatin1String("TServiceSerixProxy"))
+        proxy = proxies->CreateServiceSerixProxy();
+    else
+        throw Exception(
+            QStringLiteral("\"") + proxyName + QStringLiteral("\" is not a valid value for the ") +
+            QStringLiteral("serviceproxy, use TServiceSerixProxy or TServiceAuthenticationProxy"));
+    if (!FScratch)
+        FScratch = std::make_unique<TScratch>();
+    ISerixServerProcessMessagePtr call = MakeServerCall(callName, *calls, *proxies);
+    if (!call) {
+        FProcessor->ProcessMessage(TNoServerClient::Title(), TNoServerClient::Text(), QString());
+        return false;
+    }
+    // The processor stays the caller's.
+    const std::shared_ptr<IProcessUserMessage> processor(std::shared_ptr<void>(), FProcessor);
+    const std::unique_ptr<ISerixServerAsyncCall> run =
+        runs->Create(processor, std::move(proxy), std::move(call), channel, message);
+    run->Execute(nullptr);
+    return run->GetSucceeded();
+}
+
+ISerixServerProcessMessagePtr TRunTestScript::MakeServerCall(const QString& name, ISerixServerCalls& calls,
+                                                             ISerixServerProxies& proxies)
+{
+    // The searches' results are not looked at.
+    const auto ignored = [&] { return proxies.CreateTransferTSerixOpenFilesDoNothing(); };
+    if (name == QLatin1String("TCallCheckServerOnline"))
+        return calls.CallCheckServerOnline();
+    if (name == QLatin1String("TCallListPersonalDetailsBackups"))
+        return calls.CallListPersonalDetailsBackups();
+    if (name == QLatin1String("TListRecordsByCurrentUser"))
+        return calls.CallListRecordsByCurrentUser(ignored());
+    if (name == QLatin1String("TListRecordsByUser"))
+        return calls.CallListRecordsByUser(ignored(), FSettings.UserID);
+    if (name == QLatin1String("TListRecordsByPositiveGoldStandard"))
+        return calls.CallListRecordsByPositiveGoldStandard(ignored());
+    if (name == QLatin1String("TListRecordsByNegativeGoldStandard"))
+        return calls.CallListRecordsByNegativeGoldStandard(ignored(), 14);
+    if (name == QLatin1String("TListRecordsByAgent"))
+        return calls.CallListRecordsByAgent(ignored(), QStringLiteral("isocyanates"));
+    if (name == QLatin1String("TCallRestorePersonalDetails"))
+        return calls.CallRestorePersonalDetails(FSettings.BackupID, FSettings.PassPhrase);
+    if (name == QLatin1String("TCallBackupPersonalDetails")) {
+        FPersonalDetailsList.WriteToDocument(FBackupDocument);
+        return calls.CallBackupPersonalDetails(QStringLiteral("Backup produced by test script"),
+                                               FSettings.PassPhrase, FBackupDocument);
+    }
+    if (name == QLatin1String("TCallOpenSpirometryRecord")) {
+        FPersonalDetails->SetInternetRecordID(FSettings.RecordID);
+        return calls.CallOpenSpirometryRecord(*FPersonalDetails, FRecord);
+    }
+    if (name == QLatin1String("TCallOpenPatientsLatestSpirometryRecord"))
+        return calls.CallOpenPatientsLatestSpirometryRecord(FSettings.PatientID, FLatestRecord);
+    if (name == QLatin1String("TCallSaveSpirometryRecord"))
+        return calls.CallSaveSpirometryRecord(FRecord);
+    if (name == QLatin1String("TCallOpenPatientAnonymousDetails")) {
+        FPersonalDetails->SetInternetPatientID(FSettings.PatientID);
+        return calls.CallOpenPatientAnonymousDetails(FAnonymousDetails, FPersonalDetailsList,
+                                                     *FPersonalDetails);
+    }
+    if (name == QLatin1String("TCallSavePatientAnonymousDetails"))
+        return calls.CallSavePatientAnonymousDetails(FAnonymousDetails, *FPersonalDetails);
+    if (name == QLatin1String("TCallGetAuditDetails")) {
+        FAuditRecordIds += FSettings.AuditRecordIDs;
+        FAuditPatientIds += FSettings.AuditPatientIDs;
+        return calls.CallGetAuditDetails(FAuditRecordIds, FAuditData, FAuditPatientIds);
+    }
+    throw Exception(QStringLiteral("\"") + name + QStringLiteral("\" is not a valid value for the ") +
+                    QStringLiteral("servercall."));
 }
 
 bool TRunTestScript::TestXML(const QString& command, const QString& line)

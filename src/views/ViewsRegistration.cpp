@@ -4,6 +4,7 @@
 #include "interpretation.h"
 #include "uHeaderDataEntry.h"
 #include "uInterpretationMode.h"
+#include "uMDE.h"
 #include "ufEPRSelectValue.h"
 #include "ufEnterOpinion.h"
 #include "ufViewComments.h"
@@ -21,6 +22,23 @@ TVornMDIChild* TViewCommentsMaker::Create(TVornMDIFrame* frame, TSpirometryRecor
 TVornMDIChild* TViewOpinionsMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
 {
     return new TfViewOpinions(frame);
+}
+
+TVornMDIChild* TMDEMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TfMDE(frame, false, record);
+}
+
+void TMDEMaker::SetEditing(TVornMDIChild* sheet)
+{
+    if (auto* dataSheet = qobject_cast<TfMDE*>(sheet))
+        dataSheet->SetReadOnly(false);
+}
+
+void TMDEMaker::ShowWeek(TVornMDIChild* sheet, TDateTime start)
+{
+    if (auto* dataSheet = qobject_cast<TfMDE*>(sheet))
+        dataSheet->ShowWeekStarting(start);
 }
 
 int TSerixCommentDialogs::Execute(QWidget*, TCommentEntry& entry)
@@ -118,6 +136,7 @@ void RegisterViewServices()
 {
     Services().Register<IfViewComments>(std::make_shared<TViewCommentsMaker>());
     Services().Register<IfViewOpinions>(std::make_shared<TViewOpinionsMaker>());
+    Services().Register<IfMDE>(std::make_shared<TMDEMaker>());
     auto comments = std::make_shared<TSerixCommentDialogs>();
     Services().Register<IfEnterCommentsForDateRange>(comments);
     Services().Register<IfenterSerixComment>(comments);

@@ -16,6 +16,15 @@ public:
     TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
 };
 
+// The data sheet: a window for the record, switched to editing and shown at a week on request.
+class TMDEMaker : public IfMDE
+{
+public:
+    TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
+    void SetEditing(TVornMDIChild* sheet) override;
+    void ShowWeek(TVornMDIChild* sheet, TDateTime start) override;
+};
+
 // "Serix Comment" from the form cache, given back after use.
 class TSerixCommentDialogs : public IfEnterCommentsForDateRange, public IfenterSerixComment
 {

@@ -1,4 +1,5 @@
 #include "sxcp1252.h"
+#include "sxexceptions.h"
 #include "sxfolders.h"
 #include "sxstrings.h"
 
@@ -75,4 +76,28 @@ TEST(Strings, ShownTextBreaksLinesAtCrCrLfAndLf)
     for (const Case& c : cases)
         EXPECT_EQ(ShownText(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown)) << c.text;
     EXPECT_TRUE(ShownText(QString()).isNull());
+}
+
+TEST(Strings, TextToBooleanTakesTheTwoWordsInAnyCaseOrANumber)
+{
+    const struct {
+        const char* text;
+        bool value;
+    } cases[] = {{"true", true}, {"FALSE", false}, {"True", true}, {"0", false},
+                 {"-1", true},   {"2.5", true},    {"0.0", false}, {" 1 ", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StrToBool(c.text), c.value);
+    }
+    for (const char* bad : {"maybe", "", "yes", "truely", "1x"}) {
+        SCOPED_TRACE(bad);
+        bool value = false;
+        EXPECT_FALSE(TryStrToBool(bad, value));
+        try {
+            StrToBool(bad);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), QString("'%1' is not a valid boolean value").arg(bad));
+        }
+    }
 }

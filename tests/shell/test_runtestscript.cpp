@@ -1,8 +1,15 @@
 // The script runner: its command language, quoted arguments, missing files, the audit-data comparison
 // and the comparison texts.
 
+#include "fakeserverclient.h"
 #include "fixturerecords.h"
 #include "scriptsupport.h"
+
+#include "SXCom.h"
+#include "localbackups.h"
+#include "personaldetailsfile.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -60,14 +67,10 @@ TEST_F(ScriptRunner, CommandsWriteTheirLinesAndTheRunIsTheAndOfAllLines)
          "TESTSERIXSERVERCALL \"TServiceSerixProxy\" \"BIN\" \"TCallLogin\" \"true\"",
          true,
          {LoginNotice}},
-        {"other server calls need the client, the next line runs",
+        {"without the records-server client a call fails, the next line runs",
          "TESTSERIXSERVERCALL \"TServiceSerixProxy\" \"BIN\" \"TCallCheckServerOnline\" \"true\"\nECHO next",
          false,
-         {"Error performing test \"TESTSERIXSERVERCALL \"TServiceSerixProxy\" \"BIN\" "
-          "\"TCallCheckServerOnline\" "
-          "\"true\"\": TESTSERIXSERVERCALL needs the records-server client, which this build does not have "
-          "yet.",
-          "next"}},
+         {"Records server: This build of Serix has no records-server client.", "Test failed", "next"}},
         {"server call with too few arguments",
          "TESTSERIXSERVERCALL \"a\" \"b\" \"c\"",
          false,
@@ -192,6 +195,111 @@ TEST_F(ScriptRunner, LinesKeepTheirCrBreaks)
     EXPECT_EQ(lines.Lines,
               (QStringList{"Incorrect numerator for Records\r\rof 2007Value found 4, correct value 3.",
                            "Test failed"}));
+}
+
+TEST_F(ScriptRunner, EachServerCallNameMakesItsCallWithThePatientDetailsAndBackupsOfTheRunsOwn)
+{
+    TFakeServerClient client;
+    const QString userDetails = PersonalDetailsFileName();
+    const QString userBackups = LocalBackupFolder();
+    QStringList seen;
+    client.answer = [&](IProcessUserMessage& processor) {
+        seen << PersonalDetailsFileName() << ProgramOptions().Getpersonaldetailsfilename()
+             << LocalBackupFolder();
+        processor.ProcessMessage("Call", "its own message", QString());
+        return true;
+    };
+    const struct {
+        const char* call;
+        const char* made;
+    } cases[] = {
+        {"TCallCheckServerOnline", "CheckServerOnline"},
+        {"TCallListPersonalDetailsBackups", "ListPersonalDetailsBackups"},
+        {"TListRecordsByCurrentUser", "ListRecordsByCurrentUser"},
+        {"TListRecordsByUser", "ListRecordsByUser"},
+        {"TListRecordsByPositiveGoldStandard", "ListRecordsByPositiveGoldStandard"},
+        {"TListRecordsByNegativeGoldStandard", "ListRecordsByNegativeGoldStandard"},
+        {"TListRecordsByAgent", "ListRecordsByAgent"},
+        {"TCallRestorePersonalDetails", "RestorePersonalDetails"},
+        {"TCallBackupPersonalDetails", "BackupPersonalDetails"},
+        {"TCallOpenSpirometryRecord", "OpenSpirometryRecord"},
+        {"TCallOpenPatientsLatestSpirometryRecord", "OpenPatientsLatestSpirometryRecord"},
+        {"TCallSaveSpirometryRecord", "SaveSpirometryRecord"},
+        {"TCallOpenPatientAnonymousDetails", "OpenPatientAnonymousDetails"},
+        {"TCallSavePatientAnonymousDetails", "SavePatientAnonymousDetails"},
+        {"TCallGetAuditDetails", "GetAuditDetails"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        client.calls.clear();
+        seen.clear();
+        const TScriptRun run = RunScriptText(
+            folder, QStringLiteral("TESTSERIXSERVERCALL \"TServiceSerixProxy\" \"SOAP\" \"%1\" \"-1\"\n"
+                                   "TESTSERIXSERVERCALL \"TServiceAuthenticationProxy\" \"BIN\" \"%1\" \"0\"")
+                        .arg(c.call)
+                        .toUtf8());
+        EXPECT_EQ(client.calls, QStringList({c.made, c.made}));
+        EXPECT_EQ(run.Lines, QStringList({"Call: its own message", "Test successful", "Call: its own message",
+                                          "Test failed"}));
+        ASSERT_EQ(seen.size(), 6);
+        EXPECT_NE(seen[0], userDetails);
+        EXPECT_EQ(seen[1], seen[0]);
+        EXPECT_TRUE(seen[2].startsWith(QFileInfo(seen[0]).path())) << seen[2].toStdString();
+        EXPECT_EQ(seen.mid(3), seen.mid(0, 3)) << "one folder for the whole run";
+    }
+    EXPECT_EQ(PersonalDetailsFileName(), userDetails);
+    EXPECT_EQ(LocalBackupFolder(), userBackups);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(seen[0]).path())) << "the run's folder goes with it";
+}
+
+TEST_F(ScriptRunner, TheScriptsSettingsFileGivesTheServersIdsAndOneThatDoesNotReadRunsNoLine)
+{
+    TRunTestScript defaults;
+    EXPECT_EQ(defaults.GetSettings().RecordID, 498);
+    EXPECT_EQ(defaults.GetSettings().PatientID, 318);
+    EXPECT_EQ(defaults.GetSettings().UserID, 2121);
+    EXPECT_EQ(defaults.GetSettings().BackupID, 19);
+    EXPECT_EQ(defaults.GetSettings().AuditRecordIDs, QList<qint32>({1320, 1321, 1322, 1323, 1324, 1325}));
+    EXPECT_EQ(defaults.GetSettings().AuditPatientIDs, QList<qint32>({906, 907, 908, 909}));
+    EXPECT_EQ(TTestScriptSettings::FileNameFor("/a.b/script.sts"), "/a.b/script.ini");
+    EXPECT_EQ(TTestScriptSettings::FileNameFor("/a.b/script"), "/a.b/script.ini");
+
+    WriteTextFile(folder + "/script.ini", "; ours\r\n[Other]\nRecordID=1\n[testscript]\n recordid = 7 \n"
+                                          "PatientID=-8\nUserID=9\nBackupID=10\nAuditRecordIDs=11, 12 13\n"
+                                          "AuditPatientIDs=\nPassPhrase= two words \n");
+    WriteTextFile(folder + "/script.sts", "ECHO ran");
+    TCollectLines lines;
+    TRunTestScript runner;
+    EXPECT_TRUE(runner.Run(folder + "/script.sts", lines));
+    EXPECT_EQ(lines.Lines, QStringList{"ran"});
+    const TTestScriptSettings& read = runner.GetSettings();
+    EXPECT_EQ(read.RecordID, 7);
+    EXPECT_EQ(read.PatientID, -8);
+    EXPECT_EQ(read.UserID, 9);
+    EXPECT_EQ(read.BackupID, 10);
+    EXPECT_EQ(read.AuditRecordIDs, QList<qint32>({11, 12, 13}));
+    EXPECT_TRUE(read.AuditPatientIDs.isEmpty());
+    EXPECT_EQ(read.PassPhrase, "two words");
+
+    const struct {
+        const char* settings;
+        const char* message;
+    } bad[] = {
+        {"[TestScript]\nRecordID=4x\n", "setting RecordID: '4x' is not a valid integer value"},
+        {"[TestScript]\nAuditPatientIDs=1;2\n",
+         "setting AuditPatientIDs: '1;2' is not a valid integer value"},
+        {"[TestScript]\nRecordId=1\nPassword=x\n", "setting Password: not a setting of test scripts"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.settings);
+        WriteTextFile(folder + "/script.ini", c.settings);
+        TCollectLines badLines;
+        TRunTestScript badRunner;
+        EXPECT_FALSE(badRunner.Run(folder + "/script.sts", badLines));
+        EXPECT_EQ(badLines.Lines,
+                  QStringList{QStringLiteral("Error in the settings file \"%1/script.ini\", ").arg(folder) +
+                              c.message});
+    }
 }
 
 TEST(ScriptComparisons, WriteTheLeadThenTheValueFoundAndTheCorrectValue)

@@ -31,6 +31,7 @@ inline void ClearViewServices()
 {
     Services().Unregister<IfViewComments>();
     Services().Unregister<IfViewOpinions>();
+    Services().Unregister<IfMDE>();
     Services().Unregister<IfEnterCommentsForDateRange>();
     Services().Unregister<IfenterSerixComment>();
     Services().Unregister<IfEnterOpinion>();

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPixmap>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <vector>
@@ -13,6 +14,10 @@ struct TImageList {
     QSize size;
     std::vector<QPixmap> images;
 };
+
+// A picture the program draws for itself: a white sign on a rounded tile of the colour, size pixels
+// square.
+QPixmap GlyphTile(int size, const QColor& colour, const QString& glyph);
 
 class TILImage : public QWidget
 {

@@ -19,6 +19,15 @@ TVornForm::TVornForm(QWidget* parent)
     actnHelpUpdate();
 }
 
+void CentreOnOwner(QWidget& window, const QWidget* owner)
+{
+    if (!owner)
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(owner->window()->frameGeometry().center());
+    window.move(frame.topLeft());
+}
+
 QPushButton* TVornForm::CreateHelpButton(QWidget* parent)
 {
     auto* button = new QPushButton(QStringLiteral("Help"), parent);

@@ -15,6 +15,9 @@ class QPushButton;
 void BeginBusyBracket(QWidget& window, bool& busy);
 void EndBusyBracket(QWidget& window, bool& busy);
 
+// Moves the window so that its frame is centred on the frame of the owner's window; no owner, no move.
+void CentreOnOwner(QWidget& window, const QWidget* owner);
+
 class TVornForm : public TCachedForm, public TIKnowsObject
 {
     Q_OBJECT

@@ -26,11 +26,7 @@ TDateTime TBrevo1Form::ExecuteOn(QWidget* owner, TSpirometryRecord& record)
     RunThenClose(
         [&] {
             adjustSize();
-            if (owner) {
-                QRect frame = frameGeometry();
-                frame.moveCenter(owner->window()->frameGeometry().center());
-                move(frame.topLeft());
-            }
+            CentreOnOwner(*this, owner);
             exec();
             result = GetEarliestTime();
         },

@@ -345,11 +345,7 @@ void TSetEventOptionsDialog::SaveOptions(TSetEventsOptions& options)
 int TSetEventOptionsDialog::Execute(QWidget* owner)
 {
     TfSetEventOptions* form = Form();
-    if (owner) {
-        QRect frame = form->frameGeometry();
-        frame.moveCenter(owner->window()->frameGeometry().center());
-        form->move(frame.topLeft());
-    }
+    CentreOnOwner(*form, owner);
     const int result = form->exec();
     form->hide();
     if (result != mrOK)

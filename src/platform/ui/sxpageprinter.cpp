@@ -163,6 +163,7 @@ void TPagePrinter::Print(const TPrintChoices& choices)
     if (order.empty())
         return;
     target->SetCopies(1);
+    target->SetTitle(Title);
     target->BeginDoc();
     try {
         for (size_t i = 0; i < order.size(); ++i) {

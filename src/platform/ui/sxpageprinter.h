@@ -24,6 +24,8 @@ public:
     // The paper and orientation of the pages and the resolution they are drawn at.
     TPageSetup Setup;
     int Dpi = 300;
+    // The title of the print job.
+    QString Title;
 
     // Print choices.
     int Copies = 1;

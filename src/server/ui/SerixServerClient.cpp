@@ -1,24 +1,18 @@
 #include "SerixServerClient.h"
 
+#include "SerixServerCallServices.h"
 #include "ServiceRegistry.h"
 #include "messageandurl.h"
-#include "uSerixServerMessages.h"
-#include "uSerixServerServiceLocator.h"
 #include "ufinternetdatabaselogin.h"
+#include "ufopeninternet.h"
 #include "uroasyncwait.h"
 #include "ushowmessageandurl.h"
 
 void RegisterSerixServerClient()
 {
-    auto unit = std::make_shared<Tserix_Intf>();
-    unit->Register();
-    Services().Register<Iserix_Intf>(unit);
-    Services().Register<ISerixServerServiceLocator>(TSerixServerServiceLocator::NewInstance());
-    Services().Register<ISerixServerAsyncCalls>(std::make_shared<TSerixServerAsyncCalls>());
-    Services().Register<ISerixServerProxies>(std::make_shared<TSerixServerProxies>());
-    Services().Register<ICurrentLoginInfo>(std::make_shared<TCurrentLoginInfo>());
-    Services().Register<ISerixServerCalls>(std::make_shared<TSerixServerCalls>());
+    RegisterSerixServerCallServices();
     RegisterInternetDatabaseLogin();
+    RegisterOpenInternet();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
 }
@@ -27,14 +21,7 @@ void UnregisterSerixServerClient()
 {
     SetAsyncReplyWaiter(nullptr);
     SetMessageAndUrlPresenter(nullptr);
+    Services().Unregister<Ifopeninternet>();
     Services().Unregister<Ifinternetdatabaselogin>();
-    Services().Unregister<ISerixServerCalls>();
-    Services().Unregister<ICurrentLoginInfo>();
-    Services().Unregister<ISerixServerProxies>();
-    Services().Unregister<ISerixServerAsyncCalls>();
-    Services().Unregister<ISerixServerServiceLocator>();
-    if (Iserix_Intf* unit = GetService<Iserix_Intf>())
-        unit->Unregister();
-    Services().Unregister<Iserix_Intf>();
-    SetCurrentLoginInfo(nullptr);
+    UnregisterSerixServerCallServices();
 }

@@ -31,8 +31,7 @@ public:
         Tfinternetdatabaselogin* dialog = Tfinternetdatabaselogin::GetCachedInstance();
         int result = mrCancel;
         try {
-            if (owner && dialog->parentWidget() != owner)
-                dialog->setParent(owner, dialog->windowFlags());
+            CentreOnOwner(*dialog, owner);
             result = dialog->exec();
             email = dialog->GetEmail();
             password = dialog->GetPassword();

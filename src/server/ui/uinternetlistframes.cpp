@@ -1,6 +1,9 @@
 #include "uinternetlistframes.h"
 
+#include "FileController.h"
 #include "internetpersonaldetails.h"
+#include "personaldetailsfile.h"
+#include "processmessageinpopup.h"
 #include "sxformat.h"
 
 #include <QCollator>
@@ -54,6 +57,28 @@ private:
 QString DateCell(TDateTime value)
 {
     return FormatDateTime(QStringLiteral("dd/mm/yyyy"), value);
+}
+
+// No painting while a list is refilled.
+class TUpdateBracket
+{
+public:
+    explicit TUpdateBracket(QWidget& list) : FList(list), FWasEnabled(list.updatesEnabled())
+    {
+        FList.setUpdatesEnabled(false);
+    }
+    ~TUpdateBracket() { FList.setUpdatesEnabled(FWasEnabled); }
+    TUpdateBracket(const TUpdateBracket&) = delete;
+    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+private:
+    QWidget& FList;
+    bool FWasEnabled;
+};
+
+bool Accepts(const TInternetDetailsFilter& filter, const TInternetPersonalDetails& details)
+{
+    return !filter || filter(details);
 }
 } // namespace
 
@@ -262,6 +287,23 @@ void TfrInternetListFrame::ClearRows()
     ClearSearch();
 }
 
+void TfrInternetListFrame::ScrollRowToTop(int index)
+{
+    if (!FList->topLevelItem(index))
+        return;
+    // The row before it at the top: the row's top less one row height.
+    FList->scrollToItem(FList->topLevelItem(std::max(0, index - 1)), QAbstractItemView::PositionAtTop);
+}
+
+void TfrInternetListFrame::AutoSizeColumns()
+{
+    // The tree's own sizing takes the larger of the cells and the header.
+    for (int i = 0; i < FList->columnCount(); ++i)
+        FList->resizeColumnToContents(i);
+    if (FList->columnCount() > 0)
+        FList->setColumnWidth(0, FList->columnWidth(0) + (FCheckBoxes ? 32 : 16));
+}
+
 void TfrInternetListFrame::ColumnClick(int column)
 {
     if (column == FSortColumn) {
@@ -380,6 +422,57 @@ void TfrInternetPatientList::CopyCheckedTo(TfrInternetPatientList& other) const
                 other.AddPatient(*details);
 }
 
+bool TfrInternetPatientList::LoadPatients(const TInternetDetailsFilter& filter)
+{
+    TProcessMessageInPopup processor;
+    if (!PersonalDetailsFileExists(PersonalDetailsFileName(), processor))
+        return false;
+    TUpdateBracket bracket(*FList);
+    FillPatients(filter);
+    return true;
+}
+
+void TfrInternetPatientList::FillPatients(const TInternetDetailsFilter& filter)
+{
+    ClearRows();
+    TProcessMessageInPopup processor;
+    const std::unique_ptr<TInternetPersonalDetailsList> patients = LoadPersonalDetailsPatients(processor);
+    const TSpirometryRecordListReadOnly* open =
+        FileController() ? FileController()->GetAllRecords() : nullptr;
+    for (int i = 0; patients && i < patients->GetCount(); ++i) {
+        TInternetPersonalDetails* details = patients->GetItem(i);
+        if (!Accepts(filter, *details))
+            continue;
+        // An open record may carry names not saved yet.
+        if (const int index = open ? open->IndexOfInternetPatientID(details->GetInternetPatientID(), 0) : -1;
+            index >= 0)
+            details->AssignFromRecord(*open->GetRecord(index));
+        AddPatient(*details);
+    }
+    Resort();
+    ClearSearch();
+}
+
+void TfrInternetPatientList::SetItemPatientID(QTreeWidgetItem* row, const QString& value)
+{
+    row->setText(0, value);
+}
+
+void TfrInternetPatientList::SetItemFirstName(QTreeWidgetItem* row, const QString& value)
+{
+    row->setText(1, value);
+}
+
+void TfrInternetPatientList::SetItemSurname(QTreeWidgetItem* row, const QString& value)
+{
+    row->setText(2, value);
+}
+
+void TfrInternetPatientList::SetItemDOB(QTreeWidgetItem* row, TDateTime value)
+{
+    row->setText(3, DateCell(value));
+}
+
 void TfrInternetPatientList::NoMatch(int startRow)
 {
     FList->setCurrentItem(nullptr);
@@ -406,6 +499,38 @@ QTreeWidgetItem* TfrInternetRecordList::AddRecord(const TInternetPersonalDetails
                          details.GetReadOnlyRecord(), details);
 }
 
+bool TfrInternetRecordList::LoadRecords(const TInternetDetailsFilter& filter)
+{
+    const int added = LoadRecordsInto(*this, filter);
+    Resort();
+    return added > 0;
+}
+
+int TfrInternetRecordList::LoadRecordsInto(TfrInternetRecordList& view, const TInternetDetailsFilter& filter)
+{
+    TUpdateBracket bracket(*view.FList);
+    TProcessMessageInPopup processor;
+    const std::unique_ptr<TInternetPersonalDetailsList> records = LoadPersonalDetailsRecords(processor);
+    int added = 0;
+    for (int i = 0; records && i < records->GetCount(); ++i) {
+        if (Accepts(filter, *records->GetItem(i))) {
+            view.AddRecord(*records->GetItem(i));
+            ++added;
+        }
+    }
+    return added;
+}
+
+void TfrInternetRecordList::SetItemStartDate(QTreeWidgetItem* row, TDateTime value)
+{
+    row->setText(3, DateCell(value));
+}
+
+void TfrInternetRecordList::SetItemEndDate(QTreeWidgetItem* row, TDateTime value)
+{
+    row->setText(4, DateCell(value));
+}
+
 void TfrInternetRecordList::NoMatch(int)
 {
     FList->clearSelection();
@@ -414,7 +539,7 @@ void TfrInternetRecordList::NoMatch(int)
 void CombineResults(TfrInternetRecordList& list, TfrInternetRecordList& fresh, TCombineMode mode)
 {
     QTreeWidget* rows = list.List();
-    rows->setUpdatesEnabled(false);
+    TUpdateBracket bracket(*rows);
     auto inFresh = [&](int index) {
         const TInternetPersonalDetails* details = list.DetailsAt(index);
         return details && fresh.IndexOfServerRecordID(details->GetInternetRecordID()) >= 0;
@@ -438,7 +563,6 @@ void CombineResults(TfrInternetRecordList& list, TfrInternetRecordList& fresh, T
         break;
     }
     fresh.ClearRows();
-    rows->setUpdatesEnabled(true);
 }
 
 QStringList SplitPIDList(const QString& text)

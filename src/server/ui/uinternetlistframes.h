@@ -2,16 +2,22 @@
 // The patient and record lists of the local patient-details file: an incremental search over the rows and
 // sorting by a header click.
 
+#include "sxdatetime.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
 class TInternetPersonalDetails;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// Which entries of the patient-details file a list shows; an empty filter takes every entry.
+using TInternetDetailsFilter = std::function<bool(const TInternetPersonalDetails& details)>;
 
 enum class TInternetListColumnKind { Digits, Name, Date };
 
@@ -54,6 +60,12 @@ public:
     // Patient id, first name and surname all equal ignoring case; false when all three are empty.
     bool SelectPatient(const QString& patientID, const QString& firstName, const QString& surname);
     void ClearRows();
+    // Brings the row near the top: the row before it is the first one shown.
+    void ScrollRowToTop(int index);
+    // Each column as wide as the wider of its content and its header; the first one wider still for the
+    // image and the check box.
+    void AutoSizeColumns();
+    virtual void PrepareList() {}
 
 protected:
     TfrInternetListFrame(const QList<std::pair<QString, int>>& columns, QList<TInternetListColumnKind> kinds,
@@ -89,6 +101,16 @@ public:
     QTreeWidget* lvpatients;
     QTreeWidgetItem* AddPatient(const TInternetPersonalDetails& details);
     void CopyCheckedTo(TfrInternetPatientList& other) const;
+    // False, after telling the user, when there is no patient-details file; else fills the list.
+    bool LoadPatients(const TInternetDetailsFilter& filter = {});
+    // The patients of the patient-details file that the filter takes, with the names of an open record of
+    // the same server patient where there is one; then sorted, with the search cleared.
+    void FillPatients(const TInternetDetailsFilter& filter = {});
+    void ClearPatients() { ClearRows(); }
+    void SetItemPatientID(QTreeWidgetItem* row, const QString& value);
+    void SetItemFirstName(QTreeWidgetItem* row, const QString& value);
+    void SetItemSurname(QTreeWidgetItem* row, const QString& value);
+    void SetItemDOB(QTreeWidgetItem* row, TDateTime value);
 
 protected:
     void NoMatch(int startRow) override;
@@ -101,6 +123,13 @@ public:
     explicit TfrInternetRecordList(QWidget* parent = nullptr);
     QTreeWidget* lvRecords;
     QTreeWidgetItem* AddRecord(const TInternetPersonalDetails& details);
+    // Fills this list (LoadRecordsInto), sorts it and tells whether any row was added.
+    bool LoadRecords(const TInternetDetailsFilter& filter = {});
+    // Adds to the view a row for every record of the patient-details file that the filter takes; the
+    // number added (none when the file cannot be read, which the user is told).
+    static int LoadRecordsInto(TfrInternetRecordList& view, const TInternetDetailsFilter& filter = {});
+    void SetItemStartDate(QTreeWidgetItem* row, TDateTime value);
+    void SetItemEndDate(QTreeWidgetItem* row, TDateTime value);
 
 protected:
     void NoMatch(int startRow) override;

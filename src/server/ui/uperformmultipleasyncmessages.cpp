@@ -1,10 +1,12 @@
 #include "uperformmultipleasyncmessages.h"
 
+#include "MainForm.h"
 #include "sxurl.h"
 #include "uusermessagestoreinmemory.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,9 @@ Tfperformmultipleasyncmessages::Tfperformmultipleasyncmessages()
     tvresults->setHeaderHidden(true);
     tvresults->setIndentation(19);
     tvresults->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Long lines scroll rather than end in an ellipsis.
+    tvresults->header()->setStretchLastSection(false);
+    tvresults->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     bok = new QPushButton(QStringLiteral("OK"), this);
     bok->setGeometry(252, 216, 75, 25);
     bok->setDefault(true);
@@ -73,6 +78,7 @@ void Tfperformmultipleasyncmessages::PrepareInstance()
 void Tfperformmultipleasyncmessages::showEvent(QShowEvent* event)
 {
     TVornForm::showEvent(event);
+    CentreOnOwner(*this, MainForm());
     if (FStartPending) {
         FStartPending = false;
         tstart.start();

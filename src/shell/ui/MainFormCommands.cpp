@@ -1043,7 +1043,7 @@ void TMainForm::actnopeninternetExecute()
     if (!open || !PatientDetailsCheck(true, false))
         return;
     QList<qint32> chosen;
-    if (open->Execute(this, chosen) != 1)
+    if (open->Execute(this, chosen) <= 0)
         return;
     for (int i = 0; i < GetRecordCount(); ++i) {
         TSpirometryRecordContainer* record = GetRecord(i);

@@ -26,6 +26,10 @@ public:
     void Recalculate() override;
     const TInterpretationReadOnly* GetInterpretation() const override;
 
+protected:
+    // The window's own settings, for windows that change them without a refresh.
+    TInterpretation* GetOwnInterpretationEditable() const { return FInterpretation.GetInterpretation(); }
+
 private:
     TInterpretationContainer FInterpretation;
 };

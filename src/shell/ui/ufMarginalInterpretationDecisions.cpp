@@ -1,6 +1,7 @@
 #include "ufMarginalInterpretationDecisions.h"
 
 #include "Demographic.h"
+#include "ILImage.h"
 #include "VornPageControl.h"
 #include "interpretation.h"
 #include "processmessageinpopup.h"
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -46,20 +46,7 @@ const TKindPicture KindPictures[] = {
 
 QIcon DrawKindIcon(const TKindPicture& picture)
 {
-    QPixmap pixmap(IconSize, IconSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(picture.Colour.darker(130));
-    painter.setBrush(picture.Colour);
-    painter.drawRoundedRect(QRectF(1.5, 1.5, IconSize - 3, IconSize - 3), 6, 6);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(20);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, IconSize, IconSize), Qt::AlignCenter, picture.Glyph);
-    return QIcon(pixmap);
+    return QIcon(GlyphTile(IconSize, picture.Colour, picture.Glyph));
 }
 
 QLabel* CentredText(const QString& text, QWidget* parent)

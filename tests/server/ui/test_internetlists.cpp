@@ -1,9 +1,17 @@
+#include "answering.h"
+
+#include "Demographic.h"
+#include "FileController.h"
 #include "internetpersonaldetails.h"
+#include "personaldetailsfile.h"
 #include "sxformat.h"
 #include "uinternetlistframes.h"
+#include "uusermessagestoreinmemory.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -210,5 +218,78 @@ TEST(InternetListRows, EachRowOwnsACopyOfItsDetails)
     EXPECT_EQ(records.List()->topLevelItem(0)->text(3), "02/01/2020");
     EXPECT_EQ(records.List()->topLevelItem(0)->text(4), "03/02/2020");
     EXPECT_EQ(records.IndexOfServerRecordID(30), 0);
+}
+TEST(InternetListRows, ScrollRowToTopAndAutoSizeColumns)
+{
+    TfrInternetRecordList frame;
+    frame.resize(320, 200);
+    frame.show();
+    QTreeWidget* list = frame.List();
+    for (int i = 0; i < 40; ++i)
+        frame.AddRow({QString::number(i), QStringLiteral("Bartholomew-Maximilian"), QStringLiteral("X"),
+                      QStringLiteral("01/01/2020"), QStringLiteral("02/01/2020")},
+                     false);
+    frame.ScrollRowToTop(20);
+    EXPECT_EQ(list->indexOfTopLevelItem(list->itemAt(QPoint(5, 1))), 19);
+    frame.ScrollRowToTop(0);
+    EXPECT_EQ(list->indexOfTopLevelItem(list->itemAt(QPoint(5, 1))), 0);
+
+    for (const bool checks : {false, true}) {
+        frame.SetCheckBoxes(checks);
+        list->resizeColumnToContents(0);
+        const int content = list->columnWidth(0);
+        frame.AutoSizeColumns();
+        EXPECT_EQ(list->columnWidth(0), content + (checks ? 32 : 16));
+        EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance("Bartholomew-Maximilian"));
+        // A short content leaves the header readable.
+        EXPECT_GE(list->columnWidth(2), list->header()->sectionSizeHint(2));
+    }
+}
+
+TEST(InternetPatientList, ShowsTheNamesOfAnOpenRecordAndTellsOfAMissingFile)
+{
+    QTemporaryDir home;
+    const QString file = home.filePath("details.spd");
+    SetPersonalDetailsFileName(file);
+    TAnsweringMessageAndUrl popups;
+    TfrInternetPatientList patients;
+    EXPECT_FALSE(patients.LoadPatients());
+    EXPECT_EQ(popups.texts.size(), 1);
+    EXPECT_EQ(patients.List()->topLevelItemCount(), 0);
+
+    TProcessUserMessagesStoreInMemory messages("details");
+    for (const auto& details :
+         {Patient(5, "H5", "Anne", "Adams", false), Patient(6, "H6", "Bob", "Brown", true)})
+        ASSERT_TRUE(SavePersonalDetailsEntry(*details, file, messages, "title", "text"));
+    // The record of patient 6 is open with names not saved yet.
+    TFileController controller;
+    auto open = std::make_unique<TSpirometryRecordContainer>();
+    TDemographic* header = open->GetRecord()->GetDemographic();
+    header->SetInInternetDatabase(true);
+    header->SetInternetPatientID(6);
+    header->SetPatientID("H6");
+    header->SetFirstName("Robert");
+    header->SetFamilyName("Browning");
+    controller.AddRecord(std::move(open));
+    controller.ListenToAllRecords();
+
+    EXPECT_TRUE(patients.LoadPatients());
+    QStringList rows;
+    for (int i = 0; i < patients.List()->topLevelItemCount(); ++i)
+        rows << patients.List()->topLevelItem(i)->text(1) + " " + patients.List()->topLevelItem(i)->text(2);
+    EXPECT_EQ(rows, (QStringList{"Anne Adams", "Robert Browning"}));
+    EXPECT_EQ(popups.texts.size(), 1);
+
+    EXPECT_TRUE(patients.LoadPatients(
+        [](const TInternetPersonalDetails& d) { return d.GetInternetPatientID() == 5; }));
+    EXPECT_EQ(patients.List()->topLevelItemCount(), 1);
+    EXPECT_EQ(patients.GetSearchText(), "");
+    EXPECT_EQ(patients.pincrementalsearch->text(), "");
+
+    TfrInternetRecordList records;
+    EXPECT_FALSE(records.LoadRecords([](const TInternetPersonalDetails&) { return false; }));
+    EXPECT_TRUE(records.LoadRecords());
+    EXPECT_EQ(records.List()->topLevelItemCount(), 2);
+    SetPersonalDetailsFileName(QString());
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "modalwindows.h"
 #include "serixserverprocess.h"
+#include "serverclientfixture.h"
 
 #include "FormCaching.h"
 #include "MainWindowHandOuts.h"
@@ -52,38 +53,6 @@ private:
     QTimer FLook;
 };
 
-struct TClientFixture {
-    TSerixServerHTTPChannel Channel;
-    TSerixServerMessage Message{TSerixServerFormat::Binary};
-    TSerixServerHTTPChannel SoapChannel;
-    TSerixServerMessage SoapMessage{TSerixServerFormat::SOAP};
-    QStringList Hints;
-    QStringList Opened;
-    TUrlOpener PreviousOpener;
-
-    explicit TClientFixture(const TSerixServerProcess& server)
-    {
-        Channel.SetTargetUrl(server.BinUrl());
-        SoapChannel.SetTargetUrl(server.SoapUrl());
-        Message.OnReadFromStream = SerixServerPreProcessMessage;
-        SoapMessage.OnReadFromStream = SerixServerPreProcessMessage;
-        RegisterSerixServerClient();
-        GetService<ISerixServerServiceLocator>()->SetServices(&Channel, &Message, &SoapMessage, &SoapChannel);
-        SetMainWindowHandOuts([this](const QString& text) { Hints << text; }, nullptr);
-        PreviousOpener = SetUrlOpener([this](const QUrl& url) {
-            Opened << url.toString();
-            return true;
-        });
-        ProgramOptions().SetUserEmail(QString());
-    }
-    ~TClientFixture()
-    {
-        SetUrlOpener(PreviousOpener);
-        SetMainWindowHandOuts(nullptr, nullptr);
-        UnregisterSerixServerClient();
-        FormCache().Clear();
-    }
-};
 } // namespace
 
 TEST(LoginWindow, LogsOnOnlyWithTheRightPasswordAndKeepsTheAddress)
@@ -127,14 +96,17 @@ TEST(LoginWindow, LogsOnOnlyWithTheRightPasswordAndKeepsTheAddress)
     EXPECT_EQ(typedPassword, server.Options().Password);
     EXPECT_EQ(ProgramOptions().GetUserEmail(), email);
 
-    // Opened again: the address is kept, the password is not, and the password has the focus.
+    // Opened again over a window: the address is kept, the password is not, and the password has the
+    // focus. The window may go before the form cache does.
     WhenOpen<Tfinternetdatabaselogin>([&](Tfinternetdatabaselogin* dialog) {
         EXPECT_EQ(dialog->edtemail->text(), email);
         EXPECT_EQ(dialog->edtpassword->text(), "");
         EXPECT_EQ(dialog->focusWidget(), dialog->edtpassword);
         dialog->bcancel->click();
     });
-    EXPECT_EQ(login->Execute(nullptr, typedEmail, typedPassword), 2);
+    auto owner = std::make_unique<QWidget>();
+    EXPECT_EQ(login->Execute(owner.get(), typedEmail, typedPassword), 2);
+    owner.reset();
     EXPECT_EQ(typedPassword, "");
     EXPECT_EQ(boxes.Seen.size(), 1);
 }

@@ -1,3 +1,5 @@
+#include "treetexts.h"
+
 #include "FormCaching.h"
 #include "sxurl.h"
 #include "uperformmultipleasyncmessages.h"
@@ -65,14 +67,6 @@ TfTestRun* StartTestRun(std::vector<bool> items, int stepInterval = 1)
     return form;
 }
 
-QStringList Texts(const QTreeWidgetItem* node)
-{
-    QStringList texts;
-    for (int i = 0; i < node->childCount(); ++i)
-        texts << node->child(i)->text(0);
-    return texts;
-}
-
 TEST(MultiCallWindow, HasItsControlsWithTheHiddenOnesHidden)
 {
     auto* form = Tfperformmultipleasyncmessages::GetInstance<TfTestRun>();
@@ -119,10 +113,10 @@ TEST(MultiCallWindow, RunsEveryItemInOrderIntoTheTwoBranches)
     const QTreeWidgetItem* failed = form->tvresults->topLevelItem(1);
     EXPECT_EQ(done->text(0), "Done");
     EXPECT_TRUE(done->isExpanded());
-    EXPECT_EQ(Texts(done), (QStringList{"Item 0", "Item 2"}));
+    EXPECT_EQ(ChildTexts(done), (QStringList{"Item 0", "Item 2"}));
     EXPECT_EQ(failed->text(0), "Not done");
-    EXPECT_EQ(Texts(failed), (QStringList{"Item 1"}));
-    EXPECT_EQ(Texts(failed->child(0)), (QStringList{"refused", "by the server"}));
+    EXPECT_EQ(ChildTexts(failed), (QStringList{"Item 1"}));
+    EXPECT_EQ(ChildTexts(failed->child(0)), (QStringList{"refused", "by the server"}));
     EXPECT_EQ(form->GetSuccessLineCount(), 2);
     EXPECT_EQ(form->GetFailureLineCount(), 1);
     form->bok->click();
@@ -178,7 +172,7 @@ TEST(MultiCallWindow, ReportResultSkipsEmptyTextsAndPutsLinksAfterTexts)
     form->ReportResult(false, QStringLiteral("Record A"), store);
     const QTreeWidgetItem* line = form->tvresults->topLevelItem(0)->child(0);
     EXPECT_EQ(line->text(0), "Record A");
-    EXPECT_EQ(Texts(line), (QStringList{"first", "second", "http://127.0.0.1/help", "<b>third</b>"}));
+    EXPECT_EQ(ChildTexts(line), (QStringList{"first", "second", "http://127.0.0.1/help", "<b>third</b>"}));
     EXPECT_TRUE(line->isExpanded());
 
     // Only web lines open.
