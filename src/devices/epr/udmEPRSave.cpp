@@ -14,7 +14,7 @@
 #include "sxstrings.h"
 #include "uCalculateSerix2bScore.h"
 #include "uCombineAndSplit.h"
-#include "uCreateSerixReport.h"
+#include "uCreateSerixScreenReport.h"
 #include "uYesNoCancelAll.h"
 #include "uaveragepefbyhourbyshift.h"
 #include "uspirometryrecord.h"
@@ -152,28 +152,15 @@ TEPRReportPages BuildEPRReportPages(TSpirometryRecordContainer& container,
                                     const TCalculateSerix2bScore& score)
 {
     TProcessMessageSupress messages;
-    TSerixReportGenerator generator;
-    generator.SetMessageSink(&messages);
-    const TReferenceDevice device = ScreenReferenceDevice();
-    generator.BuildReport(container, score, SerixOptions().GetHideComplexScores(), device, false);
-    TVornReportScreenDrawer drawer(device, 500, 500);
-    drawer.SetErrorSink([](const QString&) {});
-    drawer.DrawMeasuring(*generator.GetDocument(), generator.GetStyle());
-    drawer.DrawFinal(*generator.GetDocument(), generator.GetStyle());
-    // Each section that was added starts a page of its own, in section order.
-    const bool added[5] = {generator.GetGraphSectionAdded(), generator.GetHourSectionAdded(),
-                           generator.GetFromWakingSectionAdded(), generator.GetNthDaySectionAdded(),
-                           generator.GetConclusionsSectionAdded()};
-    TEPRReportPages pages;
-    int page = 0;
-    for (int section = 0; section < 5; ++section) {
-        if (!added[section])
-            continue;
-        if (page < drawer.GetPageCount())
-            pages[section] = drawer.GetPage(page)->GetMetafile();
-        ++page;
-    }
-    return pages;
+    // The screen's device, as the main window's canvas has it.
+    TMetafileCanvas canvas(std::make_shared<TMetafile>(1, 1), ScreenReferenceDevice());
+    TSerixScreenReportGenerator generator;
+    generator.SetDrawErrorSink([](const QString&) {});
+    generator.BuildForScreen(container, score, &messages, canvas, SerixOptions().GetHideComplexScores());
+    generator.DrawForScreen();
+    return {generator.GetGraphPageMetafile(), generator.GetHourlyPageMetafile(),
+            generator.GetHourlyFromWakePageMetafile(), generator.GetNthDayPageMetafile(),
+            generator.GetConclusionsPageMetafile()};
 }
 
 // ---------------------------------------------------------------------------------------------------
