@@ -64,6 +64,16 @@ void AddDayOnce(TIntegerList& days, qint32 day)
         days.Add(v);
 }
 
+int DistinctDayCount(const std::vector<const TIntegerListReadOnly*>& lists)
+{
+    std::vector<qint32> days;
+    for (const TIntegerListReadOnly* list : lists)
+        for (int i = 0; i < list->GetCount(); ++i)
+            days.push_back(list->GetValue(i));
+    std::sort(days.begin(), days.end());
+    return int(std::unique(days.begin(), days.end()) - days.begin());
+}
+
 // The day lists take each day once through AddDayOnce.
 TAveragePefByHourBase::TAveragePefByHourBase() = default;
 

@@ -11,6 +11,7 @@
 #include "vorntypes.h"
 
 #include <array>
+#include <vector>
 
 class TAveragePefByHourFromWakingReadOnly;
 
@@ -26,6 +27,8 @@ int SlotOfTime(TDateTime dateTime);
 // Days arrive in order, so a day after the last is appended at once: the list's own duplicate search
 // would cost a pass over all its days for every reading.
 void AddDayOnce(TIntegerList& days, qint32 day);
+// The number of different days in the day lists together.
+int DistinctDayCount(const std::vector<const TIntegerListReadOnly*>& lists);
 
 class TAveragePefByHourBase : public TVornBaseListObject
 {

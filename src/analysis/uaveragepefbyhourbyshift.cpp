@@ -3,7 +3,6 @@
 #include "uspirometrytimeline.h"
 
 #include <cmath>
-#include <set>
 
 namespace
 {
@@ -24,13 +23,10 @@ bool HasEnoughForComparison(const TAveragePefByHourReadOnly& curve, int slot)
 // The distinct day indices over the compared' day lists.
 int DistinctDays(const TAveragePefByHourReadOnly& curve, const std::vector<int>& compared)
 {
-    std::set<qint32> days;
-    for (int slot : compared) {
-        const TIntegerListReadOnly* list = curve.GetSlotDays(slot);
-        for (int i = 0; i < list->GetCount(); ++i)
-            days.insert(list->GetValue(i));
-    }
-    return int(days.size());
+    std::vector<const TIntegerListReadOnly*> lists;
+    for (int slot : compared)
+        lists.push_back(curve.GetSlotDays(slot));
+    return DistinctDayCount(lists);
 }
 
 } // namespace

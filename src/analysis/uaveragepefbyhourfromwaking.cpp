@@ -3,7 +3,6 @@
 #include "uspirometrytimeline.h"
 
 #include <cmath>
-#include <set>
 
 namespace
 {
@@ -28,13 +27,10 @@ Extended PeriodStatisticsMean(const TAveragePefByHourFromWakingReadOnly& curve, 
 
 int DistinctDays(const TAveragePefByHourFromWakingReadOnly& curve, const std::vector<int>& periods)
 {
-    std::set<qint32> days;
-    for (int p : periods) {
-        const TIntegerListReadOnly* list = curve.GetPeriodDays(p);
-        for (int i = 0; i < list->GetCount(); ++i)
-            days.insert(list->GetValue(i));
-    }
-    return int(days.size());
+    std::vector<const TIntegerListReadOnly*> lists;
+    for (int p : periods)
+        lists.push_back(curve.GetPeriodDays(p));
+    return DistinctDayCount(lists);
 }
 
 // The periods from start to end that both curves hold enough values in.

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -99,6 +100,9 @@ bool LogOn(const QString& email, const std::shared_ptr<IProcessUserMessage>& pro
 
 int main(int argc, char* argv[])
 {
+    // A script builds and frees records and scores of many thousand small objects at a time; without
+    // the allocator's fast bins their frees are not gathered again and again when a large block goes.
+    mallopt(M_MXFAST, 0);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QStringList args = QCoreApplication::arguments();

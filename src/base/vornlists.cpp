@@ -492,6 +492,7 @@ void TVornList::Assign(const TVornListReadOnly& source)
     InOwnerBracket([&] {
         InUpdateBracket([&] {
             Clear();
+            FList->reserve(size_t(std::max(source.GetCount(), 0)));
             if (GetFreeObjects()) {
                 for (int i = 0; i < source.GetCount(); ++i)
                     Add(FEditableBase->CreateCopy(source.GetItem(i)));
@@ -960,6 +961,7 @@ void TVornReadOnlyObjectList::AssignItems(const TVornListReadOnly& source)
     if (source.GetList() == FList)
         return;
     Clear();
+    FList->reserve(size_t(std::max(source.GetCount(), 0)));
     for (int i = 0; i < source.GetCount(); ++i)
         Add(source.GetItem(i));
 }

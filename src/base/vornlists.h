@@ -194,6 +194,31 @@ protected:
     TVornList* FOwner = nullptr;
 };
 
+// Deletes a part of a container unless the part lives inside the container itself.
+struct TVornPartDeleter {
+    bool Embedded = false;
+    TVornPartDeleter() = default;
+    explicit TVornPartDeleter(bool embedded) : Embedded(embedded) {}
+    template <class U> TVornPartDeleter(const std::default_delete<U>&) noexcept {}
+    template <class T> void operator()(T* part) const noexcept
+    {
+        if (!Embedded)
+            delete part;
+    }
+};
+
+// The data and both access objects of a family as one block, for a container to hold as a member:
+// one allocation for the item instead of four.
+template <class TData, class TReadOnly, class TEditable> struct TVornEmbeddedParts {
+    TVornEmbeddedParts() : ReadOnly(&Data), Editable(&Data) {}
+    TVornEmbeddedParts(const TVornEmbeddedParts&) = delete;
+    TVornEmbeddedParts& operator=(const TVornEmbeddedParts&) = delete;
+
+    TData Data;
+    TReadOnly ReadOnly;
+    TEditable Editable;
+};
+
 class TVornContainerListObject : public TVornObject
 {
     SX_VORN_CLASS(TVornContainerListObject)
@@ -210,10 +235,19 @@ protected:
     TVornContainerListObject() = default;
     void SetParts(std::unique_ptr<TVornBaseListObject> base, std::unique_ptr<TVornAccessListObject> readOnly,
                   std::unique_ptr<TVornAccessListObject> editable);
+    // Parts that are members of the container: they go with it, after its derived class.
+    template <class TData, class TReadOnly, class TEditable>
+    void EmbedParts(TVornEmbeddedParts<TData, TReadOnly, TEditable>& parts)
+    {
+        const TVornPartDeleter embedded(true);
+        FBase = std::unique_ptr<TVornBaseListObject, TVornPartDeleter>(&parts.Data, embedded);
+        FReadOnly = std::unique_ptr<TVornAccessListObject, TVornPartDeleter>(&parts.ReadOnly, embedded);
+        FEditable = std::unique_ptr<TVornAccessListObject, TVornPartDeleter>(&parts.Editable, embedded);
+    }
 
-    std::unique_ptr<TVornBaseListObject> FBase;
-    std::unique_ptr<TVornAccessListObject> FReadOnly;
-    std::unique_ptr<TVornAccessListObject> FEditable;
+    std::unique_ptr<TVornBaseListObject, TVornPartDeleter> FBase;
+    std::unique_ptr<TVornAccessListObject, TVornPartDeleter> FReadOnly;
+    std::unique_ptr<TVornAccessListObject, TVornPartDeleter> FEditable;
 };
 
 // Access object of a family over its data class.
@@ -792,10 +826,12 @@ public:
 protected:
     TVornSimpleListContainer() = default;
 
-    std::unique_ptr<TVornItemList> FList;
-    std::unique_ptr<TVornSimpleListBase> FBase;
-    std::unique_ptr<TVornSimpleListReadOnly> FReadonly;
-    std::unique_ptr<TVornSimpleList> FEditable;
+    // The parts live in the derived container; they go with it, read-only view first.
+    template <class T> using TPart = std::unique_ptr<T, TVornPartDeleter>;
+    TPart<TVornItemList> FList;
+    TPart<TVornSimpleListBase> FBase;
+    TPart<TVornSimpleListReadOnly> FReadonly;
+    TPart<TVornSimpleList> FEditable;
 };
 
 // Container of a simple list family: creates the item list, the base over it, then both views, and
@@ -806,15 +842,26 @@ class TVornSimpleListContainerOf : public TVornSimpleListContainer
 public:
     TVornSimpleListContainerOf()
     {
-        FList = std::make_unique<TVornItemList>();
-        FBase = std::make_unique<TBase>(FList.get());
-        FReadonly = std::make_unique<TReadOnlyView>();
-        FEditable = std::make_unique<TEditableView>();
+        const TVornPartDeleter embedded(true);
+        FList = TPart<TVornItemList>(&FParts.List, embedded);
+        FBase = TPart<TVornSimpleListBase>(&FParts.Base, embedded);
+        FReadonly = TPart<TVornSimpleListReadOnly>(&FParts.ReadOnly, embedded);
+        FEditable = TPart<TVornSimpleList>(&FParts.Editable, embedded);
         FReadonly->SetBase(FBase.get());
         FEditable->SetBase(FBase.get());
     }
     TReadOnlyView* GetReadOnly() const override { return static_cast<TReadOnlyView*>(FReadonly.get()); }
     TEditableView* GetEditable() const override { return static_cast<TEditableView*>(FEditable.get()); }
+
+private:
+    struct TParts {
+        TParts() : Base(&List) {}
+        TVornItemList List;
+        TBase Base;
+        TEditableView Editable;
+        TReadOnlyView ReadOnly;
+    };
+    TParts FParts;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -880,10 +927,12 @@ public:
 protected:
     TVornReadOnlyObjectListContainer() = default;
 
-    std::unique_ptr<TVornItemList> FList;
-    std::unique_ptr<TVornListBaseReadOnly> FReadOnlyBase;
-    std::unique_ptr<TVornSupportsReadOnlyObjectListReadOnly> FReadonly;
-    std::unique_ptr<TVornReadOnlyObjectList> FEditable;
+    // The parts live in the derived container; they go with it, in the reverse of this order.
+    template <class T> using TPart = std::unique_ptr<T, TVornPartDeleter>;
+    TPart<TVornItemList> FList;
+    TPart<TVornListBaseReadOnly> FReadOnlyBase;
+    TPart<TVornSupportsReadOnlyObjectListReadOnly> FReadonly;
+    TPart<TVornReadOnlyObjectList> FEditable;
 };
 
 template <class TReadOnlyBase, class TReadOnlyView, class TEditableView>
@@ -892,14 +941,25 @@ class TVornReadOnlyObjectListContainerOf : public TVornReadOnlyObjectListContain
 public:
     TVornReadOnlyObjectListContainerOf()
     {
-        FList = std::make_unique<TVornItemList>();
-        FReadOnlyBase = std::make_unique<TReadOnlyBase>(FList.get());
-        FReadonly = std::make_unique<TReadOnlyView>(FList.get(), FReadOnlyBase.get());
-        FEditable = std::make_unique<TEditableView>(FList.get(), FReadOnlyBase.get());
+        const TVornPartDeleter embedded(true);
+        FList = TPart<TVornItemList>(&FParts.List, embedded);
+        FReadOnlyBase = TPart<TVornListBaseReadOnly>(&FParts.ReadOnlyBase, embedded);
+        FReadonly = TPart<TVornSupportsReadOnlyObjectListReadOnly>(&FParts.ReadOnly, embedded);
+        FEditable = TPart<TVornReadOnlyObjectList>(&FParts.Editable, embedded);
     }
     TReadOnlyView* GetReadOnly() const override { return static_cast<TReadOnlyView*>(FReadonly.get()); }
     TEditableView* GetEditable() const override { return static_cast<TEditableView*>(FEditable.get()); }
     TReadOnlyBase* GetReadOnlyBase() const { return static_cast<TReadOnlyBase*>(FReadOnlyBase.get()); }
+
+private:
+    struct TParts {
+        TParts() : ReadOnlyBase(&List), ReadOnly(&List, &ReadOnlyBase), Editable(&List, &ReadOnlyBase) {}
+        TVornItemList List;
+        TReadOnlyBase ReadOnlyBase;
+        TReadOnlyView ReadOnly;
+        TEditableView Editable;
+    };
+    TParts FParts;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -305,6 +305,38 @@ void TSpirometryInterpretedReadingReadOnly::Assign(const TVornAccessListObject& 
 
 // Reading
 
+TSpirometryReadingBase::~TSpirometryReadingBase()
+{
+    delete FBlows.load(std::memory_order_acquire);
+}
+
+TSpirometryBlowListContainer& TSpirometryReadingBase::Blows() const
+{
+    TSpirometryBlowListContainer* list = FBlows.load(std::memory_order_acquire);
+    if (list)
+        return *list;
+    auto made = std::make_unique<TSpirometryBlowListContainer>();
+    if (FBlowsOwner)
+        made->GetEditable()->SetOwnerItem(FBlowsOwner);
+    if (FBlows.compare_exchange_strong(list, made.get(), std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+        return *made.release();
+    return *list;
+}
+
+int TSpirometryReadingBase::GetBlowCount() const
+{
+    const TSpirometryBlowListContainer* list = FBlows.load(std::memory_order_acquire);
+    return list ? list->GetCount() : 0;
+}
+
+void TSpirometryReadingBase::SetBlowsOwner(TVornAccessListObject* owner)
+{
+    FBlowsOwner = owner;
+    if (TSpirometryBlowListContainer* list = FBlows.load(std::memory_order_acquire))
+        list->GetEditable()->SetOwnerItem(owner);
+}
+
 void TSpirometryReadingReadOnly::Assign(const TVornAccessListObject& source)
 {
     const auto& from = VornCast<TSpirometryReadingReadOnly>(&source);
@@ -317,7 +349,9 @@ void TSpirometryReadingReadOnly::Assign(const TVornAccessListObject& source)
         to->FValues[slot] = data->FValues[slot];
         to->FQuality[slot] = data->FQuality[slot];
     }
-    to->FBlows.GetEditable()->AssignWithoutOwner(*data->FBlows.GetReadOnly());
+    // Neither list made: both are empty and nobody listens to them.
+    if (data->HasBlowList() || to->HasBlowList())
+        to->Blows().GetEditable()->AssignWithoutOwner(*data->Blows().GetReadOnly());
     to->FStatus = data->FStatus;
     to->FComment = data->FComment;
     to->FUserName = data->FUserName;
@@ -326,7 +360,7 @@ void TSpirometryReadingReadOnly::Assign(const TVornAccessListObject& source)
 
 void TSpirometryReadingReadOnly::AttachedToList()
 {
-    Data()->FBlows.GetEditable()->SetOwnerItem(this);
+    Data()->SetBlowsOwner(this);
 }
 
 Single TSpirometryReadingReadOnly::GetValue(int slot) const
@@ -370,7 +404,9 @@ void TSpirometryReadingReadOnly::WriteDescendantToXML(TXmlNode& element, const I
             comment->WriteString("comment", GetComment());
         comment->WriteString("status", ReadingStatusToString(GetStatus()));
     }
-    GetBlows()->WriteToXML(*element.NodeNew("blows"));
+    TXmlNode* blows = element.NodeNew("blows");
+    if (Data()->HasBlowList())
+        GetBlows()->WriteToXML(*blows);
 }
 
 bool TSpirometryReadingReadOnly::SameData(const TSpirometryItemReadOnly& other) const
@@ -383,8 +419,10 @@ bool TSpirometryReadingReadOnly::SameData(const TSpirometryItemReadOnly& other) 
             Data()->FQuality[slot] != o.Data()->FQuality[slot])
             return false;
     }
-    return GetBlows()->SameItems(*o.GetBlows()) && GetComment() == o.GetComment() &&
-           GetUserName() == o.GetUserName() && GetStatus() == o.GetStatus() && GetNBlows() == o.GetNBlows();
+    const bool sameBlows =
+        (!Data()->HasBlowList() && !o.Data()->HasBlowList()) || GetBlows()->SameItems(*o.GetBlows());
+    return sameBlows && GetComment() == o.GetComment() && GetUserName() == o.GetUserName() &&
+           GetStatus() == o.GetStatus() && GetNBlows() == o.GetNBlows();
 }
 
 void TSpirometryReadingReadOnly::WriteToText(TTextFile& file) const
@@ -513,33 +551,31 @@ void TSpirometryReading::RecalculateFromBlows()
 namespace
 {
 // The container of an event without fields of its own.
-class TSimpleEventContainer : public TSpirometryContainer
+template <class TReadOnly, class TEditable> class TSimpleEventContainer : public TSpirometryContainer
 {
 public:
-    template <class TReadOnly, class TEditable> static std::unique_ptr<TSpirometryContainer> Make()
-    {
-        auto container = std::make_unique<TSimpleEventContainer>();
-        container->MakeParts<TSpirometryEventBase, TReadOnly, TEditable>();
-        return container;
-    }
+    TSimpleEventContainer() { EmbedParts(FParts); }
+    static std::unique_ptr<TSpirometryContainer> Make() { return std::make_unique<TSimpleEventContainer>(); }
     QString ClassName() const override { return QStringLiteral("TSpirometryContainer"); }
+
+private:
+    TVornEmbeddedParts<TSpirometryEventBase, TReadOnly, TEditable> FParts;
 };
 } // namespace
 
 TSpirometryStartWorkContainer::TSpirometryStartWorkContainer()
 {
-    MakeParts<TSpirometryStartWorkBase, TSpirometryStartWorkReadOnly, TSpirometryStartWork>();
+    EmbedParts(FParts);
 }
 
 TSpirometryReadingContainer::TSpirometryReadingContainer()
 {
-    MakeParts<TSpirometryReadingBase, TSpirometryReadingReadOnly, TSpirometryReading>();
+    EmbedParts(FParts);
 }
 
 TSpirometryInterpretedReadingContainer::TSpirometryInterpretedReadingContainer()
 {
-    MakeParts<TSpirometryInterpretedReadingBase, TSpirometryInterpretedReadingReadOnly,
-              TSpirometryInterpretedReading>();
+    EmbedParts(FParts);
 }
 
 std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreate(int kind)
@@ -552,15 +588,15 @@ std::unique_ptr<TSpirometryContainer> TSpirometryContainer::FactoryCreate(int ki
     case etStartWork:
         return std::make_unique<TSpirometryStartWorkContainer>();
     case etWakeUp:
-        return TSimpleEventContainer::Make<TSpirometryWakeUpReadOnly, TSpirometryWakeUp>();
+        return TSimpleEventContainer<TSpirometryWakeUpReadOnly, TSpirometryWakeUp>::Make();
     case etEndWork:
-        return TSimpleEventContainer::Make<TSpirometryEndWorkReadOnly, TSpirometryEndWork>();
+        return TSimpleEventContainer<TSpirometryEndWorkReadOnly, TSpirometryEndWork>::Make();
     case etGoToBed:
-        return TSimpleEventContainer::Make<TSpirometryGoToBedReadOnly, TSpirometryGoToBed>();
+        return TSimpleEventContainer<TSpirometryGoToBedReadOnly, TSpirometryGoToBed>::Make();
     case etMedication:
-        return TSimpleEventContainer::Make<TSpirometryMedicationReadOnly, TSpirometryMedication>();
+        return TSimpleEventContainer<TSpirometryMedicationReadOnly, TSpirometryMedication>::Make();
     case etDiscontinuity:
-        return TSimpleEventContainer::Make<TSpirometryDiscontinuityReadOnly, TSpirometryDiscontinuity>();
+        return TSimpleEventContainer<TSpirometryDiscontinuityReadOnly, TSpirometryDiscontinuity>::Make();
     default:
         throw ESDFException(QStringLiteral("Unknown Event Type ") + IntToStr(kind) +
                             QStringLiteral(" in FactoryCreate."));
@@ -849,7 +885,7 @@ template <class TBase> bool TSpirometryListQueries<TBase>::HasBlows() const
 {
     for (int i = 0; i < this->GetCount(); ++i) {
         const TSpirometryItemReadOnly* item = GetTimelineItem(i);
-        if (item->GetKind() == etReading && item->AsReading()->GetBlows()->GetCount() > 0)
+        if (item->GetKind() == etReading && item->AsReading()->GetBlowCount() > 0)
             return true;
     }
     return false;

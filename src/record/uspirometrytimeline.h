@@ -10,6 +10,7 @@
 #include "vornlists.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -104,8 +105,21 @@ public:
     QString FComment;
     Single FValues[MeasureSlotCount] = {};
     T3S FQuality[MeasureSlotCount] = {};
-    TSpirometryBlowListContainer FBlows;
     quint8 FNBlows = 0;
+
+    TSpirometryReadingBase() = default;
+    ~TSpirometryReadingBase() override;
+    // The blow list, made when first asked for (most readings have none); readers on several threads
+    // may ask at once.
+    TSpirometryBlowListContainer& Blows() const;
+    bool HasBlowList() const { return FBlows.load(std::memory_order_acquire) != nullptr; }
+    int GetBlowCount() const;
+    // The blow list's owner item, now or when the list is made.
+    void SetBlowsOwner(TVornAccessListObject* owner);
+
+private:
+    mutable std::atomic<TSpirometryBlowListContainer*> FBlows{nullptr};
+    TVornAccessListObject* FBlowsOwner = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -279,7 +293,9 @@ public:
     QString GetComment() const { return Data()->FComment; }
     QString GetUserName() const { return Data()->FUserName; }
     quint8 GetNBlows() const { return Data()->FNBlows; }
-    TSpirometryBlowListReadOnly* GetBlows() const { return Data()->FBlows.GetReadOnly(); }
+    TSpirometryBlowListReadOnly* GetBlows() const { return Data()->Blows().GetReadOnly(); }
+    // The number of blows, without making an empty list.
+    int GetBlowCount() const { return Data()->GetBlowCount(); }
     // A comment that is not blank, or a status other than Unchecked.
     bool HasComment() const;
 
@@ -305,7 +321,7 @@ public:
     // All three in one bracket.
     void SetComment(TReadingStatus status, const QString& userName, const QString& comment);
 
-    TSpirometryBlowList* GetBlows() const { return Data()->FBlows.GetEditable(); }
+    TSpirometryBlowList* GetBlows() const { return Data()->Blows().GetEditable(); }
     // A new blow with the values in the given measureSlots, the quality and the curves, which it owns.
     void AddBlow(T3S quality, const std::vector<Single>& values, const std::vector<quint8>& measureSlots,
                  std::unique_ptr<TSpirometryGraphContainer> flowVolumeLoop,
@@ -357,12 +373,6 @@ public:
 
 protected:
     TSpirometryContainer() = default;
-    template <class TData, class TReadOnly, class TEditable> void MakeParts()
-    {
-        auto data = std::make_unique<TData>();
-        TData* raw = data.get();
-        SetParts(std::move(data), std::make_unique<TReadOnly>(raw), std::make_unique<TEditable>(raw));
-    }
 };
 
 class TSpirometryEventContainer : public TSpirometryContainer
@@ -377,6 +387,9 @@ class TSpirometryStartWorkContainer : public TSpirometryEventContainer
     SX_VORN_CLASS(TSpirometryStartWorkContainer)
 public:
     TSpirometryStartWorkContainer();
+
+private:
+    TVornEmbeddedParts<TSpirometryStartWorkBase, TSpirometryStartWorkReadOnly, TSpirometryStartWork> FParts;
 };
 
 class TSpirometryReadingContainer : public TSpirometryContainer
@@ -384,6 +397,9 @@ class TSpirometryReadingContainer : public TSpirometryContainer
     SX_VORN_CLASS(TSpirometryReadingContainer)
 public:
     TSpirometryReadingContainer();
+
+private:
+    TVornEmbeddedParts<TSpirometryReadingBase, TSpirometryReadingReadOnly, TSpirometryReading> FParts;
 };
 
 class TSpirometryInterpretedReadingContainer : public TSpirometryContainer
@@ -391,6 +407,11 @@ class TSpirometryInterpretedReadingContainer : public TSpirometryContainer
     SX_VORN_CLASS(TSpirometryInterpretedReadingContainer)
 public:
     TSpirometryInterpretedReadingContainer();
+
+private:
+    TVornEmbeddedParts<TSpirometryInterpretedReadingBase, TSpirometryInterpretedReadingReadOnly,
+                       TSpirometryInterpretedReading>
+        FParts;
 };
 
 // Tests whether a time may enter a timeline: not before 1900-01-01 and a number.

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +28,67 @@ QString TXmlReplacements::Message() const
 
 // ---------------------------------------------------------------------------------------------
 // TXmlNode
+
+namespace
+{
+// A block of node slots, aligned to its size so that a node finds its block from its address. It
+// counts the nodes in it, plus one while it is the thread's block for new nodes.
+constexpr std::size_t NodeBlockSize = 32768;
+
+struct TNodeBlock {
+    std::atomic<int> Live{1};
+    std::size_t Used = 0;
+};
+
+constexpr std::size_t NodeSlotsStart =
+    (sizeof(TNodeBlock) + alignof(TXmlNode) - 1) / alignof(TXmlNode) * alignof(TXmlNode);
+constexpr std::size_t NodeSlotCount = (NodeBlockSize - NodeSlotsStart) / sizeof(TXmlNode);
+
+void ReleaseNodeBlock(TNodeBlock* block) noexcept
+{
+    if (block && block->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~TNodeBlock();
+        ::operator delete(block, std::align_val_t(NodeBlockSize));
+    }
+}
+
+TNodeBlock* NodeBlockOf(void* node) noexcept
+{
+    return reinterpret_cast<TNodeBlock*>(reinterpret_cast<std::uintptr_t>(node) & ~(NodeBlockSize - 1));
+}
+
+struct TCurrentNodeBlock {
+    TNodeBlock* Block = nullptr;
+    ~TCurrentNodeBlock() { ReleaseNodeBlock(Block); }
+};
+thread_local TCurrentNodeBlock CurrentNodeBlock;
+} // namespace
+
+void* TXmlNode::operator new(std::size_t size)
+{
+    if (size > sizeof(TXmlNode))
+        throw std::bad_alloc();
+    TNodeBlock*& block = CurrentNodeBlock.Block;
+    if (!block || block->Used == NodeSlotCount) {
+        void* memory = ::operator new(NodeBlockSize, std::align_val_t(NodeBlockSize));
+        ReleaseNodeBlock(block);
+        block = new (memory) TNodeBlock;
+    }
+    block->Live.fetch_add(1, std::memory_order_relaxed);
+    return reinterpret_cast<char*>(block) + NodeSlotsStart + block->Used++ * sizeof(TXmlNode);
+}
+
+void TXmlNode::operator delete(TXmlNode* node, std::destroying_delete_t)
+{
+    TNodeBlock* block = NodeBlockOf(node);
+    node->~TXmlNode();
+    ReleaseNodeBlock(block);
+}
+
+void TXmlNode::operator delete(void* memory)
+{
+    ReleaseNodeBlock(NodeBlockOf(memory));
+}
 
 TXmlNode::TXmlNode(QString name) : FName(std::move(name)) {}
 

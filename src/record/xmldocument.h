@@ -10,7 +10,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 class QIODevice;
@@ -40,6 +42,12 @@ public:
     ~TXmlNode();
     TXmlNode(const TXmlNode&) = delete;
     TXmlNode& operator=(const TXmlNode&) = delete;
+
+    // Nodes made with new are placed side by side in blocks of a few hundred, a block freed when its
+    // last node goes: a document of thousands of elements costs a few allocations, not thousands.
+    static void* operator new(std::size_t size);
+    static void operator delete(TXmlNode* node, std::destroying_delete_t);
+    static void operator delete(void* memory);
 
     // A deep copy without a parent.
     std::unique_ptr<TXmlNode> Clone() const;

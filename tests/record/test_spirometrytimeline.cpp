@@ -437,6 +437,30 @@ TEST(TimelineItems, BlowEditsAreEditsOfTheirReading)
     EXPECT_FALSE(copy.GetReadOnly()->SameItems(list));
 }
 
+TEST(TimelineItems, AReadingWithoutBlowsIsLikeOneWithAnEmptyBlowList)
+{
+    TSpirometryListContainer plain, asked;
+    const TSpirometryReading* bare = AddPef(*plain.GetEditable(), At(5, 8, 0), 400)->GetReading();
+    TSpirometryReading* reading = AddPef(*asked.GetEditable(), At(5, 8, 0), 400)->GetReading();
+    EXPECT_EQ(reading->GetBlows()->GetCount(), 0);
+    EXPECT_TRUE(plain.GetReadOnly()->SameItems(*asked.GetReadOnly()));
+    EXPECT_TRUE(asked.GetReadOnly()->SameItems(*plain.GetReadOnly()));
+    auto written = [](const TSpirometryListContainer& timeline) {
+        TXmlDocument doc("root");
+        timeline.GetReadOnly()->WriteToXML(*doc.GetRoot(), nullptr);
+        return doc.WriteToString(TXmlLayout::Compact);
+    };
+    EXPECT_EQ(written(plain), written(asked));
+
+    // A copy of a reading without blows takes the blows of the copy away.
+    reading->AddBlow(T3SYes, {410}, {0}, nullptr, nullptr);
+    EXPECT_FALSE(asked.GetReadOnly()->SameItems(*plain.GetReadOnly()));
+    reading->Assign(*bare);
+    EXPECT_EQ(reading->GetBlowCount(), 0);
+    EXPECT_TRUE(asked.GetReadOnly()->SameItems(*plain.GetReadOnly()));
+    EXPECT_EQ(bare->GetBlowCount(), 0);
+}
+
 TEST(TimelineXml, RoundTripAndWrittenForms)
 {
     TWorkExposureListContainer exposureList;

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
 
 namespace
 {
@@ -367,4 +368,28 @@ TEST(XmlDocument, CloneAndExtractKeepTheTreeConsistent)
     EXPECT_EQ(other.GetRoot()->FindNode("group"), nullptr);
     other.GetRoot()->NodeAdd(std::move(group));
     EXPECT_EQ(other.GetRoot()->GetNode(other.GetRoot()->GetNodeCount() - 1)->GetPath(), "root/group");
+}
+
+// Nodes share blocks of memory: one that outlives its document, or goes on another thread than the
+// one that made it, keeps its block and its text.
+TEST(XmlDocument, NodesOutliveTheirDocumentAndMayGoOnAnotherThread)
+{
+    std::unique_ptr<TXmlNode> kept;
+    {
+        TXmlDocument doc("root");
+        for (int i = 0; i < 1000; ++i)
+            doc.GetRoot()->NodeNew("n")->SetValue(QString::number(i));
+        kept = doc.GetRoot()->NodeExtract(500);
+    }
+    EXPECT_EQ(kept->GetValue(), "500");
+    std::unique_ptr<TXmlNode> made;
+    std::thread([&] {
+        kept.reset();
+        made = std::make_unique<TXmlNode>("w");
+        for (int i = 0; i < 1000; ++i)
+            made->NodeNew("n")->SetValue(QString::number(i));
+    }).join();
+    ASSERT_EQ(made->GetNodeCount(), 1000);
+    EXPECT_EQ(made->GetNode(999)->GetValue(), "999");
+    made.reset();
 }
