@@ -164,10 +164,6 @@ QString SerixScoreSentence(bool optimal, double score)
 // ---------------------------------------------------------------------------------------------------
 // The record report generator
 
-namespace
-{
-// The lines of a text as a string list takes them: line breaks CR LF, LF or CR, no empty line after a
-// final break.
 QStringList TextLines(const QString& text)
 {
     QString normal = text;
@@ -179,6 +175,8 @@ QStringList TextLines(const QString& text)
     return lines;
 }
 
+namespace
+{
 QString Joined(const TVornStringListReadOnly* list)
 {
     QStringList items;
@@ -660,16 +658,7 @@ void TSerixReportGenerator::AddOpinionsAndComments()
     former.KeepWithRows = 1;
     former.SplitAcross = false;
     former.SplitDown = true;
-    for (int i = 0; i < opinions->GetCount(); ++i) {
-        const TSerixOpinionReadOnly* opinion = opinions->GetItem(i);
-        if (!opinion->GetDeleted())
-            AddOpinionRow(i, TextLines(opinion->GetOpinion()), former);
-    }
-    for (int i = 0; i < comments->GetCount(); ++i) {
-        const TSerixCommentReadOnly* comment = comments->GetItem(i);
-        if (!comment->GetDeleted())
-            AddCommentRow(i, TextLines(comment->GetComment()), former);
-    }
+    AddOpinionAndCommentRows(former);
     // Every entry deleted, or only comments without a line: no table, which would have no rows.
     if (former.GetRowCount() == 0)
         return;
@@ -680,7 +669,24 @@ void TSerixReportGenerator::AddOpinionsAndComments()
     AddStyleCommand(*FDocument, 0);
 }
 
-void TSerixReportGenerator::AddOpinionRow(int index, const QStringList& lines, TVornReportTableFormer& former)
+void TSerixReportGenerator::AddOpinionAndCommentRows(TVornReportTableFormer& former)
+{
+    const TSerixOpinionListReadOnly* opinions = FRecord->GetOpinions();
+    for (int i = 0; i < opinions->GetCount(); ++i) {
+        const TSerixOpinionReadOnly* opinion = opinions->GetItem(i);
+        if (!opinion->GetDeleted())
+            AddOpinionRow(i, TextLines(opinion->GetOpinion()), former);
+    }
+    const TSerixCommentListReadOnly* comments = FRecord->GetComments();
+    for (int i = 0; i < comments->GetCount(); ++i) {
+        const TSerixCommentReadOnly* comment = comments->GetItem(i);
+        if (!comment->GetDeleted())
+            AddCommentRow(i, TextLines(comment->GetComment()), former);
+    }
+}
+
+std::unique_ptr<TVornReportCell> TSerixReportGenerator::OpinionParagraphs(int index,
+                                                                          const QStringList& lines) const
 {
     const TSerixOpinionReadOnly* opinion = FRecord->GetOpinions()->GetItem(index);
     TVornReportObjects paragraphs;
@@ -691,8 +697,13 @@ void TSerixReportGenerator::AddOpinionRow(int index, const QStringList& lines, T
     paragraphs.push_back(paragraph(opinion->GetScoreText()));
     for (const QString& line : lines)
         paragraphs.push_back(paragraph(line));
+    return MakeVerticalList(true, true, std::move(paragraphs));
+}
+
+void TSerixReportGenerator::AddOpinionRow(int index, const QStringList& lines, TVornReportTableFormer& former)
+{
     former.AddRow(
-        Row(MakeTableFormerCell(MakeVerticalList(true, true, std::move(paragraphs)), -1, 1, 1,
+        Row(MakeTableFormerCell(OpinionParagraphs(index, lines), -1, 1, 1,
                                 Commands(MakeStyleCommand(0), Spacings(0, 0, 0, 0)), 0, false, false)));
 }
 

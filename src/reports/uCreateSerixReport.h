@@ -27,6 +27,7 @@ class TMetafileGraphNumberPreference;
 class TProcessMessageInPopup;
 class TSpirometryRecordContainer;
 class TSpirometryRecordReadOnly;
+class TVornReportCell;
 class TVornReportDocument;
 class TVornReportDrawer;
 class TVornReportTableFormer;
@@ -68,6 +69,10 @@ private:
 void AddRecordPageFooter(TVornReportHeaderFooter& footer, const TSpirometryRecordReadOnly& record);
 // The summary line of the footer.
 QString RecordFooterSummary(const TSpirometryRecordReadOnly& record);
+
+// The lines of a text as a string list takes them: line breaks CR LF, LF or CR, no empty line after a
+// final break.
+QStringList TextLines(const QString& text);
 
 // The predictive sentences of the record report's scores. An empty text means no sentence.
 // The rest-minus-work difference in the reading type's units, against 15.7.
@@ -155,6 +160,10 @@ protected:
     void AddWorkExposuresTable();
     // The day interpretation's explanations of kinds 0 and 1.
     void AddExplanations();
+    // The rows of the opinions, then of the comments, that are not deleted.
+    void AddOpinionAndCommentRows(TVornReportTableFormer& former);
+    // The opinion's score text and then its lines, one under the other.
+    std::unique_ptr<TVornReportCell> OpinionParagraphs(int index, const QStringList& lines) const;
 
     // The watermark of a half-scale record on the first graph of a section; the graphs after it follow
     // with the type and modifiers given.

@@ -1,6 +1,7 @@
 #include "SXCom.h"
 
 #include "FileIO.h"
+#include "HelpPages.h"
 #include "SerixConstants.h"
 #include "SerixConstantsSaveRegistry.h"
 #include "WindowsAPI.h"
@@ -278,6 +279,12 @@ void TProgramOptions::SetDefaults()
     FRecordsSiteAddress.clear();
     FEPRServerName = QStringLiteral("localhost");
     FDemographicServerName = QStringLiteral("localhost");
+    FReportHelpText = QStringLiteral(
+        "The Serix website can help you to interpret this report: click \"Help - Serix Website\" on the "
+        "main menu to go there. Referrals with the patient's recorded data are welcome at");
+    FReferralClinic =
+        QStringLiteral("Example Occupational Lung Disease Clinic, 1 Example Road, Example Town.");
+    FSetAsRecommendedHelpLink.clear();
 }
 
 void TProgramOptions::Load()
@@ -335,6 +342,16 @@ void TProgramOptions::Load()
         FRecordsSiteAddress =
             s.ReadString(KeyInternet, QStringLiteral("recordssiteaddress"), FRecordsSiteAddress);
     });
+    GuardedRead([&] {
+        FReportHelpText = s.ReadString(KeyOptions, QStringLiteral("reporthelptext"), FReportHelpText);
+    });
+    GuardedRead([&] {
+        FReferralClinic = s.ReadString(KeyOptions, QStringLiteral("referralclinic"), FReferralClinic);
+    });
+    GuardedRead([&] {
+        FSetAsRecommendedHelpLink =
+            s.ReadString(KeyOptions, QStringLiteral("setasrecommendedhelplink"), FSetAsRecommendedHelpLink);
+    });
     GuardedRead([&] { FEPRServerName = s.ReadString(KeyEPR, QStringLiteral("EPRServer"), FEPRServerName); });
     GuardedRead([&] {
         FDemographicServerName =
@@ -369,6 +386,12 @@ void TProgramOptions::Save()
     s.WriteString(KeyInternet, QStringLiteral("webserviceurl"), Fwebserviceurl);
     s.WriteString(KeyInternet, QStringLiteral("notificationregion"), Fnotificationregion);
     s.WriteBool(KeyEPR, QStringLiteral("Use"), FUse);
+}
+
+QString TProgramOptions::GetSetAsRecommendedHelpLink() const
+{
+    return FSetAsRecommendedHelpLink.isEmpty() ? HelpPageLink(HelpPages::RecordReport)
+                                               : FSetAsRecommendedHelpLink;
 }
 
 void TProgramOptions::Publish() const

@@ -138,6 +138,15 @@ public:
     const QString& GetRecordsSiteAddress() const { return FRecordsSiteAddress; }
     const QString& GetEPRServerName() const { return FEPRServerName; }
     const QString& GetDemographicServerName() const { return FDemographicServerName; }
+    // The record report's paragraph on where help with it is found, followed by the clinic that takes
+    // referrals (its name and postal address).
+    const QString& GetReportHelpText() const { return FReportHelpText; }
+    void SetReportHelpText(const QString& value) { FReportHelpText = value; }
+    const QString& GetReferralClinic() const { return FReferralClinic; }
+    void SetReferralClinic(const QString& value) { FReferralClinic = value; }
+    // The help of "Cannot set as recommended"; unset, the record report's help page.
+    QString GetSetAsRecommendedHelpLink() const;
+    void SetSetAsRecommendedHelpLink(const QString& value) { FSetAsRecommendedHelpLink = value; }
 
     // Hands the patient-details file name and the help site to the units that use them.
     void Publish() const;
@@ -168,6 +177,9 @@ private:
     QString FRecordsSiteAddress;
     QString FEPRServerName;
     QString FDemographicServerName;
+    QString FReportHelpText;
+    QString FReferralClinic;
+    QString FSetAsRecommendedHelpLink;
 };
 
 // The EPR interface switch: on at start; the main window's hidden command toggles it.

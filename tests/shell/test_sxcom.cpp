@@ -326,6 +326,29 @@ TEST_F(SettingsStore, TheProgramsSettingsLoadAtTheStartAndAreWrittenAtTheEnd)
     SetHelpSiteAddress(QString());
 }
 
+// The record report's help paragraph, referral clinic and "Cannot set as recommended" link: neutral
+// defaults, read from the store, the link falling back to the record report's help page.
+TEST_F(SettingsStore, TheRecordReportsTextsAreDeploymentSettings)
+{
+    TProgramOptions defaults(nullptr);
+    defaults.SetDefaults();
+    EXPECT_TRUE(defaults.GetReportHelpText().contains("\"Help - Serix Website\""));
+    EXPECT_EQ(defaults.GetReferralClinic(),
+              "Example Occupational Lung Disease Clinic, 1 Example Road, Example Town.");
+    EXPECT_EQ(defaults.GetSetAsRecommendedHelpLink(), HelpPageLink(4496));
+
+    WriteFile("[SOFTWARE]\nSERIX\\Options\\reporthelptext=Ask us\n"
+              "SERIX\\Options\\referralclinic=Chest Clinic\n"
+              "SERIX\\Options\\setasrecommendedhelplink=https://help.invalid/recommended\n");
+    TProgramInformation store(FileName());
+    TProgramOptions options(&store);
+    options.SetDefaults();
+    options.Load();
+    EXPECT_EQ(options.GetReportHelpText(), "Ask us");
+    EXPECT_EQ(options.GetReferralClinic(), "Chest Clinic");
+    EXPECT_EQ(options.GetSetAsRecommendedHelpLink(), "https://help.invalid/recommended");
+}
+
 TEST(ProgramOptions, ExcelProgram)
 {
     TProgramOptions options(nullptr);
