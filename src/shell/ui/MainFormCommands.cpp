@@ -358,6 +358,10 @@ void TMainForm::BuildActions()
             return loggedOn() && !ProgramOptions().GetEPRMode() && has(GetService<Ifopeninternet>());
         },
         [this] { actnopeninternetExecute(); });
+    actnOpenEPR = AddCommand(
+        "actnOpenEPR", QStringLiteral("Open From EPR"), none, any,
+        [has] { return ProgramOptions().GetEPRConnected() && has(GetService<IfOpenEPRRecord>()); },
+        [this] { actnOpenEPRExecute(); }, [] { return ProgramOptions().GetEPRMode(); });
     actnClose = AddCommand("actnClose", QStringLiteral("&Close"), none, any, currentOrChild,
                            [this] { actnCloseExecute(); });
     actnCloseAll = AddCommand("actnCloseAll", QStringLiteral("Clos&e All"), none, any, currentOrChild,
@@ -776,9 +780,10 @@ void TMainForm::BuildMenus()
     mnuFile->addAction(actnNewInternetRecord);
     mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
     mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
-    fill(mnuFile, {actnopeninternet, actnClose, actnCloseAll, actnSave, actnSaveAll, actnSaveToInternet,
-                   actnsavealltointernet, actnSaveToDifferentInternetPatient, actninternetlogin, nullptr,
-                   actnPrintSetup, actnPrintPreview, actnPrint, nullptr, actnExit});
+    fill(mnuFile,
+         {actnopeninternet, actnOpenEPR, actnClose, actnCloseAll, actnSave, actnSaveAll, actnSaveToInternet,
+          actnsavealltointernet, actnSaveToDifferentInternetPatient, actninternetlogin, nullptr,
+          actnPrintSetup, actnPrintPreview, actnPrint, nullptr, actnExit});
     mnuEdit = mbMain->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     fill(mnuEdit, {EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, actnChooseInterpretation,
