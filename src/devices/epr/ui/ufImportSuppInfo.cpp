@@ -105,7 +105,7 @@ TfImportSuppInfo::TfImportSuppInfo(QWidget* parent) : TCachedForm(parent)
 
     WizardStep1 = new TWizardStep(this);
     WizardStep1->setObjectName(QStringLiteral("WizardStep1"));
-    WizardStep1->setMinimumWidth(150);
+    WizardStep1->setMinimumWidth(200);
     WizardStep1->SetSteps({QStringLiteral("Choose Input File"), QStringLiteral("Choose Columns"),
                            QStringLiteral("Choose Input Folders"), QStringLiteral("Options"),
                            QStringLiteral("Results")});

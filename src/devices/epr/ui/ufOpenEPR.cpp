@@ -246,6 +246,7 @@ void TfOpenEPRRecord::BuildForm()
         label->setFont(bold);
         layout->addWidget(label);
         auto* body = new QGridLayout;
+        body->setColumnStretch(9, 1);
         layout->addLayout(body);
         layout->addStretch();
         auto* go = new QPushButton(QStringLiteral("Go"), widget);
@@ -266,6 +267,7 @@ void TfOpenEPRRecord::BuildForm()
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(250);
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, &TfOpenEPRRecord::UpdateActions);
         return e;
