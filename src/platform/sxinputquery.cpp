@@ -8,6 +8,23 @@ TInputQueryPresenter& InputPresenter()
     return presenter;
 }
 
+TInputQueryPresenter& MaskedInputPresenter()
+{
+    static TInputQueryPresenter presenter;
+    return presenter;
+}
+
+bool Ask(const TInputQueryPresenter& presenter, const QString& caption, const QString& prompt, QString& value)
+{
+    if (!presenter)
+        return false;
+    QString answer = value;
+    if (!presenter(caption, prompt, answer))
+        return false;
+    value = answer;
+    return true;
+}
+
 TColorDialogPresenter& ColourPresenter()
 {
     static TColorDialogPresenter presenter;
@@ -24,13 +41,19 @@ TInputQueryPresenter SetInputQueryPresenter(TInputQueryPresenter presenter)
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
-    if (!InputPresenter())
-        return false;
-    QString answer = value;
-    if (!InputPresenter()(caption, prompt, answer))
-        return false;
-    value = answer;
-    return true;
+    return Ask(InputPresenter(), caption, prompt, value);
+}
+
+TInputQueryPresenter SetMaskedInputQueryPresenter(TInputQueryPresenter presenter)
+{
+    TInputQueryPresenter previous = std::move(MaskedInputPresenter());
+    MaskedInputPresenter() = std::move(presenter);
+    return previous;
+}
+
+bool MaskedInputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    return Ask(MaskedInputPresenter(), caption, prompt, value);
 }
 
 TColorDialogPresenter SetColorDialogPresenter(TColorDialogPresenter presenter)

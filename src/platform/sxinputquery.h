@@ -15,6 +15,9 @@ using TInputQueryPresenter =
 TInputQueryPresenter SetInputQueryPresenter(TInputQueryPresenter presenter);
 // On Cancel the value stays as it was given.
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+// The same with every typed character masked; it has its own presenter.
+TInputQueryPresenter SetMaskedInputQueryPresenter(TInputQueryPresenter presenter);
+bool MaskedInputQuery(const QString& caption, const QString& prompt, QString& value);
 
 // Shows the colour dialog preset with the colour; true on OK, with the chosen colour.
 using TColorDialogPresenter = std::function<bool(TColor& colour)>;

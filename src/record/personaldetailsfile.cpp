@@ -211,6 +211,15 @@ QString SetPersonalDetailsFileName(const QString& fileName)
     return std::exchange(FileNameOption(), fileName);
 }
 
+bool IsPersonalDetailsFileInUse(const QString& fileName)
+{
+    const QFileInfo chosen(fileName);
+    const QFileInfo inUse(PersonalDetailsFileName());
+    const QString canonical = chosen.canonicalFilePath();
+    return canonical.isEmpty() ? chosen.absoluteFilePath() == inUse.absoluteFilePath()
+                               : canonical == inUse.canonicalFilePath();
+}
+
 QString PersonalDetailsHash(const QString& text)
 {
     return BytesToHexWithDashes(QCryptographicHash::hash(SevenBit(text), QCryptographicHash::Md5), -1, 0);
@@ -530,6 +539,45 @@ bool RefuseUnverifiedPatientDetails(const TInternetPersonalDetails& details, con
         QStringLiteral("The patient details file has been tampered with. Serix will not open "
                        "the record for security reasons"),
         link);
+    return true;
+}
+
+bool UpdatePersonalDetailsFile(const QString& fileName, IProcessUserMessage& processor,
+                               const QString& openFailureTitle, const QString& openFailureText,
+                               const std::function<bool(TXmlDocument& document, QIODevice& output)>& change)
+{
+    TSaveLock lock(fileName);
+    const QString lockFailure = lock.Acquire();
+    if (!lockFailure.isEmpty()) {
+        Report(processor, openFailureTitle, openFailureText + lockFailure, kPageCannotOpen);
+        return false;
+    }
+    std::unique_ptr<TXmlDocument> document;
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Report(processor, openFailureTitle, openFailureText + file.errorString(), kPageCannotOpen);
+            return false;
+        }
+        document = ReadPersonalDetailsDocument(file, processor, fileName);
+    }
+    if (!document)
+        return false;
+    std::unique_ptr<TSafeFileReplace> output;
+    try {
+        output = std::make_unique<TSafeFileReplace>(fileName);
+    } catch (const std::exception& e) {
+        Report(processor, openFailureTitle, openFailureText + MessageOf(e), kPageCannotOpen);
+        return false;
+    }
+    try {
+        if (!change(*document, output->Device()))
+            return false;
+        output->Commit();
+    } catch (const std::exception& e) {
+        ReportListSaveFailure(processor, e, fileName);
+        return false;
+    }
     return true;
 }
 

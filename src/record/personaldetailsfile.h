@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class IProcessUserMessage;
@@ -29,6 +30,9 @@ QString GetHelpSiteAddress();
 QString PersonalDetailsFileName();
 // Answers the name set before (empty when none was).
 QString SetPersonalDetailsFileName(const QString& fileName);
+
+// Whether the file is the patient-details file in use (the same file by any path).
+bool IsPersonalDetailsFileInUse(const QString& fileName);
 
 // How long a save waits for another save of the same file to finish (10 seconds unless set).
 void SetPersonalDetailsLockWait(int milliseconds);
@@ -86,6 +90,15 @@ bool WritePersonalDetailsList(TInternetPersonalDetailsList& list, QIODevice& str
                               const QString& newFileText);
 bool WritePersonalDetailsListWithNotice(TInternetPersonalDetailsList& list, QIODevice& stream,
                                         IProcessUserMessage& processor, bool fileExisted);
+
+// Reads, changes and replaces an existing file under its save lock. The file is read and verified; the
+// change gets its document and the replacement's stream and writes there what the file is to hold, or
+// answers false (having reported why) to leave the file as it was. A file that cannot be locked or opened
+// is reported as the title with the text followed by the reason; a write that fails raised or at the
+// rename as "Could not save the patient details".
+bool UpdatePersonalDetailsFile(const QString& fileName, IProcessUserMessage& processor,
+                               const QString& openFailureTitle, const QString& openFailureText,
+                               const std::function<bool(TXmlDocument& document, QIODevice& output)>& change);
 
 // True, after reporting, when the details have no patient entry or its hash did not match.
 bool RefuseUnverifiedPatientDetails(const TInternetPersonalDetails& details, const QString& title,

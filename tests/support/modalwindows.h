@@ -20,14 +20,15 @@ template <class T> void WhenOpen(const std::function<void(T*)>& act)
 }
 
 // As WhenOpen for a window that opens later, after other windows: waits (up to ten seconds) until a
-// modal window of the type is the active one, then acts on it once.
-template <class T> void WhenNextOpen(const std::function<void(T*)>& act)
+// modal window of the type is the active one, and is ready when a condition is given, then acts on it once.
+template <class T>
+void WhenNextOpen(const std::function<void(T*)>& act, const std::function<bool(T*)>& ready = {})
 {
     auto* poll = new QTimer;
     auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act, ready] {
         T* window = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!window && ++*tries < 2000)
+        if ((!window || (ready && !ready(window))) && ++*tries < 2000)
             return;
         poll->stop();
         poll->deleteLater();

@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -83,9 +84,11 @@ int ShowWidgetBox(const QString& caption, const QString& text, unsigned flags)
     return buttons.back().id;
 }
 
-bool ShowWidgetInputBox(const QString& caption, const QString& prompt, QString& value)
+bool ShowWidgetInputBox(const QString& caption, const QString& prompt, QString& value,
+                        QLineEdit::EchoMode echo = QLineEdit::Normal)
 {
     QInputDialog box;
+    box.setTextEchoMode(echo);
     box.setWindowTitle(caption);
     box.setLabelText(ShownText(prompt));
     box.setTextValue(value);
@@ -130,7 +133,12 @@ void InstallWidgetMessageBoxes()
 
 void InstallWidgetInputBoxes()
 {
-    SetInputQueryPresenter(ShowWidgetInputBox);
+    SetInputQueryPresenter([](const QString& caption, const QString& prompt, QString& value) {
+        return ShowWidgetInputBox(caption, prompt, value);
+    });
+    SetMaskedInputQueryPresenter([](const QString& caption, const QString& prompt, QString& value) {
+        return ShowWidgetInputBox(caption, prompt, value, QLineEdit::Password);
+    });
     SetColorDialogPresenter(ShowWidgetColourDialog);
 }
 

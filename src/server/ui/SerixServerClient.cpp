@@ -3,8 +3,11 @@
 #include "SerixServerCallServices.h"
 #include "ServiceRegistry.h"
 #include "messageandurl.h"
+#include "udeleteinternetpatientsandrecords.h"
 #include "ufinternetdatabaselogin.h"
 #include "ufopeninternet.h"
+#include "uimportexportpatientdetails.h"
+#include "upersonaldetailsbackups.h"
 #include "uroasyncwait.h"
 #include "ushowmessageandurl.h"
 
@@ -13,6 +16,9 @@ void RegisterSerixServerClient()
     RegisterSerixServerCallServices();
     RegisterInternetDatabaseLogin();
     RegisterOpenInternet();
+    RegisterPersonalDetailsBackupWindows();
+    RegisterDeletePatientsAndRecordsWindow();
+    RegisterImportExportPatientDetailsWindows();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
 }
@@ -21,6 +27,9 @@ void UnregisterSerixServerClient()
 {
     SetAsyncReplyWaiter(nullptr);
     SetMessageAndUrlPresenter(nullptr);
+    UnregisterImportExportPatientDetailsWindows();
+    UnregisterDeletePatientsAndRecordsWindow();
+    UnregisterPersonalDetailsBackupWindows();
     Services().Unregister<Ifopeninternet>();
     Services().Unregister<Ifinternetdatabaselogin>();
     UnregisterSerixServerCallServices();
