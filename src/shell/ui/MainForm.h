@@ -215,6 +215,8 @@ public:
     QAction *actnNewInternetRecord, *actnopeninternet, *actnClose, *actnCloseAll, *actnSave, *actnSaveAll,
         *actnSaveToInternet, *actnsavealltointernet, *actnSaveToDifferentInternetPatient, *actninternetlogin,
         *actnPrintSetup, *actnPrintPreview, *actnPrint, *actnExit;
+    // The File menu's EPR block.
+    QAction* actnAddHistoricalRecordToEPR;
     // Edit menu.
     QAction *EditCut1, *EditCopy1, *EditPaste1, *EditDelete1, *actnChooseInterpretation, *actnAddComment,
         *actnAddOpinion, *actnSupplementalInfo, *actnOptions, *actnOpenEPR = nullptr;
@@ -255,6 +257,7 @@ public:
     void actnSaveToInternetExecute();
     void actnsavealltointernetExecute();
     void actnSaveToDifferentInternetPatientExecute();
+    void actnAddHistoricalRecordToEPRExecute();
     void actnChooseInterpretationExecute();
     void actnSupplementalInfoExecute();
     // "Open From EPR": the chosen records, with their EPR record ids, kept out of the recent files.

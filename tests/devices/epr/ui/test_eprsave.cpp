@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
 
 namespace
 {
@@ -140,24 +142,7 @@ protected:
     // an opinion.
     static void MakeRecord(TSpirometryRecord& record, const QString& pid, int weeks, TMeterType meter)
     {
-        SetFixturePatient(record, "Test Dayworker", pid, 500, "Bakery", 255);
-        // Four weeks of a day worker from Monday 1 January 2007 and the weeks after.
-        TSpirometryList* timeline = record.GetTimeline();
-        const TDateTime monday = EncodeDate(2007, 1, 1) + 7 * weeks;
-        for (int d = 0; d < 28; ++d) {
-            const TDateTime date = monday + d;
-            const bool work = d % 7 < 5;
-            timeline->AddEvent(etWakeUp, date + EncodeTime(7, 0, 0, 0));
-            if (work)
-                timeline->AddStartWork(0, date + EncodeTime(8, 0, 0, 0));
-            const int clocks[4] = {8, 12, 17, 22};
-            for (int r = 0; r < 4; ++r)
-                timeline->AddReading(date + EncodeTime(clocks[r], 15, 0, 0), 1, {rtPEF},
-                                     {Single(work ? 400 + 10 * r : 480 + 10 * r)}, {T3SYes});
-            if (work)
-                timeline->AddEvent(etEndWork, date + EncodeTime(16, 0, 0, 0));
-            timeline->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));
-        }
+        MakeDayWorkerRecordFrom(record, EncodeDate(2007, 1, 1) + 7 * weeks);
         TDemographic* h = record.GetDemographic();
         h->SetPatientID(pid);
         h->SetMeterType(meter);
@@ -264,7 +249,19 @@ TEST_P(EPRSaveTest, AddsAHospitalRecordWithItsFilesAndRows)
     const QString svgText = QString::fromUtf8(svgFile.readAll());
     for (const QString& text : texts.mid(0, 5))
         EXPECT_TRUE(svgText.contains(text.toHtmlEscaped())) << text.toStdString();
-    QFile::copy(folder + "dw2007daily.emf", ArtifactPath("epr-dw2007daily.emf"));
+    // For a look: pages as another reader plays the files (it draws a watermark over the page, as it
+    // knows no raster operations).
+    for (const char* page : {"daily", "conclusions"}) {
+        const QString pageSvg = files.filePath(QString(page) + ".svg");
+        RunTool("emf2svg-conv", {"-i", folder + "dw2007" + page + ".emf", "-o", pageSvg});
+        QSvgRenderer renderer(pageSvg);
+        QImage image(renderer.defaultSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        image.save(ArtifactPath(QString("epr-dw2007%1-emf2svg.png").arg(page)));
+    }
 
     // The main row holds the contract's values.
     const QVariantMap row = MainRow("dw2007");
@@ -390,14 +387,16 @@ TEST_P(EPRSaveTest, ResearchRecordsNoAndCancelAndTheMends)
 
     // A failed second transaction: the record goes back to its file, the written files are removed, and
     // a retry works.
-    db->Exec("ALTER TABLE tblOpinions RENAME TO tblOpinionsAway");
+    // Statements PostgreSQL does not prepare run as they are.
+    auto ddl = [&](const char* sql) { ASSERT_TRUE(QSqlQuery(db->Other()).exec(sql)) << sql; };
+    ddl("ALTER TABLE tblOpinions RENAME TO tblOpinionsAway");
     auto failing = OldRecord("fail1", "123456");
     EXPECT_ANY_THROW(module->AddRecord(*failing));
     EXPECT_FALSE(failing->GetRecordReadOnly()->GetDemographic()->GetInEPRDatabase());
     EXPECT_EQ(failing->GetRecordReadOnly()->GetFileName(), old + "fail1.sxf");
     EXPECT_TRUE(QFile::exists(old + "fail1.sxf"));
     EXPECT_TRUE(QDir(root + "12/34/56").entryList(QDir::Files).isEmpty());
-    db->Exec("ALTER TABLE tblOpinionsAway RENAME TO tblOpinions");
+    ddl("ALTER TABLE tblOpinionsAway RENAME TO tblOpinions");
     EXPECT_TRUE(module->AddRecord(*failing));
     EXPECT_EQ(Rows("tblMain", "filename = 'fail1'"), 1);
 }
