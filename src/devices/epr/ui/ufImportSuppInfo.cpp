@@ -126,29 +126,28 @@ TfImportSuppInfo::TfImportSuppInfo(QWidget* parent) : TCachedForm(parent)
     l->addLayout(row);
     l->addStretch();
 
-    p = Panel(pages, QStringLiteral("Choose columns to import"), l);
-    clbColumns = new QListWidget(p);
-    clbColumns->setObjectName(QStringLiteral("clbColumns"));
-    btnCheckAll = Button(p, "btnCheckAll", QStringLiteral("Check All"));
-    btnUncheckAll = Button(p, "btnUncheckAll", QStringLiteral("Uncheck All"));
-    l->addWidget(clbColumns, 1);
-    row = new QHBoxLayout;
-    row->addWidget(btnCheckAll);
-    row->addWidget(btnUncheckAll);
-    row->addStretch();
-    l->addLayout(row);
-
-    p = Panel(pages, QStringLiteral("Specify the folders where the Serix files can be found"), l);
-    clbFolders = new QListWidget(p);
-    clbFolders->setObjectName(QStringLiteral("clbFolders"));
-    btnAddFolder = Button(p, "btnAddFolder", QStringLiteral("Add"));
-    btnDeleteFolder = Button(p, "btnDeleteFolder", QStringLiteral("Delete"));
-    l->addWidget(clbFolders, 1);
-    row = new QHBoxLayout;
-    row->addWidget(btnAddFolder);
-    row->addWidget(btnDeleteFolder);
-    row->addStretch();
-    l->addLayout(row);
+    // A list with two buttons below it.
+    auto listPanel = [&](const QString& caption, const char* list, QListWidget*& listWidget,
+                         const char* first, const QString& firstCaption, QPushButton*& firstButton,
+                         const char* second, const QString& secondCaption, QPushButton*& secondButton) {
+        QWidget* panel = Panel(pages, caption, l);
+        listWidget = new QListWidget(panel);
+        listWidget->setObjectName(QLatin1String(list));
+        firstButton = Button(panel, first, firstCaption);
+        secondButton = Button(panel, second, secondCaption);
+        l->addWidget(listWidget, 1);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(firstButton);
+        buttons->addWidget(secondButton);
+        buttons->addStretch();
+        l->addLayout(buttons);
+    };
+    listPanel(QStringLiteral("Choose columns to import"), "clbColumns", clbColumns, "btnCheckAll",
+              QStringLiteral("Check All"), btnCheckAll, "btnUncheckAll", QStringLiteral("Uncheck All"),
+              btnUncheckAll);
+    listPanel(QStringLiteral("Specify the folders where the Serix files can be found"), "clbFolders",
+              clbFolders, "btnAddFolder", QStringLiteral("Add"), btnAddFolder, "btnDeleteFolder",
+              QStringLiteral("Delete"), btnDeleteFolder);
 
     p = Panel(pages, QStringLiteral("Options"), l);
     cbOverwrite = new QCheckBox(QStringLiteral("Overwrite existing data in Serix files"), p);
