@@ -942,11 +942,10 @@ void TfOpenEPRRecord::OpenClick()
     SetModalResult(mrOK);
 }
 
-bool ExecuteOpenEPRRecord(QWidget* owner, QStringList& files, QList<qint32>& recordIDs)
+bool ExecuteOpenEPRRecord(QWidget* /*owner*/, QStringList& files, QList<qint32>& recordIDs)
 {
+    // The cache owns the dialog, which opens centred on the screen.
     auto* dialog = GetCachedForm<TfOpenEPRRecord>();
-    if (owner)
-        dialog->setParent(owner, dialog->windowFlags() | Qt::Dialog);
     const bool ok = dialog->exec() == mrOK;
     if (ok) {
         files = dialog->GetSelectedFiles();
