@@ -358,6 +358,10 @@ void TMainForm::BuildActions()
             return loggedOn() && !ProgramOptions().GetEPRMode() && has(GetService<Ifopeninternet>());
         },
         [this] { actnopeninternetExecute(); });
+    actnOpenEPR = AddCommand(
+        "actnOpenEPR", QStringLiteral("Open From EPR"), none, any,
+        [has] { return ProgramOptions().GetEPRConnected() && has(GetService<IfOpenEPRRecord>()); },
+        [this] { actnOpenEPRExecute(); }, [] { return ProgramOptions().GetEPRMode(); });
     actnClose = AddCommand("actnClose", QStringLiteral("&Close"), none, any, currentOrChild,
                            [this] { actnCloseExecute(); });
     actnCloseAll = AddCommand("actnCloseAll", QStringLiteral("Clos&e All"), none, any, currentOrChild,
@@ -784,7 +788,7 @@ void TMainForm::BuildMenus()
     mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
     mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
     fill(mnuFile, {actnopeninternet, actnClose, actnCloseAll, actnSave, actnSaveAll, actnSaveToInternet,
-                   actnsavealltointernet, actnSaveToDifferentInternetPatient, nullptr,
+                   actnsavealltointernet, actnSaveToDifferentInternetPatient, nullptr, actnOpenEPR,
                    actnAddHistoricalRecordToEPR, nullptr, actninternetlogin, nullptr, actnPrintSetup,
                    actnPrintPreview, actnPrint, nullptr, actnExit});
     mnuEdit = mbMain->addMenu(QStringLiteral("&Edit"));

@@ -526,7 +526,7 @@ TEST_F(MainCommandsTest, EveryCommandIsEnabledAndShownByItsRule)
         form->UpdateActions();
 
         // The EPR block shows in EPR mode only.
-        TNames hidden{"actnShutdownSerixServer", "actnAddHistoricalRecordToEPR"};
+        TNames hidden{"actnShutdownSerixServer", "actnOpenEPR", "actnAddHistoricalRecordToEPR"};
         if (state.level < uimResearch)
             hidden += Research;
         if (state.level < uimAdvanced)
@@ -618,6 +618,7 @@ TEST_F(MainCommandsTest, TheMenusAndTheToolBarKeepTheirOrder)
                                                             "Save All To Serix Server",
                                                             "Save to Different Patient",
                                                             "-",
+                                                            "Open From EPR",
                                                             "Add Historical Record to EPR",
                                                             "-",
                                                             "Lo&g On to the Serix Server",
