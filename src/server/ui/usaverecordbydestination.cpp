@@ -84,8 +84,8 @@ bool SaveRecordByDestination(TSpirometryRecordContainer& container, IProcessUser
                 const bool eprSaved = SaveRecordToEPR(container);
                 result = (attempted ? result : true) && eprSaved;
                 attempted = true;
-                if (!eprSaved || !serverSaved)
-                    container.GetEditable()->SetNeedsSaving(true);
+                // The module writes the record's file but leaves its flag alone.
+                container.GetEditable()->SetNeedsSaving(!eprSaved || !serverSaved);
             } catch (const Exception& e) {
                 container.GetEditable()->SetNeedsSaving(true);
                 ReportCannotSave(processor, e.Message());

@@ -6,6 +6,7 @@
 #include "Demographic.h"
 #include "RecordFileSaving.h"
 #include "ServerClientServices.h"
+#include "fakedeviceservices.h"
 #include "fixturerecords.h"
 #include "localbackups.h"
 #include "modalwindows.h"
@@ -129,6 +130,45 @@ TEST_F(SaveByDestination, EachDestinationAnswersWhetherTheRecordWasSaved)
         // The first upload also tells of the new patient-details file.
         EXPECT_EQ(Messages().filter(TSaveRecordTexts::CannotSaveTitle()),
                   c.message ? QStringList{QString(c.message)} : QStringList());
+    }
+}
+
+TEST_F(SaveByDestination, InEPRModeTheEPRSaveDecidesAlongsideTheServer)
+{
+    ProgramOptions().SetUse(true);
+    auto epr = std::make_shared<TFakeEPR>();
+    TScopedService<IdmEPR> module(epr);
+    const struct {
+        const char* what;
+        bool onServer;
+        std::function<bool(TSpirometryRecordContainer&)> update;
+        bool saved;
+        const char* message;
+    } cases[] = {
+        {"saved", false, [](TSpirometryRecordContainer&) { return true; }, true, nullptr},
+        {"stopped", false, [](TSpirometryRecordContainer&) { return false; }, false, nullptr},
+        {"raised", false,
+         [](TSpirometryRecordContainer&) -> bool { throw Exception(QStringLiteral("no row")); }, false,
+         "Cannot Save Record: Unexpected Error: no row"},
+        {"server and EPR", true, [](TSpirometryRecordContainer&) { return true; }, true, nullptr},
+        {"server but not EPR", true, [](TSpirometryRecordContainer&) { return false; }, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSpirometryRecordContainer container;
+        MakeRecord(container, TWhere::EPR);
+        container.GetRecord()->GetDemographic()->SetInInternetDatabase(c.onServer);
+        int updates = 0;
+        epr->OnUpdateRecord = [&](TSpirometryRecordContainer& record) {
+            ++updates;
+            return c.update(record);
+        };
+        EXPECT_EQ(Save(container), c.saved);
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(container.GetRecordReadOnly()->GetNeedsSaving(), !c.saved);
+        EXPECT_EQ(Messages().filter(TSaveRecordTexts::CannotSaveTitle()),
+                  c.message ? QStringList{QString(c.message)} : QStringList());
+        EXPECT_FALSE(QFile::exists(FHome.filePath(QStringLiteral("record.sxf"))));
     }
 }
 
