@@ -33,11 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FServer.Error().isEmpty()) << FServer.Error().toStdString();
-        FOldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", FHome.path().toLocal8Bit());
-        const QString details = FHome.filePath(QStringLiteral("details.spd"));
-        ProgramOptions().Setpersonaldetailsfilename(details);
-        SetPersonalDetailsFileName(details);
+        FHome = std::make_unique<TClientHome>();
         FClient = std::make_unique<TClientFixture>(FServer);
         ASSERT_TRUE(FClient->LogOn(FServer));
         FOldEPRMode = ProgramOptions().GetEPRMode();
@@ -47,8 +43,7 @@ protected:
     {
         ProgramOptions().SetUse(FOldEPRMode);
         FClient.reset();
-        SetPersonalDetailsFileName(QString());
-        qputenv("XDG_DATA_HOME", FOldDataHome);
+        FHome.reset();
     }
     void MakeRecord(TSpirometryRecordContainer& container, TWhere where)
     {
@@ -56,7 +51,7 @@ protected:
         TDemographic* header = container.GetRecord()->GetDemographic();
         header->SetInInternetDatabase(where == TWhere::Server);
         header->SetInEPRDatabase(where == TWhere::EPR);
-        container.GetRecord()->SetFileName(FHome.filePath(QStringLiteral("record.sxf")));
+        container.GetRecord()->SetFileName(FHome->FilePath(QStringLiteral("record.sxf")));
         container.GetRecord()->SetNeedsSaving(true);
     }
     bool Save(TSpirometryRecordContainer& container)
@@ -89,8 +84,7 @@ protected:
     }
 
     TSerixServerProcess FServer;
-    QTemporaryDir FHome;
-    QByteArray FOldDataHome;
+    std::unique_ptr<TClientHome> FHome;
     bool FOldEPRMode = false;
     std::unique_ptr<TClientFixture> FClient;
     std::shared_ptr<TProcessUserMessagesStoreInMemory> FStore;
@@ -112,7 +106,7 @@ TEST_F(SaveByDestination, EachDestinationAnswersWhetherTheRecordWasSaved)
     };
     int uploaded = 0;
     for (const auto& c : cases) {
-        QFile::remove(FHome.filePath(QStringLiteral("record.sxf")));
+        QFile::remove(FHome->FilePath(QStringLiteral("record.sxf")));
         TSpirometryRecordContainer container;
         MakeRecord(container, c.where);
         SCOPED_TRACE(static_cast<int>(c.where));
@@ -122,7 +116,7 @@ TEST_F(SaveByDestination, EachDestinationAnswersWhetherTheRecordWasSaved)
         EXPECT_EQ(record->GetNeedsSaving(), c.stillNeedsSaving);
         uploaded += c.onServer;
         EXPECT_EQ(StoredRecords(), uploaded);
-        EXPECT_EQ(QFile::exists(FHome.filePath(QStringLiteral("record.sxf"))), c.where == TWhere::File);
+        EXPECT_EQ(QFile::exists(FHome->FilePath(QStringLiteral("record.sxf"))), c.where == TWhere::File);
         if (c.where == TWhere::Server) {
             EXPECT_GT(record->GetDemographic()->GetInternetRecordID(), 0);
             EXPECT_GT(record->GetDemographic()->GetInternetPatientID(), 0);
@@ -168,7 +162,7 @@ TEST_F(SaveByDestination, InEPRModeTheEPRSaveDecidesAlongsideTheServer)
         EXPECT_EQ(container.GetRecordReadOnly()->GetNeedsSaving(), !c.saved);
         EXPECT_EQ(Messages().filter(TSaveRecordTexts::CannotSaveTitle()),
                   c.message ? QStringList{QString(c.message)} : QStringList());
-        EXPECT_FALSE(QFile::exists(FHome.filePath(QStringLiteral("record.sxf"))));
+        EXPECT_FALSE(QFile::exists(FHome->FilePath(QStringLiteral("record.sxf"))));
     }
 }
 
@@ -218,7 +212,7 @@ TEST_F(SaveByDestination, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept)
 {
     TSpirometryRecordContainer container;
     MakeRecord(container, TWhere::File);
-    const QString name = FHome.filePath(QStringLiteral("missing/record.sxf"));
+    const QString name = FHome->FilePath(QStringLiteral("missing/record.sxf"));
     container.GetRecord()->SetFileName(name);
     EXPECT_FALSE(Save(container));
     EXPECT_TRUE(container.GetRecordReadOnly()->GetNeedsSaving());
