@@ -10,7 +10,10 @@
 #include "datetimeindicator.h"
 #include "personaldetailsfile.h"
 #include "processmessageinpopup.h"
+#include "recordclipboard.h"
 #include "sdfexceptions.h"
+#include "services/DeviceServices.h"
+#include "services/ServiceRegistry.h"
 #include "services/ViewServices.h"
 #include "sxformat.h"
 #include "sxmessagebox.h"
@@ -23,7 +26,9 @@
 #include "uReadingBlowsReport.h"
 #include "uVornMDIFrame.h"
 #include "ufEnterReadingComment.h"
+#include "ufSnippetSpace.h"
 #include "uspirometryblows.h"
+#include "uspirometrytimeline.h"
 #include "vorntypedlists.h"
 #include "workexposures.h"
 
@@ -341,22 +346,41 @@ void TfMDE::BuildActions()
     actnNextExtremeValue =
         MakeAction("actnNextExtremeValue", QStringLiteral("Go To Next Blow Outside Confidence Interval"), {});
     actnReadingComment = MakeAction("actnReadingComment", QStringLiteral("Exclude / Comment on Blow"), {});
-    actnMoveStartDate = MakeAction("actnMoveStartDate", QStringLiteral("Move / Set &Start Date"), {});
-    actnInsertHour = MakeAction("actnInsertHour", QStringLiteral("Insert Hour"), {});
+    actnMoveStartDate = MakeAction("actnSetStartDate", QStringLiteral("Move / Set &Start Date"), {});
+    actnInsertHour = MakeAction("actnInsHour", QStringLiteral("Insert Hour"), {});
     actnInsertDay =
-        MakeAction("actnInsertDay", QStringLiteral("Insert Day"), QStringLiteral("Insert a blafnk day"));
-    actnDeleteHour = MakeAction("actnDeleteHour", QStringLiteral("Delete Hour"), {});
-    actnDeleteDay = MakeAction("actnDeleteDay", QStringLiteral("Delete Day"),
+        MakeAction("actnInsDay", QStringLiteral("Insert Day"), QStringLiteral("Insert a blafnk day"));
+    actnDeleteHour = MakeAction("actnDelHour", QStringLiteral("Delete Hour"), {});
+    actnDeleteDay = MakeAction("actnDelDay", QStringLiteral("Delete Day"),
                                QStringLiteral("Remove current day from the record"));
+    actnInsertYear =
+        MakeAction("actnInsyear", QStringLiteral("Insert Year"), QStringLiteral("Insert a blank year"));
+    actnDeleteYear =
+        MakeAction("actnDelYear", QStringLiteral("Delete Year"), QStringLiteral("Delete current year"));
+    actnImportBrevo1 = MakeAction("actnImportBrevo1", QStringLiteral("Brevo-1"),
+                                  QStringLiteral("Import Readings from Brevo-1 Meter"));
+    actnImportMWD = MakeAction("actnImportMWD", QStringLiteral("MWD"),
+                               QStringLiteral("Import Readings from Mini Wright Digital Meter"));
+    connect(actnInsertHour, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::InsertHour); });
+    connect(actnInsertDay, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::InsertDay); });
+    connect(actnInsertYear, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::InsertYear); });
+    connect(actnDeleteHour, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::DeleteHour); });
+    connect(actnDeleteDay, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::DeleteDay); });
+    connect(actnDeleteYear, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::DeleteYear); });
+    connect(actnMoveStartDate, &QAction::triggered, this, [this] { ChooseStartDate(); });
+    connect(actnImportBrevo1, &QAction::triggered, this, [this] { ImportFromMeter(true); });
+    connect(actnImportMWD, &QAction::triggered, this, [this] { ImportFromMeter(false); });
+    CopyToClipboard = CopyRecordItemsToClipboard;
     connect(actnNextInvalidEvent, &QAction::triggered, this, [this] { GoToNextInvalidEvent(); });
     connect(actnDistributeEvents, &QAction::triggered, this, [this] { DistributeEvents(); });
     connect(actnTidyEvents, &QAction::triggered, this, [this] { TidyEvents(); });
     connect(actnDiscontinuity, &QAction::triggered, this, [this] { InsertDiscontinuity(); });
     connect(actnNextExtremeValue, &QAction::triggered, this, [this] { GoToNextExtremeValue(); });
     connect(actnReadingComment, &QAction::triggered, this, [this] { CommentOnBlow(); });
-    for (QAction* action : {actnNextInvalidEvent, actnDistributeEvents, actnTidyEvents, actnDiscontinuity,
-                            actnNextExtremeValue, actnReadingComment, actnMoveStartDate, actnInsertHour,
-                            actnInsertDay, actnDeleteHour, actnDeleteDay})
+    for (QAction* action :
+         {actnNextInvalidEvent, actnDistributeEvents, actnTidyEvents, actnDiscontinuity, actnNextExtremeValue,
+          actnReadingComment, actnMoveStartDate, actnInsertHour, actnInsertDay, actnDeleteHour, actnDeleteDay,
+          actnInsertYear, actnDeleteYear, actnImportBrevo1, actnImportMWD})
         action->setEnabled(false);
 
     pmAll = new QMenu(this);
@@ -495,7 +519,7 @@ void TfMDE::BuildNavigation()
     pnlBrevo1->setObjectName(QStringLiteral("pnlBrevo1"));
     sbbrevo1 = MakeButton(pnlBrevo1, "sbbrevo1", QStringLiteral("Brevo-1"),
                           QStringLiteral("Import Readings from Brevo-1 Meter"));
-    sbbrevo1->setEnabled(false);
+    sbbrevo1->setDefaultAction(actnImportBrevo1);
     auto* brevo = new QHBoxLayout(pnlBrevo1);
     brevo->setContentsMargins(0, 0, 0, 0);
     brevo->addWidget(sbbrevo1);
@@ -504,7 +528,7 @@ void TfMDE::BuildNavigation()
     pnlmwd->setObjectName(QStringLiteral("pnlmwd"));
     sbmwd = MakeButton(pnlmwd, "sbmwd", QStringLiteral("MWD"),
                        QStringLiteral("Import Readings from Mini Wright Digital Meter"));
-    sbmwd->setEnabled(false);
+    sbmwd->setDefaultAction(actnImportMWD);
     pnlmwd->setFixedWidth(0);
     pnlmwd->hide();
 
@@ -1055,6 +1079,18 @@ void TfMDE::UpdateActions()
     actnOverlayDay->setEnabled(record && settings &&
                                settings->SameAs(*record->GetDemographic()->GetNoInterpretation()) &&
                                FEditMode == emReadOnly && record->GetTimeline()->EventsInCorrectOrder());
+    const bool writable = record && !record->GetIsReadOnly();
+    actnImportBrevo1->setEnabled(writable && GetService<Ifbrevo1tcomport>());
+    actnImportMWD->setEnabled(writable && GetService<Ifmwd>());
+    UpdateInsertDelete();
+}
+
+void TfMDE::UpdateInsertDelete()
+{
+    const bool editing = FEditMode == emEditing && GetRecord();
+    for (QAction* action : {actnInsertHour, actnInsertDay, actnInsertYear, actnDeleteHour, actnDeleteDay,
+                            actnDeleteYear, actnMoveStartDate})
+        action->setEnabled(editing);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1684,6 +1720,16 @@ bool TfMDE::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress:
         return NavigateGrid(row, column, *static_cast<QKeyEvent*>(event));
+    case QEvent::ShortcutOverride: {
+        // The sheet's edit command takes its key while it is enabled; otherwise the edit box keeps it.
+        const QString name = EditCommandOfKey(*static_cast<QKeyEvent*>(event));
+        if (name.isEmpty() || !EditCommandEnabled(name))
+            break;
+        if (QAction* command = window()->findChild<QAction*>(name))
+            command->setEnabled(true);
+        event->ignore();
+        return true;
+    }
     default:
         break;
     }
@@ -2047,6 +2093,210 @@ void TfMDE::UpdateEditActions()
                                      GetScore()->GetExtremeReadings().GetCount() > 0);
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The time structure, the selection's edit commands and the meter imports
+
+TDateTime TfMDE::OperationTime() const
+{
+    const auto [row, column] = ActiveCell();
+    return row >= 0 ? CellTime(row, column) : 0;
+}
+
+void TfMDE::EditPeriod(void (TSpirometryList::*edit)(TDateTime))
+{
+    CommitPendingEdit();
+    const TDateTime time = OperationTime();
+    ChangeRecord([&](TSpirometryRecord& record) { (record.GetTimeline()->*edit)(time); });
+}
+
+void TfMDE::ChooseStartDate()
+{
+    CommitPendingEdit();
+    if (!GetRecord() || FEditMode != emEditing)
+        return;
+    TfChooseDate* dialog = TfChooseDate::GetCachedInstance<TfChooseDate>();
+    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
+    const bool hasItems = FDisplayedItems && FDisplayedItems->GetCount() > 0;
+    dialog->SetDate(hasItems ? FDisplayedItems->GetTimelineItem(0)->GetDateTime() : FStartDate);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const TDateTime date = dialog->GetDate();
+    if (!hasItems) {
+        ShowWeekStarting(date);
+        return;
+    }
+    if (ChangeRecord([date](TSpirometryRecord& record) { record.GetTimeline()->SetStartDate(date); }))
+        GoToFirst();
+}
+
+void TfMDE::DeleteSelection(bool events, bool readings, bool closeUp)
+{
+    const TDateTime start = FSelectionStart;
+    const TDateTime span = FSelectionEnd - FSelectionStart;
+    ChangeRecord([&](TSpirometryRecord& record) {
+        TSpirometryList* timeline = record.GetTimeline();
+        timeline->DeleteItemsInRange(events, readings, start, start + span);
+        if (closeUp)
+            timeline->ShiftByDaysFrom(-span, start);
+    });
+}
+
+bool TfMDE::EditCommandEnabled(const QString& name) const
+{
+    const bool editing = FEditMode == emEditing && GetRecord();
+    if (name == QLatin1String("EditCopy1"))
+        return FSelectionExists && GetRecord();
+    if (name == QLatin1String("EditPaste1"))
+        return editing && ActiveCell().first >= 0 && ClipboardHasRecordItems();
+    return FSelectionExists && editing;
+}
+
+QString TfMDE::EditCommandOfKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && key.key() == Qt::Key_Delete)
+        return QStringLiteral("EditDelete1");
+    if (modifiers != Qt::ControlModifier)
+        return {};
+    switch (key.key()) {
+    case Qt::Key_X:
+        return QStringLiteral("EditCut1");
+    case Qt::Key_C:
+        return QStringLiteral("EditCopy1");
+    case Qt::Key_V:
+        return QStringLiteral("EditPaste1");
+    default:
+        return {};
+    }
+}
+
+static bool IsEditCommand(const QAction* action)
+{
+    const QString name = action->objectName();
+    return name == QLatin1String("EditCut1") || name == QLatin1String("EditCopy1") ||
+           name == QLatin1String("EditPaste1") || name == QLatin1String("EditDelete1");
+}
+
+bool TfMDE::UpdateAction(QAction* action)
+{
+    if (!IsEditCommand(action))
+        return TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::UpdateAction(action);
+    action->setEnabled(EditCommandEnabled(action->objectName()));
+    return true;
+}
+
+bool TfMDE::ExecuteAction(QAction* action)
+{
+    if (!IsEditCommand(action))
+        return TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::ExecuteAction(action);
+    const QString name = action->objectName();
+    if (!EditCommandEnabled(name))
+        return true;
+    if (name == QLatin1String("EditCut1"))
+        CutSelection();
+    else if (name == QLatin1String("EditCopy1"))
+        CopySelection();
+    else if (name == QLatin1String("EditPaste1"))
+        PasteAtCell();
+    else
+        DeleteSelectionAsked();
+    return true;
+}
+
+static const QString ClipboardLocked =
+    QStringLiteral("Unable to open the clipboard, it has probably been locked by another program.");
+
+void TfMDE::CutSelection()
+{
+    CommitPendingEdit();
+    TfCutRemoveSpace* dialog = TfCutRemoveSpace::GetCachedInstance<TfCutRemoveSpace>();
+    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const TSnippetChoice choice = dialog->GetChoice();
+    const TSpirometryRecordReadOnly* view = GetRecord();
+    const TDateTime start = FSelectionStart;
+    const TDateTime end = FSelectionEnd;
+    bool copied = false;
+    ChangeRecord([&](TSpirometryRecord& record) {
+        try {
+            CopyToClipboard(*view, choice.Events, choice.Readings, start, end);
+        } catch (const std::exception&) {
+            return;
+        }
+        copied = true;
+        TSpirometryList* timeline = record.GetTimeline();
+        timeline->DeleteItemsInRange(choice.Events, choice.Readings, start, end);
+        if (choice.MoveSpace)
+            timeline->ShiftByDaysFrom(start - end, start);
+    });
+    if (!copied) {
+        ShowMessage(ClipboardLocked);
+        return;
+    }
+    ClearSelection();
+}
+
+void TfMDE::CopySelection()
+{
+    CommitPendingEdit();
+    try {
+        CopyToClipboard(*GetRecord(), true, true, FSelectionStart, FSelectionEnd);
+    } catch (const std::exception&) {
+        ShowMessage(ClipboardLocked);
+    }
+}
+
+void TfMDE::PasteAtCell()
+{
+    CommitPendingEdit();
+    const TDateTime at = OperationTime() - HalfHour;
+    TfInsertPasteSpace* dialog = TfInsertPasteSpace::GetCachedInstance<TfInsertPasteSpace>();
+    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const TSnippetChoice choice = dialog->GetChoice();
+    TProcessMessageInPopup popup;
+    ChangeRecord([&](TSpirometryRecord& record) {
+        PasteRecordItemsFromClipboard(record, choice.MoveSpace, choice.Events, popup, choice.Readings, at);
+    });
+}
+
+void TfMDE::DeleteSelectionAsked()
+{
+    CommitPendingEdit();
+    TfCutRemoveSpace* dialog = TfCutRemoveSpace::GetCachedInstance<TfCutRemoveSpace>();
+    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const TSnippetChoice choice = dialog->GetChoice();
+    DeleteSelection(choice.Events, choice.Readings, choice.MoveSpace);
+    ClearSelection();
+}
+
+void TfMDE::ImportFromMeter(bool brevo1)
+{
+    CommitPendingEdit();
+    const TSpirometryRecordReadOnly* view = GetRecord();
+    if (!view || view->GetIsReadOnly())
+        return;
+    TDateTime earliest = 0;
+    try {
+        TSpirometryRecord* record = GetWritableRecord();
+        if (brevo1) {
+            if (Ifbrevo1tcomport* meter = GetService<Ifbrevo1tcomport>())
+                earliest = meter->Execute(this, *record);
+        } else if (Ifmwd* meter = GetService<Ifmwd>()) {
+            earliest = meter->Execute(this, *record);
+        }
+    } catch (const Exception& e) {
+        ShowMessage(e.Message());
+        return;
+    }
+    if (earliest > 0)
+        ShowWeekStarting(earliest);
+}
+
 void TfMDE::InsertDiscontinuity()
 {
     CommitPendingEdit();
@@ -2148,7 +2398,10 @@ bool TfMDE::NavigateGrid(int row, int column, const QKeyEvent& key)
         CycleEventMarker(row, column);
     const bool moving = code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_Left ||
                         code == Qt::Key_Right || code == Qt::Key_PageUp || code == Qt::Key_PageDown;
-    if (!shift)
+    // A modifier pressed alone (the Ctrl of Ctrl+C) keeps the selection.
+    const bool modifierOnly = code == Qt::Key_Control || code == Qt::Key_Shift || code == Qt::Key_Alt ||
+                              code == Qt::Key_Meta || code == Qt::Key_AltGr;
+    if (!shift && !modifierOnly)
         ClearSelection();
     else if (moving && !FSelecting)
         StartKeyboardSelection(row, column);

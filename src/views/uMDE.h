@@ -37,6 +37,7 @@ class TMetafile;
 class TMetafileCanvas;
 class TPseudoDayListReadOnly;
 class TReadingBlowsReport;
+class TSpirometryList;
 class TSpirometryListReadOnly;
 class TSpirometryContainer;
 class TSpirometryReadingReadOnly;
@@ -152,6 +153,27 @@ public:
     void GoToNextExtremeValue();
     void UpdateEditActions();
 
+    // The time structure. An operation's time is the active cell's, 0 without one.
+    TDateTime OperationTime() const;
+    // Runs the period edit of the record's timeline at the operation's time.
+    void EditPeriod(void (TSpirometryList::*edit)(TDateTime));
+    // "Move / Set &Start Date".
+    void ChooseStartDate();
+    // The items of the kinds from the selection's start to its end, optionally closing up the span.
+    void DeleteSelection(bool events, bool readings, bool closeUp);
+    // The main window's Cut, Copy, Paste and Delete, on the selection and at the active cell.
+    bool UpdateAction(QAction* action) override;
+    bool ExecuteAction(QAction* action) override;
+    void CutSelection();
+    void CopySelection();
+    void PasteAtCell();
+    void DeleteSelectionAsked();
+    // The meter imports; an earliest time imported above 0 shows its week.
+    void ImportFromMeter(bool brevo1);
+    // The clipboard step of Cut and Copy (the record format's writer); it raises when the clipboard
+    // cannot be written.
+    std::function<void(const TSpirometryRecordReadOnly&, bool, bool, TDateTime, TDateTime)> CopyToClipboard;
+
     // Handlers of the cell edits and event icons.
     void EditChanged(int row, int column);
     void EditEntered(int row, int column);
@@ -258,6 +280,11 @@ public:
     QAction* actnInsertDay;
     QAction* actnDeleteHour;
     QAction* actnDeleteDay;
+    QAction* actnInsertYear;
+    QAction* actnDeleteYear;
+    // ActionManager1.
+    QAction* actnImportBrevo1;
+    QAction* actnImportMWD;
 
     int CurrentReadingIndex = 0;
     int CurrentEventIndex = 0;
@@ -277,6 +304,11 @@ private:
     void GoToFirst();
     void GoToLast();
     void UpdateActions();
+    void UpdateInsertDelete();
+    // Whether the sheet's edit command of the action is enabled now.
+    bool EditCommandEnabled(const QString& name) const;
+    // "EditCut1" for Ctrl+X, and so on for Ctrl+C, Ctrl+V and Del; empty for any other key.
+    static QString EditCommandOfKey(const QKeyEvent& key);
 
     // The record's items behind displayed items (none for an item that is not the one shown).
     TSpirometryContainer* SourceContainer(int displayedIndex) const;
