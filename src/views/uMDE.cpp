@@ -246,6 +246,10 @@ TfMDE::TfMDE(TVornMDIFrame* frame, bool, TSpirometryRecordContainer* record)
 
     BuildActions();
     BuildGrid();
+    pnlMain->installEventFilter(this);
+    tmrAutoScroll = new QTimer(this);
+    tmrAutoScroll->setObjectName(QStringLiteral("tmrAutoScroll"));
+    connect(tmrAutoScroll, &QTimer::timeout, this, [this] { AutoScroll(); });
     BuildNavigation();
 
     const auto collapse = [this](QObject*) {
@@ -1057,7 +1061,7 @@ void TfMDE::ClampAndShow()
     }
     if (FStartDate < 1.0)
         FStartDate = 1.0;
-    if (!FSelecting) {
+    if (!FSelecting && !FMouseSelecting) {
         FSelectionExists = false;
         FSelectionStart = FSelectionEnd = 0;
     }
@@ -1524,7 +1528,7 @@ void TfMDE::ColourByDate()
         }
         lastDayEvent = i;
     }
-    const bool paling = FSelectionExists && FSelectionEnd - FSelectionStart > PaleSelectionSpan;
+    const bool paling = FSelectionEnd - FSelectionStart > PaleSelectionSpan;
     for (int r = 0; r < RowCount; ++r)
         for (int c = 0; c < ColumnCount; ++c) {
             const TDateTime time = CellTime(r, c);
@@ -1687,6 +1691,20 @@ void TfMDE::PointerMoved()
 
 bool TfMDE::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    const bool onGrid =
+        watched == pnlMain || (watched->parent() == pnlMain && watched->property("Tag").isValid());
+    if (onGrid && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                   type == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint point = static_cast<QWidget*>(watched)->mapTo(pnlMain, mouse->position().toPoint());
+        if (type == QEvent::MouseButtonPress)
+            PanelMouseDown(mouse->button(), point);
+        else if (type == QEvent::MouseMove)
+            PanelMouseMove(point);
+        else if (mouse->button() == Qt::LeftButton)
+            PanelMouseUp();
+    }
     if (watched->parent() != pnlMain || !watched->property("Tag").isValid())
         return TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::eventFilter(watched, event);
     const int tag = watched->property("Tag").toInt();
@@ -2483,10 +2501,91 @@ void TfMDE::StartKeyboardSelection(int row, int column)
 
 void TfMDE::SetSelectionEnd(TDateTime time)
 {
+    FSelectionExists = true;
+    SetSelectionSpan(time);
+}
+
+void TfMDE::SetSelectionSpan(TDateTime time)
+{
+    if (QWidget* focus = QApplication::focusWidget(); !focus || !isAncestorOf(focus))
+        pnlMain->setFocus();
     FSelectionStart = std::min(FSelectionAnchor, time) - HalfHour;
     FSelectionEnd = std::max(FSelectionAnchor, time) + HalfHour;
-    FSelectionExists = true;
     ColourCells();
+}
+
+std::pair<int, int> TfMDE::CellAtPoint(QPoint point) const
+{
+    const QRect first = CellEdits[0][0]->geometry();
+    const int lastTop = CellEdits[RowCount - 1][0]->geometry().top();
+    const int lastLeft = CellEdits[0][ColumnCount - 1]->geometry().left();
+    const auto along = [](int at, int start, int size, int end, int steps) {
+        if (end <= start)
+            return 0;
+        const double place = double(at - start - size) * steps / (end - start) + 1;
+        return std::clamp(static_cast<int>(place), 0, steps);
+    };
+    return {along(point.y(), first.top(), first.height(), lastTop, RowCount - 1),
+            along(point.x(), first.left(), first.width(), lastLeft, ColumnCount - 1)};
+}
+
+void TfMDE::PanelMouseDown(Qt::MouseButton button, QPoint point)
+{
+    if (button != Qt::LeftButton || FPseudoDayMode || !FNoInterpretation)
+        return;
+    const auto [row, column] = CellAtPoint(point);
+    FSelectionStart = FSelectionEnd = FSelectionAnchor;
+    FSelectionAnchor = CellTime(row, column);
+    FMouseSelecting = true;
+}
+
+void TfMDE::PanelMouseMove(QPoint point)
+{
+    if (!FMouseSelecting)
+        return;
+    const int right = CellEdits[0][ColumnCount - 1]->geometry().right();
+    const int left = CellEdits[0][0]->geometry().left();
+    FPointerOverflow = point.x() > right ? point.x() - right : point.x() < left ? point.x() - left : 0;
+    FLastPoint = point;
+    if (!FAutoScrolling)
+        AutoScroll();
+    const auto [row, column] = CellAtPoint(point);
+    SetSelectionSpan(CellTime(row, column));
+    if (FSelectionEnd - FSelectionStart > PaleSelectionSpan)
+        if (auto* edit = qobject_cast<TNumericEdit*>(QApplication::focusWidget()); edit && isAncestorOf(edit))
+            edit->deselect();
+}
+
+void TfMDE::AutoScroll()
+{
+    if (FPointerOverflow == 0 || !FMouseSelecting)
+        return;
+    TDateTime start = FStartDate + (FPointerOverflow > 0 ? 1 : -1);
+    if (FDisplayedItems && FDisplayedItems->GetCount() > 0)
+        start = std::clamp(start, FirstDay(), LastDay());
+    if (start != FStartDate) {
+        FStartDate = start;
+        ClampAndShow();
+    }
+    const auto [row, column] = CellAtPoint(FLastPoint);
+    SetSelectionSpan(CellTime(row, column));
+    // A zero interval would fire on every pass of the event loop.
+    tmrAutoScroll->start(std::max(10, 500 - 5 * std::abs(FPointerOverflow)));
+    FAutoScrolling = true;
+}
+
+void TfMDE::PanelMouseUp()
+{
+    if (!FMouseSelecting)
+        return;
+    tmrAutoScroll->stop();
+    FAutoScrolling = false;
+    FPointerOverflow = 0;
+    FMouseSelecting = false;
+    if (FSelectionEnd - FSelectionStart >= 1.5 / 24 - 1e-9)
+        FSelectionExists = true;
+    else
+        ClearSelection();
 }
 
 void TfMDE::ClearSelection()

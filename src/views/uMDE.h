@@ -27,6 +27,7 @@ class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
 class QScrollArea;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class TDateTimeIndicator;
@@ -187,6 +188,17 @@ public:
     void StartKeyboardSelection(int row, int column);
     void SetSelectionEnd(TDateTime time);
     void ClearSelection();
+    // Mouse selections on the grid panel (points in its coordinates); the cells' and icons' mouse events
+    // come here too.
+    std::pair<int, int> CellAtPoint(QPoint point) const; // (row, column)
+    void PanelMouseDown(Qt::MouseButton button, QPoint point);
+    void PanelMouseMove(QPoint point);
+    void PanelMouseUp();
+    // A step of the scrolling while a drag is beyond the grid's side (each tick of tmrAutoScroll).
+    void AutoScroll();
+    bool GetMouseSelecting() const { return FMouseSelecting; }
+    int GetPointerOverflow() const { return FPointerOverflow; }
+    QTimer* tmrAutoScroll;
     bool GetSelectionExists() const { return FSelectionExists; }
     TDateTime GetSelectionStart() const { return FSelectionStart; }
     TDateTime GetSelectionEnd() const { return FSelectionEnd; }
@@ -340,6 +352,8 @@ private:
     void ColourByDate();
     void ColourByPseudoDay();
     bool ColourByDayInterpretation();
+    // The span from the anchor to the time, each end half an hour out, recoloured.
+    void SetSelectionSpan(TDateTime time);
     void SetCellColour(int row, int column, TColor colour);
     TColor ExposureColour(int index) const;
     void SetEditTypes();
@@ -367,6 +381,10 @@ private:
     bool FSelectionExists = false;
     // A keyboard selection is running.
     bool FSelecting = false;
+    bool FMouseSelecting = false;
+    bool FAutoScrolling = false;
+    int FPointerOverflow = 0;
+    QPoint FLastPoint;
     TDateTime FSelectionAnchor = 0;
     // The cell whose text was typed into.
     std::pair<int, int> FEditedCell{-1, -1};

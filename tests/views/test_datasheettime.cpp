@@ -17,8 +17,10 @@
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -436,6 +438,71 @@ TEST_F(DataSheetTime, MeterImportsShowTheWeekOfTheEarliestReading)
     EXPECT_FALSE(sheet->actnImportMWD->isEnabled());
     Services().Unregister<Ifmwd>();
     Services().Unregister<Ifbrevo1tcomport>();
+}
+
+// A mouse event on the widget at the point, with the left button held during moves.
+void Mouse(QWidget* widget, QEvent::Type type, QPoint point)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent mouse(type, point, widget->mapToGlobal(point), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &mouse);
+}
+
+QPoint Centre(QWidget* widget)
+{
+    return widget->rect().center();
+}
+
+TEST_F(DataSheetTime, DragsSelectFromTwoCellsAndScrollBeyondTheSide)
+{
+    auto record = RecordOf({{At(0, 12, 0), etReading, 400}, {At(9, 12, 0), etReading, 450}});
+    TfMDE* sheet = Open(record.get());
+    ASSERT_TRUE(sheet->GetNoInterpretation());
+    struct TCase {
+        int toRow, toColumn;
+        bool exists;
+        const char *start, *end;
+    };
+    const TCase cases[] = {
+        {10, 0, false, "", ""},                  // one cell, one hour
+        {11, 0, true, "Mon 10:30", "Mon 12:30"}, // two cells
+        {8, 1, true, "Mon 10:30", "Tue 09:30"},  // across a day
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.toRow);
+        TNumericEdit* from = Cell(sheet, 10, 0);
+        TNumericEdit* to = Cell(sheet, c.toRow, c.toColumn);
+        Mouse(from, QEvent::MouseButtonPress, Centre(from));
+        EXPECT_TRUE(sheet->GetMouseSelecting());
+        // The edit that took the press gets the moves.
+        Mouse(from, QEvent::MouseMove, from->mapFrom(sheet->pnlMain, to->geometry().center()));
+        Mouse(from, QEvent::MouseButtonRelease, from->mapFrom(sheet->pnlMain, to->geometry().center()));
+        EXPECT_FALSE(sheet->GetMouseSelecting());
+        EXPECT_EQ(sheet->GetSelectionExists(), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(Clock(sheet->GetSelectionStart()), c.start);
+            EXPECT_EQ(Clock(sheet->GetSelectionEnd()), c.end);
+        }
+    }
+
+    // Past the right edge: a day per tick, up to the last item's day, until the release.
+    sheet->ShowWeekStarting(Monday);
+    TNumericEdit* from = Cell(sheet, 10, 6);
+    const QPoint beyond(Cell(sheet, 10, 6)->geometry().right() + 20, from->geometry().center().y());
+    Mouse(sheet->pnlMain, QEvent::MouseButtonPress, from->geometry().center());
+    Mouse(sheet->pnlMain, QEvent::MouseMove, beyond);
+    EXPECT_EQ(sheet->GetPointerOverflow(), 20);
+    EXPECT_EQ(sheet->GetStartDate(), Monday + 1);
+    ASSERT_TRUE(sheet->tmrAutoScroll->isActive());
+    EXPECT_EQ(sheet->tmrAutoScroll->interval(), 400);
+    for (int tick = 0; tick < 12; ++tick)
+        sheet->AutoScroll();
+    EXPECT_EQ(sheet->GetStartDate(), Monday + 9);
+    Mouse(sheet->pnlMain, QEvent::MouseButtonRelease, beyond);
+    EXPECT_FALSE(sheet->tmrAutoScroll->isActive());
+    EXPECT_TRUE(sheet->GetSelectionExists());
+    EXPECT_EQ(Clock(sheet->GetSelectionStart()), "Sun 10:30");
 }
 
 } // namespace
