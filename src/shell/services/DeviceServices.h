@@ -18,6 +18,7 @@ class IProcessUserMessageNestable;
 class QWidget;
 class TDataSet;
 class TSpirometryRecord;
+class TSpirometryRecordContainer;
 class TSpirometryRecordReadOnly;
 class TStringList;
 
@@ -108,6 +109,17 @@ public:
     virtual void ConnectDemographicDatabase() = 0;
     // Column "varvalue" of the settings row whose "varname" is the name.
     virtual QString GetSetting(const QString& name) = 0;
+    // A record not yet in the EPR stored as a new EPR record; a record held in the EPR stored over its
+    // row and files. False when the user stopped the save; failed checks raise. A module that cannot
+    // save raises.
+    virtual bool AddRecord(TSpirometryRecordContainer&)
+    {
+        throw Exception(QStringLiteral("This EPR module cannot save records"));
+    }
+    virtual bool UpdateRecord(TSpirometryRecordContainer&)
+    {
+        throw Exception(QStringLiteral("This EPR module cannot save records"));
+    }
 };
 
 // The confirm dialog of a value that a lookup table of the EPR lacks, for one resolving pass. It shows

@@ -215,6 +215,8 @@ public:
     QAction *actnNewInternetRecord, *actnopeninternet, *actnClose, *actnCloseAll, *actnSave, *actnSaveAll,
         *actnSaveToInternet, *actnsavealltointernet, *actnSaveToDifferentInternetPatient, *actninternetlogin,
         *actnPrintSetup, *actnPrintPreview, *actnPrint, *actnExit;
+    // The File menu's EPR block.
+    QAction* actnAddHistoricalRecordToEPR;
     // Edit menu.
     QAction *EditCut1, *EditCopy1, *EditPaste1, *EditDelete1, *actnChooseInterpretation, *actnAddComment,
         *actnAddOpinion, *actnSupplementalInfo, *actnOptions;
@@ -255,6 +257,7 @@ public:
     void actnSaveToInternetExecute();
     void actnsavealltointernetExecute();
     void actnSaveToDifferentInternetPatientExecute();
+    void actnAddHistoricalRecordToEPRExecute();
     void actnChooseInterpretationExecute();
     void actnSupplementalInfoExecute();
     void actnOptionsExecute();
@@ -284,7 +287,6 @@ public:
     void ArrangeIcons();
     void SetActiveChildState(Qt::WindowStates state);
     void MaximiseAcrossAllScreens();
-
 
 protected:
     // Asked before the window closes: false keeps it open.
