@@ -2147,15 +2147,32 @@ void TfMDE::ChooseStartDate()
         GoToFirst();
 }
 
+// The kinds from start to end go; closing up moves what follows back by the span.
+static void RemoveSpan(TSpirometryList& timeline, bool events, bool readings, bool closeUp, TDateTime start,
+                       TDateTime end)
+{
+    timeline.DeleteItemsInRange(events, readings, start, end);
+    if (closeUp)
+        timeline.ShiftByDaysFrom(start - end, start);
+}
+
+// Runs the cached dialog; true with the choice on OK.
+template <class T> static bool AskSnippetChoice(TSnippetChoice& choice)
+{
+    T* dialog = T::template GetCachedInstance<T>();
+    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    choice = dialog->GetChoice();
+    return true;
+}
+
 void TfMDE::DeleteSelection(bool events, bool readings, bool closeUp)
 {
     const TDateTime start = FSelectionStart;
-    const TDateTime span = FSelectionEnd - FSelectionStart;
+    const TDateTime end = FSelectionEnd;
     ChangeRecord([&](TSpirometryRecord& record) {
-        TSpirometryList* timeline = record.GetTimeline();
-        timeline->DeleteItemsInRange(events, readings, start, start + span);
-        if (closeUp)
-            timeline->ShiftByDaysFrom(-span, start);
+        RemoveSpan(*record.GetTimeline(), events, readings, closeUp, start, end);
     });
 }
 
@@ -2227,11 +2244,9 @@ static const QString ClipboardLocked =
 void TfMDE::CutSelection()
 {
     CommitPendingEdit();
-    TfCutRemoveSpace* dialog = TfCutRemoveSpace::GetCachedInstance<TfCutRemoveSpace>();
-    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
-    if (dialog->exec() != QDialog::Accepted)
+    TSnippetChoice choice;
+    if (!AskSnippetChoice<TfCutRemoveSpace>(choice))
         return;
-    const TSnippetChoice choice = dialog->GetChoice();
     const TSpirometryRecordReadOnly* view = GetRecord();
     const TDateTime start = FSelectionStart;
     const TDateTime end = FSelectionEnd;
@@ -2243,10 +2258,7 @@ void TfMDE::CutSelection()
             return;
         }
         copied = true;
-        TSpirometryList* timeline = record.GetTimeline();
-        timeline->DeleteItemsInRange(choice.Events, choice.Readings, start, end);
-        if (choice.MoveSpace)
-            timeline->ShiftByDaysFrom(start - end, start);
+        RemoveSpan(*record.GetTimeline(), choice.Events, choice.Readings, choice.MoveSpace, start, end);
     });
     if (!copied) {
         ShowMessage(ClipboardLocked);
@@ -2269,11 +2281,9 @@ void TfMDE::PasteAtCell()
 {
     CommitPendingEdit();
     const TDateTime at = OperationTime() - HalfHour;
-    TfInsertPasteSpace* dialog = TfInsertPasteSpace::GetCachedInstance<TfInsertPasteSpace>();
-    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
-    if (dialog->exec() != QDialog::Accepted)
+    TSnippetChoice choice;
+    if (!AskSnippetChoice<TfInsertPasteSpace>(choice))
         return;
-    const TSnippetChoice choice = dialog->GetChoice();
     TProcessMessageInPopup popup;
     ChangeRecord([&](TSpirometryRecord& record) {
         PasteRecordItemsFromClipboard(record, choice.MoveSpace, choice.Events, popup, choice.Readings, at);
@@ -2283,11 +2293,9 @@ void TfMDE::PasteAtCell()
 void TfMDE::DeleteSelectionAsked()
 {
     CommitPendingEdit();
-    TfCutRemoveSpace* dialog = TfCutRemoveSpace::GetCachedInstance<TfCutRemoveSpace>();
-    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
-    if (dialog->exec() != QDialog::Accepted)
+    TSnippetChoice choice;
+    if (!AskSnippetChoice<TfCutRemoveSpace>(choice))
         return;
-    const TSnippetChoice choice = dialog->GetChoice();
     DeleteSelection(choice.Events, choice.Readings, choice.MoveSpace);
     ClearSelection();
 }
