@@ -2596,6 +2596,11 @@ void TfMDE::PanelMouseUp()
         ClearSelection();
 }
 
+void TfMDE::Deactivated()
+{
+    ClearSelection();
+}
+
 void TfMDE::ClearSelection()
 {
     const bool shown = FSelectionExists || FSelecting || FSelectionStart != FSelectionEnd;

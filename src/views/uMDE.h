@@ -302,6 +302,7 @@ public:
     int CurrentEventIndex = 0;
 
 protected:
+    void Deactivated() override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

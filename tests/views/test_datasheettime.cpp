@@ -16,6 +16,8 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -220,6 +222,34 @@ TEST_F(DataSheetTime, EditCommandsFollowSelectionModeClipboardAndFocus)
         EXPECT_EQ(main.Command("EditPaste1")->isEnabled(), c.paste);
         EXPECT_EQ(main.Command("EditDelete1")->isEnabled(), c.del);
     }
+}
+
+// Another window of the frame taking over clears the selection; the program losing the focus to a
+// dialog or another program does not.
+TEST_F(DataSheetTime, AnotherWindowBecomingActiveClearsTheSelection)
+{
+    TMainWindowWithRecord main(Week());
+    main.Command("actnNewDataSheet")->trigger();
+    DeliverQueued();
+    TfMDE* sheet = main.Form->findChild<TfMDE*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->ShowWeekStarting(Monday);
+    QMdiArea* area = main.Form->GetMdiArea();
+    area->setActiveSubWindow(sheet->GetSubWindow());
+    SelectDown(sheet, 10, 3);
+    ASSERT_TRUE(sheet->GetSelectionExists());
+
+    area->setActiveSubWindow(nullptr);
+    area->setActiveSubWindow(sheet->GetSubWindow());
+    DeliverQueued();
+    EXPECT_TRUE(sheet->GetSelectionExists());
+
+    QMdiSubWindow* other = area->addSubWindow(new QWidget);
+    other->show();
+    area->setActiveSubWindow(other);
+    DeliverQueued();
+    EXPECT_FALSE(sheet->GetSelectionExists());
+    other->close();
 }
 
 TEST_F(DataSheetTime, ShiftArrowsSelectAndCtrlCCopiesTheSnippetOrTheText)

@@ -35,6 +35,13 @@ TVornMDIChild::TVornMDIChild(TVornMDIFrame* frame)
                     if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
                         QueueActivated();
                 });
+        if (QMdiArea* area = FFrame->GetMdiArea()) {
+            connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+                if (active && active != FSubWindow && FWasActive && !FClosing)
+                    Deactivated();
+                FWasActive = active == FSubWindow || (!active && FWasActive);
+            });
+        }
     } else {
         setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -227,6 +234,8 @@ bool TVornMDIChild::CloseQuery()
 }
 
 void TVornMDIChild::Activated() {}
+
+void TVornMDIChild::Deactivated() {}
 
 void TVornMDIChild::QueueActivated()
 {

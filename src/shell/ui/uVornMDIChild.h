@@ -95,6 +95,9 @@ protected:
     virtual bool CloseQuery();
     // The window became the active one.
     virtual void Activated();
+    // Another window of the frame became the active one; not while this one closes, nor when the whole
+    // program loses the focus (a dialog, another program). Empty in the base.
+    virtual void Deactivated();
 
     void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
@@ -115,6 +118,7 @@ private:
     bool FCanPrint = false;
     bool FClosing = false;
     bool FShowing = false;
+    bool FWasActive = false;
     TPrinterOrientation FPageOrientation = TPrinterOrientation::poPortrait;
     bool FOrientationApplied = false;
 };
