@@ -526,7 +526,8 @@ TEST_F(MainCommandsTest, EveryCommandIsEnabledAndShownByItsRule)
         form->UpdateActions();
 
         // The EPR block shows in EPR mode only.
-        TNames hidden{"actnShutdownSerixServer", "actnAddHistoricalRecordToEPR"};
+        TNames hidden{"actnShutdownSerixServer", "actnAddHistoricalRecordToEPR", "actnNewEPRRecord",
+                      "actnSaveAsNewEPRRecord"};
         if (state.level < uimResearch)
             hidden += Research;
         if (state.level < uimAdvanced)
@@ -618,6 +619,8 @@ TEST_F(MainCommandsTest, TheMenusAndTheToolBarKeepTheirOrder)
                                                             "Save All To Serix Server",
                                                             "Save to Different Patient",
                                                             "-",
+                                                            "New EPR Record",
+                                                            "Save as New EPR Record",
                                                             "Add Historical Record to EPR",
                                                             "-",
                                                             "Lo&g On to the Serix Server",

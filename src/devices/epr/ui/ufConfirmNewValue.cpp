@@ -1,5 +1,7 @@
 #include "ufConfirmNewValue.h"
 
+#include "ufSaveAsNewEPRRecord.h"
+
 #include "ServiceRegistry.h"
 #include "Strings.h"
 #include "sxdataset.h"
@@ -202,4 +204,6 @@ void RegisterEPRServices()
 {
     Services().Register<IdmEPR>(TdmEPR::GetShared());
     Services().Register<IfConfirmNewValue>(std::make_shared<TConfirmNewValueDialogs>());
+    Services().Register<IfNewEPRRecord>(std::make_shared<TNewEPRRecordDialogs>());
+    Services().Register<IfSaveAsNewEPRRecord>(std::make_shared<TSaveAsNewEPRRecordDialogs>());
 }
