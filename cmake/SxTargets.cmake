@@ -44,3 +44,12 @@ function(sx_add_tests name label)
         ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8"
         DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Runs a records-server test executable once more with its servers on the PostgreSQL test cluster; its
+# tests are named NAME.postgres.
+function(sx_tests_also_on_postgres name label)
+    gtest_discover_tests(${name} TEST_SUFFIX .postgres EXTRA_ARGS --database=postgres
+        PROPERTIES LABELS ${label} FIXTURES_REQUIRED pgcluster ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8"
+        DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -10,7 +10,7 @@ PACKAGES=(
     libssl-dev zlib1g-dev libzip-dev
     locales python3
     clang-14 libclang-rt-14-dev
-    libqt6sql6-odbc libqt6sql6-psql postgresql-15 dbus socat python3 tzdata
+    libqt6sql6-odbc libqt6sql6-psql postgresql-15 dbus socat python3 tzdata openssl
     pxlib-dev mdbtools-dev mdbtools libwps-dev libwps-tools librevenge-dev libxlsxwriter-dev tdsodbc unixodbc unixodbc-dev
     libuemf-dev emf2svg fonts-liberation2 poppler-utils xvfb xauth imagemagick
 )

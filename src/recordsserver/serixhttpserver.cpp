@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 namespace
@@ -68,12 +70,13 @@ void TSerixTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    // Connected before the HTTP layer's own handler, so it sees every piece first.
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Received(socket); });
+    Guard(socket, FRefused);
     addPendingConnection(socket);
 }
 
-void TSerixTcpServer::Received(QTcpSocket* socket)
+namespace
+{
+void Received(QTcpSocket* socket, const std::function<void()>& refused)
 {
     const QVariant counted = socket->property(ReceivedProperty);
     const qint64 received = counted.toLongLong() + socket->bytesAvailable();
@@ -87,9 +90,18 @@ void TSerixTcpServer::Received(QTcpSocket* socket)
         socket->disconnectFromHost();
         socket->readAll();
         socket->abort();
-        if (FRefused)
-            FRefused();
+        if (refused)
+            refused();
     }
+}
+} // namespace
+
+void TSerixTcpServer::Guard(QTcpSocket* socket, std::function<void()> refused)
+{
+    // Connected before the HTTP layer's own handler, so it sees every piece first; the socket is the
+    // context, as a TLS server drops its own connections to a socket once it is encrypted.
+    QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                     [socket, refused = std::move(refused)] { Received(socket, refused); });
 }
 
 TSerixHttpServer::TSerixHttpServer(TSerixServerService& service, QString base,
@@ -100,10 +112,25 @@ TSerixHttpServer::TSerixHttpServer(TSerixServerService& service, QString base,
         FBase.chop(1);
 }
 
-quint16 TSerixHttpServer::Listen(const QHostAddress& address, quint16 port)
+quint16 TSerixHttpServer::Listen(const QHostAddress& address, quint16 port, const QSslConfiguration* tls)
 {
-    auto* server = new TSerixTcpServer(
-        [this] { Log(QStringLiteral("HTTP"), QStringLiteral("413 refused unread")); }, this);
+    auto refused = [this] { Log(QStringLiteral("HTTP"), QStringLiteral("413 refused unread")); };
+    if (tls) {
+        auto* server = new QSslServer(this);
+        server->setSslConfiguration(*tls);
+        connect(server, &QSslServer::startedEncryptionHandshake, this,
+                [refused](QSslSocket* socket) { TSerixTcpServer::Guard(socket, refused); });
+        connect(server, &QSslServer::errorOccurred, this, [this](QSslSocket*, QAbstractSocket::SocketError) {
+            Log(QStringLiteral("TLS"), QStringLiteral("handshake failed"));
+        });
+        if (!server->listen(address, port)) {
+            delete server;
+            return 0;
+        }
+        bind(server);
+        return server->serverPort();
+    }
+    auto* server = new TSerixTcpServer(refused, this);
     if (!server->listen(address, port)) {
         delete server;
         return 0;

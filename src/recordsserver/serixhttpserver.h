@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QSslConfiguration;
 class TSerixServerService;
 class QTextStream;
 
@@ -19,8 +20,9 @@ public:
     TSerixHttpServer(TSerixServerService& service, QString base, std::function<void(const QString&)> log,
                      QObject* parent = nullptr);
 
-    // Listens on the address; returns the port, 0 when it could not.
-    quint16 Listen(const QHostAddress& address, quint16 port);
+    // Listens on the address, over TLS when a configuration is given; returns the port, 0 when it could
+    // not.
+    quint16 Listen(const QHostAddress& address, quint16 port, const QSslConfiguration* tls = nullptr);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -46,12 +48,12 @@ public:
     }
     // Counts anew for the next request on the connection.
     static void RequestDone(QTcpSocket* socket);
+    // Watches a new connection; must come before the HTTP layer's own handler.
+    static void Guard(QTcpSocket* socket, std::function<void()> refused);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    void Received(QTcpSocket* socket);
-
     std::function<void()> FRefused;
 };

@@ -1,11 +1,13 @@
 #include "serixservercommand.h"
 
+#include "SXCom.h"
 #include "serix_Intf.h"
 #include "serixhttpserver.h"
 #include "serixserverpasswords.h"
 #include "serixserverservice.h"
 #include "serixserversettings.h"
 #include "serixserverstore.h"
+#include "sxsettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,6 +16,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTcpSocket>
+#include <QUrl>
 
 #include <csignal>
 #include <cstdio>
@@ -136,7 +143,7 @@ int UserCommand(const QCommandLineParser& parser, const QStringList& words,
     int iterations = DefaultPasswordIterations;
     if (!ReadInteger(parser, QStringLiteral("iterations"), 1, 100000000, iterations))
         return 2;
-    TSerixServerStore store(DatabaseFile(settings));
+    TSerixServerStore store(DatabaseFile(settings), settings.DatabasePassword);
 
     if (words[1] == "remove") {
         if (!store.RemoveAccount(email)) {
@@ -180,6 +187,142 @@ int UserCommand(const QCommandLineParser& parser, const QStringList& words,
     return 0;
 }
 
+// The server's certificate (with the chain after it) and its private key, from PEM files.
+std::optional<QSslConfiguration> LoadTls(const QString& certFile, const QString& keyFile)
+{
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certFile, QSsl::Pem);
+    if (chain.isEmpty() || chain.first().isNull()) {
+        Say(QStringLiteral("serixserver: %1 holds no PEM certificate.").arg(certFile));
+        return std::nullopt;
+    }
+    QFile file(keyFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Say(QStringLiteral("serixserver: cannot read the key file %1.").arg(keyFile));
+        return std::nullopt;
+    }
+    const QByteArray pem = file.readAll();
+    QSslKey key;
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        key = QSslKey(pem, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            break;
+    }
+    if (key.isNull()) {
+        Say(QStringLiteral("serixserver: %1 holds no PEM private key without a pass phrase.").arg(keyFile));
+        return std::nullopt;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return configuration;
+}
+
+// Whether something accepts connections at the address within two seconds.
+bool Answers(const QString& host, quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(host, port);
+    const bool connected = socket.waitForConnected(2000);
+    socket.abort();
+    return connected;
+}
+
+std::optional<QString> ReadLine(const QString& prompt, bool hidden)
+{
+    if (hidden && isatty(STDIN_FILENO))
+        return ReadHidden(prompt);
+    if (isatty(STDIN_FILENO)) {
+        std::fputs(qPrintable(prompt), stderr);
+        std::fflush(stderr);
+    }
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return std::nullopt;
+    QString text = QString::fromStdString(line);
+    if (text.endsWith('\r'))
+        text.chop(1);
+    return text;
+}
+
+// The local server of SXutil's records-server address: exits 3 when that address is not a plain one of
+// this computer, 4 when something answers there already. Otherwise makes the database and, when it has
+// no account, one account from the e-mail address and password asked for; then writes the options of
+// `serve` for that address to standard output.
+int LocalSetup(const TSerixServerSettings& settings)
+{
+    QString address;
+    {
+        TProgramInformation store(SettingsFileName());
+        TProgramOptions options(&store);
+        address = options.Getwebserviceurl().trimmed();
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    QString host = url.host();
+    QHostAddress listen;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        listen = QHostAddress(QHostAddress::LocalHost);
+    else
+        listen.setAddress(host);
+    QString path = url.path();
+    const bool bin = path.endsWith(QLatin1String("/BIN"), Qt::CaseInsensitive);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 ||
+        listen.isNull() || !listen.isLoopback() || !bin) {
+        Say(QStringLiteral("serixserver: the records-server address %1 is not a server of this computer; "
+                           "no local server is set up.")
+                .arg(address));
+        return 3;
+    }
+    const quint16 port = quint16(url.port(80));
+    path.chop(4);
+    if (path.isEmpty())
+        path = QStringLiteral("/");
+    if (Answers(listen.toString(), port)) {
+        Say(QStringLiteral("serixserver: a server answers at %1 already; it is used as it is.").arg(address));
+        return 4;
+    }
+
+    TSerixServerStore store(DatabaseFile(settings), settings.DatabasePassword);
+    if (!store.HasAccounts()) {
+        Say(QStringLiteral("The records server on this computer has no account yet. Make one, and log on "
+                           "with it in SXutil."));
+        const std::optional<QString> email = ReadLine(QStringLiteral("E-mail address: "), false);
+        if (!email || !email->contains('@') || email->trimmed().isEmpty()) {
+            Say(QStringLiteral("serixserver: that is not an e-mail address."));
+            return 1;
+        }
+        const std::optional<QString> first = ReadLine(QStringLiteral("Password: "), true);
+        const std::optional<QString> second =
+            first ? ReadLine(QStringLiteral("The password again: "), true) : std::nullopt;
+        if (!first || !second) {
+            Say(QStringLiteral("serixserver: no password was given."));
+            return 1;
+        }
+        if (*first != *second) {
+            Say(QStringLiteral("serixserver: the two passwords differ."));
+            return 1;
+        }
+        if (first->isEmpty()) {
+            Say(QStringLiteral("serixserver: an empty password is refused."));
+            return 1;
+        }
+        TSerixAccount account;
+        account.Email = email->trimmed();
+        account.Roles = QStringLiteral("user");
+        account.Salt = NewPasswordSalt();
+        account.Iterations = DefaultPasswordIterations;
+        account.Hash = HashLoginDigest(DigestBytes(*first), account.Salt, account.Iterations);
+        const qint32 id = store.AddAccount(account, QStringLiteral("Default"));
+        Say(QStringLiteral("serixserver: account %1 was made.").arg(id));
+    }
+    std::fputs(
+        qPrintable(
+            QStringLiteral("--listen %1 --port %2 --base %3\n").arg(listen.toString()).arg(port).arg(path)),
+        stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 int Serve(TSerixServerSettings settings)
 {
     QHostAddress address;
@@ -189,11 +332,24 @@ int Serve(TSerixServerSettings settings)
         Say(QStringLiteral("serixserver: %1 is not an address to listen on.").arg(settings.Listen));
         return 2;
     }
-    if (!address.isLoopback()) {
+    const bool tls = !settings.TlsCert.isEmpty() && !settings.TlsKey.isEmpty();
+    // Log-on digests, records and backups cross the network only encrypted.
+    if (!address.isLoopback() && !tls) {
         Say(QStringLiteral(
                 "serixserver: refusing to listen on %1 without TLS (give --tls-cert and --tls-key).")
                 .arg(settings.Listen));
         return 1;
+    }
+    if (settings.TlsCert.isEmpty() != settings.TlsKey.isEmpty()) {
+        Say(QStringLiteral("serixserver: give both --tls-cert and --tls-key, or neither."));
+        return 2;
+    }
+    QSslConfiguration tlsConfiguration;
+    if (tls) {
+        const std::optional<QSslConfiguration> loaded = LoadTls(settings.TlsCert, settings.TlsKey);
+        if (!loaded)
+            return 1;
+        tlsConfiguration = *loaded;
     }
 
     TSerixSecrets secrets = SerixSecrets();
@@ -202,10 +358,10 @@ int Serve(TSerixServerSettings settings)
     secrets.AnonymousDetailsKey = settings.Secrets.AnonymousDetailsKey;
     SetSerixSecrets(secrets);
 
-    TSerixServerStore store(DatabaseFile(settings));
+    TSerixServerStore store(DatabaseFile(settings), settings.DatabasePassword);
     TSerixServerService service(store, settings);
     TSerixHttpServer server(service, settings.Base, [](const QString& line) { Say(line); });
-    const quint16 port = server.Listen(address, quint16(settings.Port));
+    const quint16 port = server.Listen(address, quint16(settings.Port), tls ? &tlsConfiguration : nullptr);
     if (port == 0) {
         Say(QStringLiteral("serixserver: cannot listen on %1 port %2.")
                 .arg(settings.Listen)
@@ -217,7 +373,7 @@ int Serve(TSerixServerSettings settings)
     QString base = settings.Base;
     while (base.endsWith('/'))
         base.chop(1);
-    const QString url = QStringLiteral("http://%1:%2%3").arg(host).arg(port).arg(base);
+    const QString url = QStringLiteral("%1://%2:%3%4").arg(tls ? "https" : "http", host).arg(port).arg(base);
     std::fputs(qPrintable(QStringLiteral("serixserver listening on ") + url + '\n'), stdout);
     std::fflush(stdout);
 
@@ -253,14 +409,20 @@ int RunSerixServerCommand()
     parser.setApplicationDescription(QStringLiteral("The Serix records server."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("serve, or user add|passwd|remove EMAIL"));
+                                 QStringLiteral("serve, local-setup, or user add|passwd|remove EMAIL"));
     const QList<QCommandLineOption> options = {
         {QStringLiteral("settings"), QStringLiteral("The settings file."), QStringLiteral("file")},
-        {QStringLiteral("listen"), QStringLiteral("The address to listen on (loopback)."),
+        {QStringLiteral("listen"), QStringLiteral("The address to listen on (loopback, or any with TLS)."),
          QStringLiteral("address")},
         {QStringLiteral("port"), QStringLiteral("The port; 0 picks one."), QStringLiteral("port")},
         {QStringLiteral("base"), QStringLiteral("The base path of the service."), QStringLiteral("path")},
-        {QStringLiteral("database"), QStringLiteral("The SQLite database file."), QStringLiteral("file")},
+        {QStringLiteral("database"),
+         QStringLiteral("The SQLite database file, or postgresql://[USER@][HOST][:PORT]/DATABASE."),
+         QStringLiteral("file|address")},
+        {QStringLiteral("tls-cert"), QStringLiteral("The PEM file of the server's certificate."),
+         QStringLiteral("file")},
+        {QStringLiteral("tls-key"), QStringLiteral("The PEM file of the certificate's private key."),
+         QStringLiteral("file")},
         {QStringLiteral("idle"), QStringLiteral("Seconds after which an unused session ends."),
          QStringLiteral("seconds")},
         {QStringLiteral("ready-file"), QStringLiteral("Written with the address once listening."),
@@ -283,9 +445,10 @@ int RunSerixServerCommand()
         return 0;
     }
     const QStringList words = parser.positionalArguments();
-    if (words.isEmpty() || (words[0] != "serve" && words[0] != "user")) {
+    if (words.isEmpty() || (words[0] != "serve" && words[0] != "user" && words[0] != "local-setup")) {
         Say(QStringLiteral(
-            "usage: serixserver serve | user add|passwd|remove EMAIL (--help for the options)"));
+            "usage: serixserver serve | local-setup | user add|passwd|remove EMAIL (--help for "
+            "the options)"));
         return 2;
     }
 
@@ -303,6 +466,10 @@ int RunSerixServerCommand()
             settings.Base = parser.value(QStringLiteral("base"));
         if (parser.isSet(QStringLiteral("database")))
             settings.Database = parser.value(QStringLiteral("database"));
+        if (parser.isSet(QStringLiteral("tls-cert")))
+            settings.TlsCert = parser.value(QStringLiteral("tls-cert"));
+        if (parser.isSet(QStringLiteral("tls-key")))
+            settings.TlsKey = parser.value(QStringLiteral("tls-key"));
         if (parser.isSet(QStringLiteral("ready-file")))
             settings.ReadyFile = parser.value(QStringLiteral("ready-file"));
         if (!settings.Base.startsWith('/'))
@@ -311,10 +478,10 @@ int RunSerixServerCommand()
         if (words[0] == "user")
             return UserCommand(parser, words, settings);
         if (words.size() != 1) {
-            Say(QStringLiteral("usage: serixserver serve"));
+            Say(QStringLiteral("usage: serixserver serve | local-setup"));
             return 2;
         }
-        return Serve(settings);
+        return words[0] == "local-setup" ? LocalSetup(settings) : Serve(settings);
     } catch (const Exception& error) {
         Say(error.Message());
         return 1;

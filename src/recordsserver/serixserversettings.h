@@ -13,8 +13,14 @@ struct TSerixServerSettings {
     // 0 picks a free port.
     int Port = 8099;
     QString Base = QStringLiteral("/cgi-bin/serixserver.exe");
-    // The SQLite file; empty means the default in the user's data folder.
+    // The SQLite file or a postgresql:// address (serixserverstore.h); empty means the SQLite file in the
+    // user's data folder.
     QString Database;
+    // PostgreSQL's password; empty: PGPASSWORD, or none.
+    QString DatabasePassword;
+    // PEM files of the certificate (and its chain) and of its private key; both or neither.
+    QString TlsCert;
+    QString TlsKey;
     // Seconds without a call after which a session ends.
     int IdleSeconds = 1800;
     // Written with the address once the server listens, removed when it stops.

@@ -1,7 +1,7 @@
 #pragma once
-// The records server's database: centres, accounts, sessions, patients and records, in SQLite through
-// QtSql. The schema is made on first use and moved forward by numbered migrations; every statement
-// takes its values as bound parameters.
+// The records server's database: centres, accounts, sessions, patients and records, in SQLite or
+// PostgreSQL through QtSql. The schema is made on first use and moved forward by numbered migrations; every
+// statement takes its values as bound parameters.
 
 #include "SerixConstants.h"
 #include "sxdatetime.h"
@@ -81,15 +81,35 @@ struct TSerixAuditRecord {
     bool NamesAnAgent = false;
 };
 
+// Where the records are kept: a SQLite file, or a PostgreSQL database named as
+//   postgresql://[USER@][HOST][:PORT]/DATABASE[?host=SOCKET-FOLDER&port=PORT&user=USER]
+// (HOST may also be a socket folder written with %2F). A password is never part of it.
+struct TSerixDatabaseAddress {
+    bool Postgres = false;
+    QString File;
+    // A name, an address or a socket folder; empty: the driver's default.
+    QString Host;
+    int Port = -1;
+    QString Name;
+    QString User;
+    // For messages.
+    QString Shown() const;
+};
+
+bool IsPostgresDatabaseAddress(const QString& text);
+// Raises ESerixStoreError for a PostgreSQL address that is not valid or holds a password.
+TSerixDatabaseAddress ParseSerixDatabaseAddress(const QString& text);
+
 class TSerixServerStore
 {
 public:
     // The schema version this program makes and understands.
     static constexpr int SchemaVersion = 2;
 
-    // Opens (making it when missing, readable by its owner only) and migrates the database. A database
-    // of a newer schema is refused.
-    explicit TSerixServerStore(const QString& fileName);
+    // Opens and migrates the database (a SQLite file is made when missing, readable by its owner only;
+    // a PostgreSQL database must exist). A database of a newer schema is refused. The password is
+    // PostgreSQL's; without one the driver reads PGPASSWORD.
+    explicit TSerixServerStore(const QString& database, const QString& password = QString());
     ~TSerixServerStore();
     TSerixServerStore(const TSerixServerStore&) = delete;
     TSerixServerStore& operator=(const TSerixServerStore&) = delete;
@@ -162,4 +182,5 @@ private:
                                           const std::function<QByteArray(qint32, qint32)>& document);
 
     QString FConnection;
+    bool FPostgres = false;
 };

@@ -277,6 +277,7 @@ void TProgramOptions::SetDefaults()
     FHelpSiteAddress = QStringLiteral("https://serix.invalid");
     FBugReportAddress = QStringLiteral("support@serix.invalid");
     FRecordsSiteAddress.clear();
+    FInternetTestSiteAddress.clear();
     FEPRServerName = QStringLiteral("localhost");
     FDemographicServerName = QStringLiteral("localhost");
     FReportHelpText = QStringLiteral(
@@ -351,6 +352,10 @@ void TProgramOptions::Load()
     GuardedRead([&] {
         FSetAsRecommendedHelpLink =
             s.ReadString(KeyOptions, QStringLiteral("setasrecommendedhelplink"), FSetAsRecommendedHelpLink);
+    });
+    GuardedRead([&] {
+        FInternetTestSiteAddress =
+            s.ReadString(KeyInternet, QStringLiteral("internettestsiteaddress"), FInternetTestSiteAddress);
     });
     GuardedRead([&] { FEPRServerName = s.ReadString(KeyEPR, QStringLiteral("EPRServer"), FEPRServerName); });
     GuardedRead([&] {

@@ -136,6 +136,9 @@ public:
     const QString& GetBugReportAddress() const { return FBugReportAddress; }
     // The records site where users sign up; empty: the scheme, host and port of the server address.
     const QString& GetRecordsSiteAddress() const { return FRecordsSiteAddress; }
+    // The public page the connection checker first tries; empty: the scheme, host and port of the server
+    // address.
+    const QString& GetInternetTestSiteAddress() const { return FInternetTestSiteAddress; }
     const QString& GetEPRServerName() const { return FEPRServerName; }
     const QString& GetDemographicServerName() const { return FDemographicServerName; }
     // The record report's paragraph on where help with it is found, followed by the clinic that takes
@@ -175,6 +178,7 @@ private:
     QString FHelpSiteAddress;
     QString FBugReportAddress;
     QString FRecordsSiteAddress;
+    QString FInternetTestSiteAddress;
     QString FEPRServerName;
     QString FDemographicServerName;
     QString FReportHelpText;

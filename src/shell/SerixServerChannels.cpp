@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QUrl>
 
 bool IsSecureServerUrl(const QUrl& url)
@@ -64,6 +65,13 @@ TSerixServerHTTPChannel::~TSerixServerHTTPChannel()
     }
 }
 
+void TSerixServerHTTPChannel::SetSslConfiguration(const QSslConfiguration& configuration)
+{
+    FSsl = std::make_unique<QSslConfiguration>(configuration);
+    // A connection made before keeps the configuration it was made with.
+    FManager->clearConnectionCache();
+}
+
 void TSerixServerHTTPChannel::SetTargetUrl(const QString& url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
@@ -84,6 +92,8 @@ void TSerixServerHTTPChannel::Dispatch(const QByteArray& request, const QByteArr
     QNetworkRequest http{QUrl(FTargetUrl)};
     http.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     http.setTransferTimeout(FTimeOut);
+    if (FSsl)
+        http.setSslConfiguration(*FSsl);
     FDone = std::move(done);
     FProgress = std::move(progress);
     FUploadProgress = std::move(uploadProgress);

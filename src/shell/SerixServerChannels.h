@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QNetworkAccessManager;
+class QSslConfiguration;
 class QNetworkReply;
 class QUrl;
 
@@ -47,8 +50,10 @@ public:
     void SetTargetUrl(const QString& url);
     int GetTimeOut() const { return FTimeOut; }
     void SetTimeOut(int milliseconds) { FTimeOut = milliseconds; }
-    // Server certificates are always checked against the system's authorities.
+    // Server certificates are always checked against the system's authorities, and those of the
+    // configuration when one is set (a test's own authority).
     bool GetTrustInvalidCA() const { return false; }
+    void SetSslConfiguration(const QSslConfiguration& configuration);
 
     void Dispatch(const QByteArray& request, const QByteArray& contentType, TDone done,
                   TProgress progress = {}, TProgress uploadProgress = {}) override;
@@ -64,6 +69,7 @@ private:
 
     QString FTargetUrl;
     int FTimeOut = DefaultTimeOut;
+    std::unique_ptr<QSslConfiguration> FSsl;
     QNetworkAccessManager* FManager;
     QPointer<QNetworkReply> FReply;
     TDone FDone;

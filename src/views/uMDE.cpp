@@ -3,6 +3,7 @@
 #include "Demographic.h"
 #include "HelpPages.h"
 #include "IntegerEdit.h"
+#include "SXCom.h"
 #include "SerixConstants.h"
 #include "VornPanel.h"
 #include "dates.h"
@@ -21,6 +22,7 @@
 #include "uPrintPreview.h"
 #include "uReadingBlowsReport.h"
 #include "uVornMDIFrame.h"
+#include "ufEnterReadingComment.h"
 #include "uspirometryblows.h"
 #include "vorntypedlists.h"
 #include "workexposures.h"
@@ -37,9 +39,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -60,6 +65,64 @@ constexpr TColor OverlayEven = 0x808000;
 constexpr TColor OverlayOdd = 0xC08000;
 
 const TEventTypes DayEvents{etWakeUp, etStartWork, etEndWork, etGoToBed};
+
+// The cycle of markers typed after each day event (none, wake up, start work, end work, go to bed): the
+// next kind is the digit after the first of the current kind's; a kind outside the cycle stands before
+// its first entry.
+const char* const MarkerCycles[] = {"1010", "240240", "3030", "420420", "1010"};
+
+int NextMarkerKind(int reference, int current)
+{
+    const QByteArray cycle(MarkerCycles[reference]);
+    const int at = cycle.indexOf(char('0' + current));
+    return (at < 0 ? cycle[0] : cycle[at + 1]) - '0';
+}
+
+// Minutes from the cell's hour to a new marker, so that a reading on the hour sorts after the day's wake
+// up and start of work and before the end of work and bed.
+int MarkerOffset(int kind)
+{
+    switch (kind) {
+    case etWakeUp:
+        return -2;
+    case etStartWork:
+        return -1;
+    case etEndWork:
+        return 1;
+    case etGoToBed:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+const QString DatesBefore1900 = QStringLiteral("Dates before 1900 are not allowed.");
+
+// The start of work opening the work period a time lies in: walking back from the last item at or before
+// it, an end of work first means none.
+template <class TList> int OpeningStartWorkIndex(const TList& list, TDateTime time)
+{
+    for (int i = list.IndexAtOrBefore(time); i >= 0; --i) {
+        const TEventType kind = list.GetTimelineItem(i)->GetKind();
+        if (kind == etEndWork)
+            return -1;
+        if (kind == etStartWork)
+            return i;
+    }
+    return -1;
+}
+
+// Deletes the items from the timeline, the last first.
+void DeleteItems(TSpirometryList& timeline, const std::vector<TSpirometryContainer*>& items)
+{
+    std::vector<int> indexes;
+    for (TSpirometryContainer* item : items)
+        if (const int i = timeline.IndexOfContainer(item); i >= 0)
+            indexes.push_back(i);
+    std::sort(indexes.rbegin(), indexes.rend());
+    for (int i : indexes)
+        timeline.Delete(i);
+}
 
 bool IsReadingItem(const TSpirometryItemReadOnly& item)
 {
@@ -168,6 +231,8 @@ TfMDE::TfMDE(TVornMDIFrame* frame, bool, TSpirometryRecordContainer* record)
     sbMain->setObjectName(QStringLiteral("sbMain"));
     sbMain->setWidgetResizable(false);
     sbMain->setFrameShape(QFrame::NoFrame);
+    // A click on the panels' buttons leaves the focus in its cell.
+    sbMain->setFocusPolicy(Qt::NoFocus);
     pnlClient = new QWidget;
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
     sbMain->setWidget(pnlClient);
@@ -188,6 +253,11 @@ TfMDE::TfMDE(TVornMDIFrame* frame, bool, TSpirometryRecordContainer* record)
     OnVScroll = collapse;
     FPointerWatch = std::make_unique<TPointerWatch>([this] { PointerMoved(); });
     qApp->installEventFilter(FPointerWatch.get());
+    // The commands of a cell follow the window's focus.
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
+            UpdateEditActions();
+    });
 
     FEditMode = emUndecided;
     SetCanPrint(true);
@@ -198,6 +268,8 @@ TfMDE::TfMDE(TVornMDIFrame* frame, bool, TSpirometryRecordContainer* record)
 
 TfMDE::~TfMDE()
 {
+    // The cells are destroyed after this window's own part.
+    disconnect(FFocusWatch);
     qApp->removeEventFilter(FPointerWatch.get());
     FBlowReport.reset();
     FBlowCanvas.reset();
@@ -256,7 +328,7 @@ void TfMDE::BuildActions()
     actnOverlayDay->setCheckable(true);
     connect(actnOverlayDay, &QAction::toggled, this, [this] { UpdateGrid(); });
 
-    // The editing and time-structure commands come with the entry of readings and the time operations.
+    // The editing commands; the time-structure commands come with the time operations.
     actnNextInvalidEvent = MakeAction("actnNextInvalidEvent", QStringLiteral("Go To Next Invalid Event"),
                                       QStringLiteral("Move to the next invalid event to make corrections"));
     actnDistributeEvents = MakeAction(
@@ -276,6 +348,12 @@ void TfMDE::BuildActions()
     actnDeleteHour = MakeAction("actnDeleteHour", QStringLiteral("Delete Hour"), {});
     actnDeleteDay = MakeAction("actnDeleteDay", QStringLiteral("Delete Day"),
                                QStringLiteral("Remove current day from the record"));
+    connect(actnNextInvalidEvent, &QAction::triggered, this, [this] { GoToNextInvalidEvent(); });
+    connect(actnDistributeEvents, &QAction::triggered, this, [this] { DistributeEvents(); });
+    connect(actnTidyEvents, &QAction::triggered, this, [this] { TidyEvents(); });
+    connect(actnDiscontinuity, &QAction::triggered, this, [this] { InsertDiscontinuity(); });
+    connect(actnNextExtremeValue, &QAction::triggered, this, [this] { GoToNextExtremeValue(); });
+    connect(actnReadingComment, &QAction::triggered, this, [this] { CommentOnBlow(); });
     for (QAction* action : {actnNextInvalidEvent, actnDistributeEvents, actnTidyEvents, actnDiscontinuity,
                             actnNextExtremeValue, actnReadingComment, actnMoveStartDate, actnInsertHour,
                             actnInsertDay, actnDeleteHour, actnDeleteDay})
@@ -343,7 +421,7 @@ void TfMDE::BuildGrid()
             edit->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(edit, &QWidget::customContextMenuRequested, this,
                     [this, edit](const QPoint& at) { pmAll->popup(edit->mapToGlobal(at)); });
-            connect(edit, &QLineEdit::textEdited, this, [this] { FCellDirty = true; });
+            connect(edit, &QLineEdit::textEdited, this, [this, r, c] { EditChanged(r, c); });
             edit->installEventFilter(this);
             edit->setReadOnly(true);
             CellEdits[r][c] = edit;
@@ -396,6 +474,7 @@ void TfMDE::BuildGrid()
     sbBlowGraphs->setObjectName(QStringLiteral("sbBlowGraphs"));
     sbBlowGraphs->setWidgetResizable(false);
     sbBlowGraphs->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sbBlowGraphs->setFocusPolicy(Qt::NoFocus);
     pBlowGraphs = new TVornPanel;
     pBlowGraphs->setObjectName(QStringLiteral("pBlowGraphs"));
     pBlowGraphs->OnPaint = [this](TVornPanel*) { PaintBlowGraphs(); };
@@ -479,6 +558,8 @@ void TfMDE::BuildNavigation()
     sbWEUP->setArrowType(Qt::UpArrow);
     sbWEDOWN = MakeButton(pnlbottomright, "sbWEDOWN", QString(), QStringLiteral("Previous work exposure"));
     sbWEDOWN->setArrowType(Qt::DownArrow);
+    connect(sbWEUP, &QToolButton::clicked, this, [this] { NextExposure(); });
+    connect(sbWEDOWN, &QToolButton::clicked, this, [this] { PreviousExposure(); });
     lreading = MakeLabel(pnlbottomright, "lreading", QStringLiteral("Reading"));
     lblEvent = MakeLabel(pnlbottomright, "lblEvent", QStringLiteral("Event"));
     sbrtup = MakeButton(pnlbottomright, "sbrtup", QString());
@@ -824,9 +905,13 @@ void TfMDE::ApplyEditMode()
         return;
     const bool editing = FEditMode == emEditing;
     for (auto& column : TimeIndicators)
-        for (TDateTimeIndicator* indicator : column)
-            if (!editing)
+        for (TDateTimeIndicator* indicator : column) {
+            if (editing)
+                indicator->OnDateChange = [this](TDateTimeIndicator* sender, TVornContainerListObject* object,
+                                                 TDateTime time) { MarkMoved(sender, object, time); };
+            else
                 indicator->OnDateChange = nullptr;
+        }
     if (!editing && FocusedCell().first >= 0)
         CommitPendingEdit();
     for (auto& row : CellEdits)
@@ -849,12 +934,6 @@ void TfMDE::ChangeEditMode()
     else
         SetEditingMode();
     sbReadOnly->setChecked(FEditMode != emEditing);
-}
-
-void TfMDE::CommitPendingEdit()
-{
-    // Typed values reach the record with the entry of readings; until then a cell's text is shown only.
-    FCellDirty = false;
 }
 
 void TfMDE::BeforeCommand(QAction*)
@@ -1016,6 +1095,7 @@ void TfMDE::UpdateGrid()
     ColourCells();
     SetEditTypes();
     FCellDirty = false;
+    UpdateEditActions();
 }
 
 void TfMDE::ClearCellLists()
@@ -1139,8 +1219,6 @@ void TfMDE::FillByDate()
 {
     SetHeaders();
     const bool editing = FEditMode == emEditing;
-    const TSpirometryList* timeline =
-        editing && GetRecord() ? GetRecordContainer()->GetRecord()->GetTimeline() : nullptr;
     for (int c = 0; c < ColumnCount; ++c) {
         const TDateTime start = CellTime(0, c) - HalfHour + OneSecond;
         for (TDateTimeIndicator* indicator : TimeIndicators[c]) {
@@ -1150,7 +1228,7 @@ void TfMDE::FillByDate()
         }
     }
     const auto markObject = [&](int index) -> TVornContainerListObject* {
-        return timeline && index < timeline->GetCount() ? timeline->GetItemContainer(index) : nullptr;
+        return editing ? SourceContainer(index) : nullptr;
     };
     std::pair<int, int> lastReading{-1, 0};
     std::pair<int, int> lastEvent{-1, 0};
@@ -1263,16 +1341,9 @@ void TfMDE::ShowWorkExposure(int row, int column)
 {
     int exposure = -1;
     if (FEditMode == emEditing && row >= 0 && FDisplayedItems) {
-        const int at = FDisplayedItems->IndexAtOrBefore(CellTime(row, column));
-        for (int i = at; i >= 0; --i) {
-            const TSpirometryItemReadOnly* item = FDisplayedItems->GetTimelineItem(i);
-            if (item->GetKind() == etEndWork)
-                break;
-            if (item->GetKind() == etStartWork) {
-                exposure = FDisplayedItems->GetStartWork(i)->GetWorkExposureIndex();
-                break;
-            }
-        }
+        const int start = OpeningStartWorkIndex(*FDisplayedItems, CellTime(row, column));
+        if (start >= 0)
+            exposure = FDisplayedItems->GetStartWork(start)->GetWorkExposureIndex();
     }
     const TWorkExposureListReadOnly* exposures =
         GetInterpretation() ? GetInterpretation()->GetWorkExposures() : nullptr;
@@ -1516,11 +1587,11 @@ void TfMDE::SetEditTypes()
 // ---------------------------------------------------------------------------------------------------
 // Cells and icons
 
-void TfMDE::CellEntered(int row, int column)
+void TfMDE::EditEntered(int row, int column)
 {
-    if (!FSelecting) {
-        FSelectionExists = false;
-    }
+    FEnteredCell = {row, column};
+    if (!FSelecting)
+        ClearSelection();
     if (!GetRecord())
         return;
     CurrentReadingIndex = 0;
@@ -1531,7 +1602,20 @@ void TfMDE::CellEntered(int row, int column)
     ShowWorkExposure(row, column);
 }
 
-void TfMDE::CellClicked(int row, int column)
+void TfMDE::EditExited(int, int)
+{
+    // A closing window committed when it was asked.
+    if (!IsClosing())
+        CommitPendingEdit();
+}
+
+void TfMDE::EditChanged(int row, int column)
+{
+    FCellDirty = true;
+    FEditedCell = {row, column};
+}
+
+void TfMDE::EditClicked(int row, int column)
 {
     if (FEditMode == emEditing)
         return;
@@ -1541,7 +1625,7 @@ void TfMDE::CellClicked(int row, int column)
     ShowCellTimes(row, column);
 }
 
-void TfMDE::IconClicked(int row, int column)
+void TfMDE::EventClicked(int row, int column)
 {
     if (FEditMode == emEditing) {
         CellEdits[row][column]->setFocus();
@@ -1572,13 +1656,36 @@ bool TfMDE::eventFilter(QObject* watched, QEvent* event)
     const int tag = watched->property("Tag").toInt();
     const int row = tag % 100;
     const int column = tag / 100;
-    if (qobject_cast<TNumericEdit*>(watched)) {
-        if (event->type() == QEvent::FocusIn)
-            CellEntered(row, column);
-        else if (event->type() == QEvent::MouseButtonRelease)
-            CellClicked(row, column);
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        IconClicked(row, column);
+    if (!qobject_cast<TNumericEdit*>(watched)) {
+        if (event->type() == QEvent::MouseButtonRelease)
+            EventClicked(row, column);
+        return false;
+    }
+    // A menu or another application taking the keyboard for a while neither leaves nor enters the
+    // cell: it stays the window's focus, and what was typed stays pending. Nor does the focus that the
+    // window's frame takes on a click and hands back.
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (FEnteredCell != std::pair(row, column))
+            EditEntered(row, column);
+        break;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            break;
+        const QWidget* next = QApplication::focusWidget();
+        if (!next || !next->isAncestorOf(static_cast<QWidget*>(watched)))
+            FEnteredCell = {-1, -1};
+        EditExited(row, column);
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        EditClicked(row, column);
+        break;
+    case QEvent::KeyPress:
+        return NavigateGrid(row, column, *static_cast<QKeyEvent*>(event));
+    default:
+        break;
     }
     return false;
 }
@@ -1648,4 +1755,493 @@ void TfMDE::resizeEvent(QResizeEvent* event)
 {
     TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::resizeEvent(event);
     PlacePanels();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Entry
+
+std::pair<int, int> TfMDE::ActiveCell() const
+{
+    if (auto* edit = qobject_cast<TNumericEdit*>(focusWidget());
+        edit && edit->parentWidget() == pnlMain && edit != edtMeasure) {
+        const int tag = edit->property("Tag").toInt();
+        return {tag % 100, tag / 100};
+    }
+    return {-1, -1};
+}
+
+TReadingType TfMDE::ReadingType() const
+{
+    if (FPseudoDays)
+        return FPseudoDays->GetReadingType();
+    return GetInterpretation() ? GetInterpretation()->GetReadingType() : rtPEF;
+}
+
+TSpirometryContainer* TfMDE::SourceContainer(int displayedIndex) const
+{
+    if (FEditMode != emEditing || !GetRecord() || GetRecord()->GetIsReadOnly() || !FDisplayedItems ||
+        displayedIndex < 0 || displayedIndex >= FDisplayedItems->GetCount())
+        return nullptr;
+    const TSpirometryList* timeline = GetWritableRecord()->GetTimeline();
+    if (displayedIndex >= timeline->GetCount())
+        return nullptr;
+    // With no interpretation the displayed items stand for the timeline's one for one, in its order;
+    // an item that is not the one shown is never touched.
+    const TSpirometryItemReadOnly* shown = FDisplayedItems->GetTimelineItem(displayedIndex);
+    TSpirometryContainer* container = timeline->GetItemContainer(displayedIndex);
+    const TSpirometryReadingReadOnly* reading = SourceReading(*shown);
+    const bool same =
+        reading ? reading->GetItemData() == container->GetData()
+                : shown->GetKind() == container->GetKind() &&
+                      DateTimeToMSecs(shown->GetDateTime()) == DateTimeToMSecs(container->GetDateTime());
+    return same ? container : nullptr;
+}
+
+std::vector<TSpirometryContainer*> TfMDE::SourceContainers(const std::vector<int>& displayed) const
+{
+    std::vector<TSpirometryContainer*> containers;
+    for (int index : displayed)
+        if (TSpirometryContainer* container = SourceContainer(index))
+            containers.push_back(container);
+    return containers;
+}
+
+bool TfMDE::ChangeRecord(const std::function<void(TSpirometryRecord&)>& step)
+{
+    const TSpirometryRecordReadOnly* view = GetRecord();
+    if (!view || FEditMode != emEditing)
+        return false;
+    const std::pair<int, int> cell = ActiveCell();
+    try {
+        TSpirometryRecord* record = GetWritableRecord();
+        view->BeginUpdate();
+        // A failing step is the error told; the bracket is closed all the same.
+        auto close = qScopeGuard([view] {
+            try {
+                view->EndUpdate();
+            } catch (...) {
+            }
+        });
+        step(*record);
+        close.dismiss();
+        view->EndUpdate();
+    } catch (const Exception& e) {
+        Tell(e.Message(), cell);
+        return false;
+    }
+    return true;
+}
+
+void TfMDE::Tell(const QString& text, std::pair<int, int> cell)
+{
+    ShowMessage(text);
+    if (cell.first < 0)
+        return;
+    QPointer<TNumericEdit> edit = CellEdits[cell.first][cell.second];
+    QTimer::singleShot(0, this, [this, edit] {
+        if (edit && FEditMode == emEditing)
+            edit->setFocus();
+    });
+}
+
+void TfMDE::CommitPendingEdit()
+{
+    if (FCellDirty && FEditedCell.first >= 0)
+        CommitCell(FEditedCell.first, FEditedCell.second);
+}
+
+bool TfMDE::CommitCell(int row, int column)
+{
+    if (!FCellDirty)
+        return true;
+    FCellDirty = false;
+    if (FEditMode != emEditing || !GetRecord() || row < 0 || column < 0)
+        return true;
+    TNumericEdit* edit = CellEdits[row][column];
+    const std::vector<TSpirometryContainer*> readings = SourceContainers(ReadingItems[row][column]);
+    if (Trim(edit->text()).isEmpty()) {
+        ChangeRecord([&](TSpirometryRecord& record) { DeleteItems(*record.GetTimeline(), readings); });
+        return true;
+    }
+    const TReadingType type = ReadingType();
+    Single value = edit->GetFloatValue();
+    // Only typed characters are filtered: a pasted sign is not a number.
+    if (value < 0)
+        value = 0;
+    if (ReadingTypeIsFlow(type) && chkx10->isChecked() && value < (rblt60->isChecked() ? 60 : 90))
+        value *= 10;
+    if (double(value) >= 2147483647.0) {
+        // The text stays pending for another try, also once the cell has the focus back.
+        const auto keep = [this, row, column] {
+            FCellDirty = true;
+            FEditedCell = {row, column};
+        };
+        keep();
+        Tell(QStringLiteral("Readings over ") + QStringLiteral("2147483647") +
+                 QStringLiteral("are not allowed"),
+             {row, column});
+        QTimer::singleShot(0, this, keep);
+        return false;
+    }
+    const TDateTime time = CellTime(row, column);
+    if (value != 0 && readings.size() != 1 && !IsTimelineTime(time)) {
+        Tell(DatesBefore1900, {row, column});
+        UpdateGrid();
+        return true;
+    }
+    // A value of 0 changes nothing; the closing bracket shows the cell as stored again.
+    ChangeRecord([&](TSpirometryRecord& record) {
+        if (value == 0)
+            return;
+        if (readings.size() == 1) {
+            readings[0]->GetReading()->SetValue(type, value);
+            return;
+        }
+        DeleteItems(*record.GetTimeline(), readings);
+        record.AddReading(time, {quint8(type)}, {value});
+    });
+    return true;
+}
+
+void TfMDE::CycleEventMarker(int row, int column)
+{
+    if (FEditMode != emEditing || !GetRecord())
+        return;
+    const std::vector<TSpirometryContainer*> events = SourceContainers(EventItems[row][column]);
+    if (events.size() >= 2) {
+        ChangeRecord([&](TSpirometryRecord& record) { DeleteItems(*record.GetTimeline(), events); });
+        return;
+    }
+    const TDateTime time = CellTime(row, column);
+    const TSpirometryListReadOnly* timeline = GetRecord()->GetTimeline();
+    int before = -1;
+    if (!events.empty()) {
+        before = timeline->IndexOfContainer(events[0]);
+    } else {
+        const qint64 at = DateTimeToMSecs(time);
+        for (int i = 0; i < timeline->GetCount() && before < 0; ++i)
+            if (DateTimeToMSecs(timeline->GetTimelineItem(i)->GetDateTime()) > at)
+                before = i;
+    }
+    const int reference = timeline->FindPrevious(DayEvents, before);
+    const int next = NextMarkerKind(reference >= 0 ? timeline->GetTimelineItem(reference)->GetKind() : 0,
+                                    events.empty() ? 0 : events[0]->GetKind());
+    const TDateTime at = MSecsToDateTime(DateTimeToMSecs(time) + qint64(MarkerOffset(next)) * 60000);
+    if (next != 0 && !IsTimelineTime(at)) {
+        Tell(DatesBefore1900, {row, column});
+        return;
+    }
+    ChangeRecord([&](TSpirometryRecord& record) {
+        DeleteItems(*record.GetTimeline(), events);
+        if (next != 0)
+            record.AddEvent(next, at);
+    });
+}
+
+void TfMDE::MarkMoved(TDateTimeIndicator*, TVornContainerListObject* object, TDateTime time)
+{
+    if (FEditMode != emEditing || !object || !GetRecord())
+        return;
+    const std::pair<int, int> cell = ActiveCell();
+    if (time < 2.0) {
+        Tell(DatesBefore1900, cell);
+        return;
+    }
+    auto* moved = static_cast<TSpirometryContainer*>(object);
+    bool refused = false;
+    ChangeRecord([&](TSpirometryRecord& record) {
+        TSpirometryList* timeline = record.GetTimeline();
+        if (timeline->IndexOfContainer(moved) < 0)
+            return;
+        std::vector<std::pair<TSpirometryContainer*, TDateTime>> before;
+        before.reserve(size_t(timeline->GetCount()));
+        for (int i = 0; i < timeline->GetCount(); ++i)
+            before.emplace_back(timeline->GetItemContainer(i), timeline->GetItemContainer(i)->GetDateTime());
+        moved->SetDateTime(time);
+        // The adjustment of events around readings, as the bracket's end would make it.
+        timeline->Changed(lcEdited);
+        if (DateTimeToMSecs(moved->GetDateTime()) == DateTimeToMSecs(time))
+            return;
+        // The record would not take the item there: everything the step moved goes back.
+        refused = true;
+        for (const auto& [item, was] : before)
+            if (DateTimeToMSecs(item->GetDateTime()) != DateTimeToMSecs(was))
+                item->SetDateTime(was);
+    });
+    if (refused)
+        Tell(
+            QStringLiteral("Serix enforces Bed events to go after bed readings and Wake events to go before "
+                           "waking readings. Your change was about to break this so Serix hasn't allowed it"),
+            cell);
+}
+
+void TfMDE::NextExposure()
+{
+    CommitPendingEdit();
+    mWorkExposure->setProperty("Tag", mWorkExposure->property("Tag").toInt() + 1);
+    ChangeWorkExposure();
+}
+
+void TfMDE::PreviousExposure()
+{
+    CommitPendingEdit();
+    mWorkExposure->setProperty("Tag", mWorkExposure->property("Tag").toInt() - 1);
+    ChangeWorkExposure();
+}
+
+void TfMDE::ChangeWorkExposure()
+{
+    const TSpirometryRecordReadOnly* record = GetRecord();
+    if (FEditMode != emEditing || !record)
+        return;
+    const int count = record->GetDemographic()->GetInterpretation()->GetWorkExposures()->GetCount();
+    int tag = mWorkExposure->property("Tag").toInt();
+    if (tag < 0)
+        tag = count - 1;
+    else if (tag >= count)
+        tag = 0;
+    mWorkExposure->setProperty("Tag", tag);
+    const auto [row, column] = ActiveCell();
+
+    if (row < 0 || tag < 0)
+        return;
+    const int start = OpeningStartWorkIndex(*record->GetTimeline(), CellTime(row, column));
+    if (start < 0)
+        return;
+    ChangeRecord([&](TSpirometryRecord& editable) {
+        editable.GetTimeline()->GetStartWork(start)->SetWorkExposureIndex(tag);
+    });
+}
+
+void TfMDE::GoToTime(TDateTime time)
+{
+    auto [row, column] = TimeToCell(time);
+    if (column < 0 || column >= ColumnCount) {
+        FStartDate = DataSheetDayOf(time) - 1;
+        ClampAndShow();
+        std::tie(row, column) = TimeToCell(time);
+    }
+    if (column >= 0 && column < ColumnCount)
+        CellEdits[row][column]->setFocus();
+}
+
+TDateTime TfMDE::SearchStart() const
+{
+    const auto [row, column] = ActiveCell();
+    return (row >= 0 ? CellTime(row, column) : FStartDate) + HalfHour;
+}
+
+void TfMDE::UpdateEditActions()
+{
+    const TSpirometryRecordReadOnly* record = GetRecord();
+    const bool editing = FEditMode == emEditing && record;
+    const auto [row, column] = ActiveCell();
+    const bool outOfOrder =
+        editing && record->GetTimeline()->GetCount() > 0 && !record->GetTimeline()->EventsInCorrectOrder();
+    actnDiscontinuity->setEnabled(editing && row >= 0 && CellTag(row, column) > 0);
+    actnReadingComment->setEnabled(editing && row >= 0 && !ReadingItems[row][column].empty());
+    actnTidyEvents->setEnabled(outOfOrder);
+    actnDistributeEvents->setEnabled(editing);
+    actnNextInvalidEvent->setEnabled(outOfOrder);
+    actnNextExtremeValue->setEnabled(editing && GetScore() &&
+                                     GetScore()->GetExtremeReadings().GetCount() > 0);
+}
+
+void TfMDE::InsertDiscontinuity()
+{
+    CommitPendingEdit();
+    const auto [row, column] = ActiveCell();
+    if (row < 0) {
+        Tell(QStringLiteral(
+                 "Please click in the box for the date and time that you wish to add the continuity"),
+             {-1, -1});
+        return;
+    }
+    const std::vector<TSpirometryContainer*> events = SourceContainers(EventItems[row][column]);
+    const TDateTime time = CellTime(row, column);
+    ChangeRecord([&](TSpirometryRecord& record) {
+        if (events.size() < 2)
+            record.AddEvent(etDiscontinuity, time);
+        else
+            DeleteItems(*record.GetTimeline(), events);
+    });
+}
+
+void TfMDE::CommentOnBlow()
+{
+    CommitPendingEdit();
+    const auto [row, column] = ActiveCell();
+    if (FEditMode != emEditing || row < 0 || ReadingItems[row][column].empty())
+        return;
+    TSpirometryContainer* container = SourceContainer(ReadingItems[row][column].front());
+    if (!container)
+        return;
+    auto* dialog = TVornForm::GetCachedInstance<TfEnterReadingComments>();
+    const auto release = qScopeGuard([dialog] {
+        dialog->SetRecord(nullptr);
+        dialog->HideAndRelease();
+    });
+    dialog->Setup(QStringLiteral("Enter comment for reading"), QStringLiteral("Comment"),
+                  ProgramOptions().GetUserName());
+    dialog->SetRecord(GetRecordContainer());
+    dialog->LoadFromReading(container->GetReading());
+    if (dialog->exec() != mrOK)
+        return;
+    const auto status = static_cast<TReadingStatus>(dialog->GetStatus());
+    const QString name = dialog->GetUserName();
+    const QString comment = dialog->GetComment();
+    ChangeRecord([&](TSpirometryRecord& record) {
+        if (record.GetTimeline()->IndexOfContainer(container) >= 0)
+            container->GetReading()->SetComment(status, name, comment);
+    });
+}
+
+void TfMDE::TidyEvents()
+{
+    CommitPendingEdit();
+    ChangeRecord([](TSpirometryRecord& record) { record.AddMissingEndEvents(); });
+}
+
+void TfMDE::DistributeEvents()
+{
+    CommitPendingEdit();
+    ChangeRecord([](TSpirometryRecord& record) { record.GetTimeline()->DistributeOverlappedItems(); });
+}
+
+void TfMDE::GoToNextInvalidEvent()
+{
+    CommitPendingEdit();
+    const TSpirometryRecordReadOnly* record = GetRecord();
+    if (!record)
+        return;
+    const TSpirometryListReadOnly* timeline = record->GetTimeline();
+    TDateTime time = timeline->FirstInvalidEventAfter(SearchStart());
+    if (time == 0)
+        time = timeline->FirstInvalidEventAfter(0);
+    if (time != 0)
+        GoToTime(time);
+}
+
+void TfMDE::GoToNextExtremeValue()
+{
+    CommitPendingEdit();
+    if (!GetScore())
+        return;
+    const TSerixExtremeReadings& outliers = GetScore()->GetExtremeReadings();
+    const int index = outliers.IndexOfNextAfter(SearchStart());
+    if (index >= 0)
+        GoToTime(outliers.GetReading(index)->GetDateTime());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The keyboard walk and keyboard selections
+
+bool TfMDE::NavigateGrid(int row, int column, const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool control = modifiers & Qt::ControlModifier;
+    const int code = key.key();
+    const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter ||
+                       (code == Qt::Key_Plus && (modifiers & Qt::KeypadModifier));
+    if (enter && CommitCell(row, column))
+        CycleEventMarker(row, column);
+    const bool moving = code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_Left ||
+                        code == Qt::Key_Right || code == Qt::Key_PageUp || code == Qt::Key_PageDown;
+    if (!shift)
+        ClearSelection();
+    else if (moving && !FSelecting)
+        StartKeyboardSelection(row, column);
+    if (enter)
+        return true;
+
+    int toRow = row;
+    int toColumn = column;
+    if (control) {
+        if (code == Qt::Key_Up) {
+            PreviousExposure();
+            return true;
+        }
+        if (code == Qt::Key_Down) {
+            NextExposure();
+            return true;
+        }
+        if (code < Qt::Key_0 || code > Qt::Key_9)
+            return false;
+        // The digit's hour: d am and d pm, 10 am and 10 pm for 0.
+        const int digit = code - Qt::Key_0;
+        const int am = digit == 0 ? 9 : digit - 1;
+        const int pm = digit == 0 ? 21 : digit + 11;
+        if (row < am) {
+            toRow = am;
+        } else if (row < pm) {
+            toRow = pm;
+        } else {
+            toRow = am;
+            ++toColumn;
+        }
+    } else {
+        switch (code) {
+        case Qt::Key_Up:
+            --toRow;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+            ++toRow;
+            break;
+        case Qt::Key_PageDown:
+            toRow += 2;
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (!shift)
+                return false;
+            toColumn += code == Qt::Key_Left ? -1 : 1;
+            break;
+        default:
+            return false;
+        }
+    }
+    if (toRow < 0) {
+        toRow += RowCount;
+        --toColumn;
+    } else if (toRow >= RowCount) {
+        toRow -= RowCount;
+        ++toColumn;
+    }
+    if (toColumn < 0) {
+        toColumn = 0;
+        actnPrevDay->trigger();
+    } else if (toColumn >= ColumnCount) {
+        toColumn = ColumnCount - 1;
+        actnNextDay->trigger();
+    }
+    CellEdits[toRow][toColumn]->setFocus();
+    if (FSelecting)
+        SetSelectionEnd(CellTime(toRow, toColumn));
+    return true;
+}
+
+void TfMDE::StartKeyboardSelection(int row, int column)
+{
+    FSelectionAnchor = CellTime(row, column);
+    FSelecting = true;
+}
+
+void TfMDE::SetSelectionEnd(TDateTime time)
+{
+    FSelectionStart = std::min(FSelectionAnchor, time) - HalfHour;
+    FSelectionEnd = std::max(FSelectionAnchor, time) + HalfHour;
+    FSelectionExists = true;
+    ColourCells();
+}
+
+void TfMDE::ClearSelection()
+{
+    const bool shown = FSelectionExists || FSelecting || FSelectionStart != FSelectionEnd;
+    FSelectionExists = false;
+    FSelecting = false;
+    FSelectionAnchor = FSelectionStart = FSelectionEnd = 0;
+    if (shown)
+        ColourCells();
 }

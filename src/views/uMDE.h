@@ -21,6 +21,7 @@
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -37,7 +38,10 @@ class TMetafileCanvas;
 class TPseudoDayListReadOnly;
 class TReadingBlowsReport;
 class TSpirometryListReadOnly;
+class TSpirometryContainer;
 class TSpirometryReadingReadOnly;
+class TSpirometryRecord;
+class TVornContainerListObject;
 class TVornPanel;
 
 // The colour of a cell inside a selection: luminance halfway towards 127; saturation down by three
@@ -119,6 +123,51 @@ public:
     // The focused cell, or (-1, -1).
     std::pair<int, int> FocusedCell() const;
     static int CellTag(int row, int column) { return column * 100 + row; }
+    // The cell that is the window's own focus (kept while another window or a menu has the keyboard),
+    // or (-1, -1).
+    std::pair<int, int> ActiveCell() const;
+
+    // Entry. Each change goes to the record's editable view inside one update bracket.
+    // Stores the cell's typed text as readings when it is dirty; false when the value was refused and the
+    // text stays for another try.
+    bool CommitCell(int row, int column);
+    void CommitPendingEdit();
+    // The cell's next event marker in the cycle of the day events before it.
+    void CycleEventMarker(int row, int column);
+    // A mark of a time indicator dropped at the time: its item goes there.
+    void MarkMoved(TDateTimeIndicator* sender, TVornContainerListObject* object, TDateTime time);
+    void NextExposure();
+    void PreviousExposure();
+    // Gives the start of work opening the active cell's work period the exposure of mWorkExposure's Tag.
+    void ChangeWorkExposure();
+    // Shows the week of the time (its day second when outside the week shown) and focuses its cell.
+    void GoToTime(TDateTime time);
+
+    // The actions of the editing commands.
+    void InsertDiscontinuity();
+    void CommentOnBlow();
+    void TidyEvents();
+    void DistributeEvents();
+    void GoToNextInvalidEvent();
+    void GoToNextExtremeValue();
+    void UpdateEditActions();
+
+    // Handlers of the cell edits and event icons.
+    void EditChanged(int row, int column);
+    void EditEntered(int row, int column);
+    void EditExited(int row, int column);
+    void EditClicked(int row, int column);
+    void EventClicked(int row, int column);
+    // A key pressed in a cell; true when the walk used it.
+    bool NavigateGrid(int row, int column, const QKeyEvent& key);
+
+    // Keyboard selections: one starts at a cell, follows the focus, and any key without Shift ends it.
+    void StartKeyboardSelection(int row, int column);
+    void SetSelectionEnd(TDateTime time);
+    void ClearSelection();
+    bool GetSelectionExists() const { return FSelectionExists; }
+    TDateTime GetSelectionStart() const { return FSelectionStart; }
+    TDateTime GetSelectionEnd() const { return FSelectionEnd; }
 
     TDateTime GetStartDate() const { return FStartDate; }
     int GetEditMode() const { return FEditMode; }
@@ -228,7 +277,18 @@ private:
     void GoToFirst();
     void GoToLast();
     void UpdateActions();
-    void CommitPendingEdit();
+
+    // The record's items behind displayed items (none for an item that is not the one shown).
+    TSpirometryContainer* SourceContainer(int displayedIndex) const;
+    std::vector<TSpirometryContainer*> SourceContainers(const std::vector<int>& displayed) const;
+    TReadingType ReadingType() const;
+    // Runs the step on the record's editable view inside one update bracket; an error is told and
+    // false returned. Steps check what may fail before they change anything.
+    bool ChangeRecord(const std::function<void(TSpirometryRecord&)>& step);
+    // Shows the message; the cell (when given and still Editing) then has the focus again.
+    void Tell(const QString& text, std::pair<int, int> cell);
+    // The time the searches of the commands start from: half an hour after the active cell's time.
+    TDateTime SearchStart() const;
 
     // The grid update's steps.
     void ClearCellLists();
@@ -252,9 +312,6 @@ private:
     TColor ExposureColour(int index) const;
     void SetEditTypes();
 
-    void CellEntered(int row, int column);
-    void CellClicked(int row, int column);
-    void IconClicked(int row, int column);
     void PaintBlowGraphs();
     void PointerMoved();
     void SizeClient();
@@ -276,7 +333,13 @@ private:
     TDateTime FSelectionStart = 0;
     TDateTime FSelectionEnd = 0;
     bool FSelectionExists = false;
+    // A keyboard selection is running.
     bool FSelecting = false;
+    TDateTime FSelectionAnchor = 0;
+    // The cell whose text was typed into.
+    std::pair<int, int> FEditedCell{-1, -1};
+    // The cell last entered, until it is left.
+    std::pair<int, int> FEnteredCell{-1, -1};
     // The report draws on the screen's device through a canvas of its own.
     std::shared_ptr<TMetafile> FBlowScratch;
     std::unique_ptr<TMetafileCanvas> FBlowCanvas;
@@ -291,4 +354,5 @@ private:
     int FCellHeight = 0;
     TImageList ilEvents;
     std::unique_ptr<TPointerWatch> FPointerWatch;
+    QMetaObject::Connection FFocusWatch;
 };

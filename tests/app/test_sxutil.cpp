@@ -4,6 +4,7 @@
 #include "SXutilStart.h"
 #include "services/DeviceServices.h"
 #include "services/ReportServices.h"
+#include "services/ServerClientServices.h"
 #include "services/ServiceRegistry.h"
 #include "services/ViewServices.h"
 
@@ -41,7 +42,10 @@ TEST(SXutil, StartsOpensARecentRecordAndClosesThroughItsCloseQuery)
         listening = FileController() != nullptr;
         eprRegistered = Services().Has<IdmEPR>() && Services().Has<Ifrecordlist>() &&
                         Services().Has<IfCRPreview>() && Services().Has<Ifmwd>() &&
-                        Services().Has<IfMiniWrightDigital>() && Services().Has<IfSetEventOptions>();
+                        Services().Has<IfMiniWrightDigital>() && Services().Has<IfSetEventOptions>() &&
+                        Services().Has<IfSerixServerConnectionChecker>() &&
+                        Services().Has<Iftestopenandsavemessages>() &&
+                        Services().Has<Iftestgetandsetanonymousdata>() && Services().Has<Iftestloadtest>();
         form->OpenRecentFile(record);
         hint = form->pHint->text();
         closed = form->close();

@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -295,7 +298,10 @@ TEST(SerixServerFiles, SettingsAndDatabaseAreTheOwnersAloneAndANewerSchemaIsRefu
     TSerixServerProcess server;
     ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    for (const QString& file : {server.SettingsFile(), server.DatabaseFile()}) {
+    QStringList files{server.SettingsFile()};
+    if (!server.OnPostgres())
+        files << server.DatabaseFile();
+    for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         const auto permissions = QFileInfo(file).permissions() &
                                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
@@ -311,9 +317,8 @@ TEST(SerixServerFiles, SettingsAndDatabaseAreTheOwnersAloneAndANewerSchemaIsRefu
     // A database made by a newer server is refused with a message, and left as it is.
     ASSERT_EQ(server.Run({"user", "add", "x@x.example", "--password-stdin"}, "p\n"), 0);
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "newer");
-        database.setDatabaseName(server.DatabaseFile());
-        ASSERT_TRUE(database.open());
+        QSqlDatabase database = server.OpenDatabase("newer");
+        ASSERT_TRUE(database.isOpen());
         ASSERT_TRUE(QSqlQuery(database).exec("INSERT INTO schemaversion (version) VALUES (99)"));
         database.close();
     }
@@ -359,9 +364,31 @@ TEST(SerixServerListen, AnAddressOutsideLoopbackIsRefused)
     options.Email.clear();
     TSerixServerProcess server(options);
     server.Stop();
-    EXPECT_EQ(server.Run({"serve", "--listen", "0.0.0.0", "--port", "0"}), 1);
-    EXPECT_TRUE(server.LastOutput().contains(
-        "serixserver: refusing to listen on 0.0.0.0 without TLS (give --tls-cert and --tls-key)."));
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QString ready = server.Folder() + "/ready-any";
+    struct Case {
+        QStringList args;
+        QString says;
+    };
+    const std::vector<Case> cases = {
+        {{}, "serixserver: refusing to listen on 0.0.0.0 without TLS (give --tls-cert and --tls-key)."},
+        {{"--tls-cert", server.Folder() + "/cert.pem"},
+         "serixserver: refusing to listen on 0.0.0.0 without TLS (give --tls-cert and --tls-key)."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(server.Run(QStringList{"serve", "--listen", "0.0.0.0", "--port", QString::number(port),
+                                         "--ready-file", ready} +
+                             c.args),
+                  0);
+        EXPECT_TRUE(server.LastOutput().contains(c.says)) << server.LastOutput().toStdString();
+        EXPECT_FALSE(QFile::exists(ready));
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_FALSE(probe.waitForConnected(500));
+    }
 }
 
 } // namespace

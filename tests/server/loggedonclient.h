@@ -61,9 +61,8 @@ protected:
     {
         std::map<qint32, QByteArray> rows;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-            db.setDatabaseName(FServer.DatabaseFile());
-            EXPECT_TRUE(db.open());
+            QSqlDatabase db = FServer.OpenDatabase(QStringLiteral("peek"));
+            EXPECT_TRUE(db.isOpen());
             QSqlQuery query(sql, db);
             while (query.next())
                 rows[query.value(0).toInt()] = query.value(1).toByteArray();

@@ -1,8 +1,10 @@
 #pragma once
 // An HTTP peer on 127.0.0.1 that answers every request with what the test set: a response, bytes that
-// are no HTTP at all, a reset, or nothing for a while. It runs in the test thread's event loop.
+// are no HTTP at all, a reset, or nothing for a while; a request for a routed path gets its route's
+// response instead. It runs in the test thread's event loop.
 
 #include <QByteArray>
+#include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -42,6 +44,12 @@ public:
         FMode = TMode::Raw;
         FBody = std::move(bytes);
     }
+    // Headers are whole lines, each ending in CR LF ("Location: /x\r\n").
+    void Route(const QByteArray& path, int status, QByteArray headers = {}, QByteArray body = {})
+    {
+        FRoutes.insert(path, TRoute{status, std::move(headers), std::move(body)});
+    }
+    QString BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(Port()); }
     void Reset() { FMode = TMode::Reset; }
     void Silent() { FMode = TMode::Silent; }
 
@@ -63,8 +71,18 @@ private:
         if (buffer.size() < end + 4 + length)
             return;
         FLastBody = buffer.mid(end + 4, length);
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        const QByteArray path = requestLine.size() > 1 ? requestLine[1] : QByteArray();
         FBuffers.remove(socket);
         ++FRequests;
+        if (FRoutes.contains(path)) {
+            const TRoute& route = FRoutes[path];
+            socket->write("HTTP/1.1 " + QByteArray::number(route.Status) + " Routed\r\n" + route.Headers +
+                          "Content-Length: " + QByteArray::number(route.Body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + route.Body);
+            socket->disconnectFromHost();
+            return;
+        }
         switch (FMode) {
         case TMode::Respond: {
             QByteArray response = "HTTP/1.1 " + QByteArray::number(FStatus) +
@@ -89,7 +107,14 @@ private:
         }
     }
 
+    struct TRoute {
+        int Status = 200;
+        QByteArray Headers;
+        QByteArray Body;
+    };
+
     QTcpServer FServer;
+    QHash<QByteArray, TRoute> FRoutes;
     TMode FMode = TMode::Silent;
     int FStatus = 200;
     QByteArray FContentType;

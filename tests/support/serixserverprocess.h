@@ -2,18 +2,30 @@
 // The real records server for tests: `serixserver serve` on 127.0.0.1 port 0 over a temporary SQLite
 // file and settings file, with a test account made through `user add --password-stdin`. Stopped when
 // the object goes. Clients of the server find its address in BaseUrl(), BinUrl() and SoapUrl().
+// With SX_TEST_DATABASE=postgres (the suites' second run) each server has a database of its own in the
+// PostgreSQL test cluster instead of the SQLite file.
+
+#include "pgtestcluster.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <csignal>
 #include <memory>
 #include <sys/prctl.h>
+
+inline bool ServersOnPostgres()
+{
+    return qgetenv("SX_TEST_DATABASE") == "postgres";
+}
 
 struct TSerixServerOptions {
     int IdleSeconds = 1800;
@@ -33,6 +45,8 @@ public:
 
     explicit TSerixServerProcess(TSerixServerOptions options = {}) : FOptions(std::move(options))
     {
+        if (ServersOnPostgres())
+            FPostgres = std::make_unique<pgtest::TDatabase>(QStringLiteral("template0"));
         if (!FDir.isValid()) {
             FError = QStringLiteral("no temporary folder");
             return;
@@ -61,6 +75,45 @@ public:
     QString SoapUrl() const { return FBaseUrl + QStringLiteral("/SOAP"); }
     QByteArray BasePath() const { return "/cgi-bin/serixserver.exe"; }
     QString DatabaseFile() const { return FDir.filePath(QStringLiteral("serixserver.sqlite")); }
+    // What --database names: the SQLite file or the PostgreSQL database.
+    QString Database() const
+    {
+        return FPostgres ? QStringLiteral("postgresql://postgres@/%1?host=%2")
+                               .arg(FPostgres->GetName(),
+                                    QString::fromUtf8(QUrl::toPercentEncoding(pgtest::SocketFolder())))
+                         : DatabaseFile();
+    }
+    // A connection of the test's own to the server's database (the caller removes it).
+    QSqlDatabase OpenDatabase(const QString& connection) const
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            FPostgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
+        if (FPostgres) {
+            db.setHostName(pgtest::SocketFolder());
+            db.setDatabaseName(FPostgres->GetName());
+            db.setUserName(QStringLiteral("postgres"));
+        } else {
+            db.setDatabaseName(DatabaseFile());
+        }
+        db.open();
+        return db;
+    }
+    // Empties the database of a stopped server, as if it were new.
+    void ResetDatabase()
+    {
+        if (!FPostgres) {
+            for (const QString& suffix : {"", "-wal", "-shm"})
+                QFile::remove(DatabaseFile() + suffix);
+            return;
+        }
+        {
+            QSqlDatabase db = OpenDatabase(QStringLiteral("reset"));
+            QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA public CASCADE"));
+            QSqlQuery(db).exec(QStringLiteral("CREATE SCHEMA public"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reset"));
+    }
+    bool OnPostgres() const { return FPostgres != nullptr; }
     QString SettingsFile() const { return FDir.filePath(QStringLiteral("serixserver.ini")); }
     QString Folder() const { return FDir.path(); }
     const TSerixServerOptions& Options() const { return FOptions; }
@@ -92,7 +145,7 @@ public:
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(Program(), QStringList{QStringLiteral("--settings"), SettingsFile(),
-                                             QStringLiteral("--database"), DatabaseFile()} +
+                                             QStringLiteral("--database"), Database()} +
                                      args);
         if (!process.waitForStarted(10000))
             return -1;
@@ -129,7 +182,7 @@ public:
         FProcess->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         FProcess->start(
             Program(), QStringList{QStringLiteral("--settings"), SettingsFile(), QStringLiteral("--database"),
-                                   DatabaseFile(), QStringLiteral("serve"), QStringLiteral("--listen"),
+                                   Database(), QStringLiteral("serve"), QStringLiteral("--listen"),
                                    QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
                                    QStringLiteral("--idle"), QString::number(FOptions.IdleSeconds),
                                    QStringLiteral("--ready-file"), FDir.filePath(QStringLiteral("ready"))} +
@@ -147,7 +200,7 @@ public:
         }
         const QRegularExpressionMatch match =
             QRegularExpression(
-                QStringLiteral("^serixserver listening on (http://127\\.0\\.0\\.1:(\\d+)\\S*)\n"))
+                QStringLiteral("^serixserver listening on (https?://127\\.0\\.0\\.1:(\\d+)\\S*)\n"))
                 .match(QString::fromUtf8(out));
         if (!match.hasMatch()) {
             FProcess->waitForFinished(1000);
@@ -177,6 +230,7 @@ public:
     }
 
 private:
+    std::unique_ptr<pgtest::TDatabase> FPostgres;
     TSerixServerOptions FOptions;
     QTemporaryDir FDir;
     std::unique_ptr<QProcess> FProcess;

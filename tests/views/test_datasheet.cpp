@@ -10,6 +10,7 @@
 #include "SerixConstants.h"
 #include "ViewsRegistration.h"
 #include "answering.h"
+#include "datasheettesting.h"
 #include "datetimeindicator.h"
 #include "interpretation.h"
 #include "modalwindows.h"
@@ -42,97 +43,6 @@
 
 namespace
 {
-
-const TDateTime Monday = EncodeDate(2007, 1, 1);
-
-TDateTime At(int day, int hour, int minute)
-{
-    return Monday + day + EncodeTime(hour, minute, 0, 0);
-}
-
-struct TFixtureItem {
-    TDateTime Time;
-    TEventType Kind;
-    Single Value = 0;
-    TReadingStatus Status = rsUnchecked;
-};
-
-// A record of the items (readings of PEF), with the fixtures' patient and one exposure, red.
-std::unique_ptr<TSpirometryRecordContainer> RecordOf(const std::vector<TFixtureItem>& items)
-{
-    auto record = std::make_unique<TSpirometryRecordContainer>();
-    TSpirometryRecord* r = record->GetRecord();
-    SetFixturePatient(*r, QStringLiteral("Test Sheet"), QStringLiteral("S0001"), 500,
-                      QStringLiteral("Bakery"), 255);
-    r->SetFileName(QStringLiteral("/records/sheet.SXF"));
-    TSpirometryList* timeline = r->GetTimeline();
-    for (const TFixtureItem& item : items) {
-        if (item.Kind == etReading) {
-            TSpirometryContainer* added = timeline->AddReading(item.Time, 1, {rtPEF}, {item.Value}, {T3SYes});
-            if (item.Status != rsUnchecked)
-                added->GetReading()->SetStatus(item.Status);
-        } else if (item.Kind == etStartWork) {
-            timeline->AddStartWork(0, item.Time);
-        } else {
-            timeline->AddEvent(item.Kind, item.Time);
-        }
-    }
-    return record;
-}
-
-// A frame with a print dialog that prints into a PDF file.
-class TSheetFrame : public TVornMDIFrame
-{
-public:
-    TPrintDialog* GetPrintDialog() override { return &Dialog; }
-    TPrintDialog Dialog;
-};
-
-class DataSheet : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        kept = SerixOptions().GetUIMode();
-        frame.resize(1400, 900);
-        frame.show();
-    }
-    void TearDown() override
-    {
-        for (QMdiSubWindow* window : frame.GetMdiArea()->subWindowList())
-            delete window;
-        SerixOptions().SetUIMode(kept);
-    }
-
-    TfMDE* Open(TSpirometryRecordContainer* record)
-    {
-        auto* sheet = new TfMDE(&frame, false, record);
-        sheet->show();
-        DeliverQueued();
-        return sheet;
-    }
-
-    static TNumericEdit* Cell(TfMDE* sheet, int row, int column)
-    {
-        auto* cell = sheet->findChild<TNumericEdit*>(QString::number(column * 100 + row));
-        EXPECT_NE(cell, nullptr) << row << " " << column;
-        return cell;
-    }
-    static void Focus(QWidget* cell)
-    {
-        cell->setFocus();
-        DeliverQueued();
-    }
-    static TILImage* Icon(TfMDE* sheet, int row, int column)
-    {
-        return sheet->findChild<TILImage*>(QStringLiteral("Icon%1").arg(column * 100 + row));
-    }
-
-    TUserInterfaceMode kept = uimBasic;
-    TSheetFrame frame;
-    TAnsweringBoxes boxes{IDOK};
-    TAnsweringMessageAndUrl shown;
-};
 
 TEST_F(DataSheet, ReadingsAndEventsLandInTheirHourRows)
 {
@@ -478,7 +388,7 @@ TEST_F(DataSheet, TheNavigationPanelFoldsAwayAndPopsUpAtTheBottomEdge)
                      "Distribute Overlapped Readings / Events", "Insert Discontinuity",
                      "Go To Next Blow Outside Confidence Interval", "Exclude / Comment on Blow", "-",
                      "Insert Day", "Insert Hour", "Delete Hour", "Delete Day", "Move / Set &Start Date"}));
-    // The entry of readings and the time operations are still to come.
+    // The time operations are still to come; no discontinuity before the first cell.
     EXPECT_FALSE(sheet->actnInsertDay->isEnabled());
     EXPECT_FALSE(sheet->actnDiscontinuity->isEnabled());
 }
@@ -649,46 +559,26 @@ TEST(DataSheetCells, TimesFallInTheRowOfTheirNearestHour)
 
 TEST(DataSheetInTheMainWindow, OneSheetShownAgainAndANewRecordInEditing)
 {
-    RegisterViewServices();
-    QTemporaryDir dir;
-    TAnsweringBoxes boxes{IDYES};
-    TAnsweringMessageAndUrl shown;
-    {
-        auto controller = std::make_unique<TFileController>();
-        auto form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(dir.filePath("mru.ini")));
-        controller->AddListener(form.get());
-        auto owned = DayWorker();
-        owned->GetRecord()->SetFileName(dir.filePath("dayworker.SXF"));
-        controller->AddRecord(std::move(owned), true);
-        controller->ListenToAllRecords();
-        controller->Changed();
-        form->show();
-        form->UpdateActions();
+    TMainWindowWithRecord main(DayWorker());
+    QAction* dataSheet = main.Command("actnNewDataSheet");
+    ASSERT_NE(dataSheet, nullptr);
+    EXPECT_EQ(dataSheet->text(), "Data &Sheet");
+    ASSERT_TRUE(dataSheet->isEnabled());
+    dataSheet->trigger();
+    DeliverQueued();
+    dataSheet->trigger();
+    DeliverQueued();
+    const QList<TfMDE*> sheets = main.Form->findChildren<TfMDE*>();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0]->GetStartDate(), EncodeDate(2007, 1, 1));
+    EXPECT_EQ(sheets[0]->HeaderLabels[1]->text(), "Mon 01 Jan");
 
-        QAction* dataSheet = form->findChild<QAction*>(QStringLiteral("actnNewDataSheet"));
-        ASSERT_NE(dataSheet, nullptr);
-        EXPECT_EQ(dataSheet->text(), "Data &Sheet");
-        ASSERT_TRUE(dataSheet->isEnabled());
-        dataSheet->trigger();
-        DeliverQueued();
-        dataSheet->trigger();
-        DeliverQueued();
-        const QList<TfMDE*> sheets = form->findChildren<TfMDE*>();
-        ASSERT_EQ(sheets.size(), 1);
-        EXPECT_EQ(sheets[0]->GetStartDate(), EncodeDate(2007, 1, 1));
-        EXPECT_EQ(sheets[0]->HeaderLabels[1]->text(), "Mon 01 Jan");
-
-        auto added = RecordOf({{EncodeDate(2008, 3, 3) + EncodeTime(9, 0, 0, 0), etReading, 400}});
-        form->AddNewRecord(std::move(added), EncodeDate(2008, 5, 5));
-        DeliverQueued();
-        ASSERT_EQ(form->findChildren<TfMDE*>().size(), 1);
-        EXPECT_EQ(sheets[0]->GetEditMode(), TfMDE::emEditing);
-        EXPECT_EQ(sheets[0]->GetStartDate(), EncodeDate(2008, 5, 5));
-
-        controller->RemoveListener(form.get());
-        form.reset();
-    }
-    ClearViewServices();
+    auto added = RecordOf({{EncodeDate(2008, 3, 3) + EncodeTime(9, 0, 0, 0), etReading, 400}});
+    main.Form->AddNewRecord(std::move(added), EncodeDate(2008, 5, 5));
+    DeliverQueued();
+    ASSERT_EQ(main.Form->findChildren<TfMDE*>().size(), 1);
+    EXPECT_EQ(sheets[0]->GetEditMode(), TfMDE::emEditing);
+    EXPECT_EQ(sheets[0]->GetStartDate(), EncodeDate(2008, 5, 5));
 }
 
 } // namespace

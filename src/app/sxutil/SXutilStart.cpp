@@ -14,9 +14,12 @@
 #include "udmspida5.h"
 #include "ufCRPreview.h"
 #include "ufConfirmNewValue.h"
+#include "ufSerixServerConnectionChecker.h"
 #include "ufSetEventOptions.h"
 #include "ufmwd.h"
 #include "ufrecordlist.h"
+#include "uftestgetandsetanonymousdata.h"
+#include "uftestloadtest.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -35,6 +38,10 @@ void RegisterLinkedModules()
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
     RegisterSerixServerClient();
+    Services().Register<IfSerixServerConnectionChecker>(std::make_shared<TSerixServerConnectionChecker>());
+    Services().Register<Iftestopenandsavemessages>(std::make_shared<TTestOpenAndSaveMessages>());
+    Services().Register<Iftestgetandsetanonymousdata>(std::make_shared<TTestGetAndSetAnonymousData>());
+    Services().Register<Iftestloadtest>(std::make_shared<TTestLoadTest>());
     Services().Register<Ifmwd>(std::make_shared<TMwdImport>());
     Services().Register<IfMiniWrightDigital>(std::make_shared<TMiniWrightDigitalImport>());
     Services().Register<IfSetEventOptions>(std::make_shared<TSetEventOptionsDialog>());

@@ -229,6 +229,9 @@ public:
 
 private:
     void EnsureEPRFolder();
+    void AddChildRows();
+    // The combination of the patient's records; a failure becomes the combining problem.
+    void CombineWhenPIDValid();
     void CheckSizes();
     void RunStep(const QString& component, QVariantList values);
 

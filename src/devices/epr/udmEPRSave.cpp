@@ -744,34 +744,43 @@ void TdmEPR::SetCombinedPictureRow()
              picture ? FRelativeFolder + FPID + FCombinedPictureName : QString()});
 }
 
+namespace
+{
+// One row per collected id, with the flag at the same place when there are flags.
+template <class TList>
+void AddIdRows(TdmEPR& module, const char* component, qint32 recordId, const TList* ids, const TList* flags)
+{
+    for (int i = 0; i < ids->GetCount(); ++i) {
+        QVariantList values{recordId, ids->GetValue(i)};
+        if (flags)
+            values << flags->GetValue(i);
+        module.RunProcedure(QLatin1String(component), values);
+    }
+}
+} // namespace
+
 void TdmEPR::AddTreatmentRows()
 {
-    const auto* ids = FIDs.FTreatmentIDs->GetEditable();
-    for (int i = 0; i < ids->GetCount(); ++i)
-        RunStep(QStringLiteral("spAddTreatment"), {FIDs.FEPRRecordID, ids->GetValue(i)});
+    AddIdRows(*this, "spAddTreatment", FIDs.FEPRRecordID, FIDs.FTreatmentIDs->GetEditable(),
+              decltype(FIDs.FTreatmentIDs->GetEditable())(nullptr));
 }
 
 void TdmEPR::AddAgentRows()
 {
-    const auto* ids = FIDs.FAgentIDs->GetEditable();
-    const auto* confirmed = FIDs.FAgentConfirmedIDs->GetEditable();
-    for (int i = 0; i < ids->GetCount(); ++i)
-        RunStep(QStringLiteral("spAddAgent"), {FIDs.FEPRRecordID, ids->GetValue(i), confirmed->GetValue(i)});
+    AddIdRows(*this, "spAddAgent", FIDs.FEPRRecordID, FIDs.FAgentIDs->GetEditable(),
+              FIDs.FAgentConfirmedIDs->GetEditable());
 }
 
 void TdmEPR::AddSetRows()
 {
-    const auto* ids = FIDs.FDevelopmentSetIDs->GetEditable();
-    for (int i = 0; i < ids->GetCount(); ++i)
-        RunStep(QStringLiteral("spAddDevSet"), {FIDs.FEPRRecordID, ids->GetValue(i)});
+    AddIdRows(*this, "spAddDevSet", FIDs.FEPRRecordID, FIDs.FDevelopmentSetIDs->GetEditable(),
+              decltype(FIDs.FDevelopmentSetIDs->GetEditable())(nullptr));
 }
 
 void TdmEPR::AddJobRows()
 {
-    const auto* ids = FIDs.FJobIDs->GetEditable();
-    const auto* exposed = FIDs.FJobExposedIDs->GetEditable();
-    for (int i = 0; i < ids->GetCount(); ++i)
-        RunStep(QStringLiteral("spAddJob"), {FIDs.FEPRRecordID, ids->GetValue(i), exposed->GetValue(i)});
+    AddIdRows(*this, "spAddJob", FIDs.FEPRRecordID, FIDs.FJobIDs->GetEditable(),
+              FIDs.FJobExposedIDs->GetEditable());
 }
 
 void TdmEPR::AddOpinionRows()
@@ -799,6 +808,18 @@ void TdmEPR::WriteNewRows(int copyInNotes, int stored)
 {
     SetCombinedPictureRow();
     FIDs.FEPRRecordID = AddMainRow(copyInNotes, stored);
+    AddChildRows();
+}
+
+void TdmEPR::WriteUpdatedRows()
+{
+    SetCombinedPictureRow();
+    UpdateMainRow();
+    AddChildRows();
+}
+
+void TdmEPR::AddChildRows()
+{
     AddTreatmentRows();
     AddAgentRows();
     AddSetRows();
@@ -807,16 +828,16 @@ void TdmEPR::WriteNewRows(int copyInNotes, int stored)
     AddErrorRows();
 }
 
-void TdmEPR::WriteUpdatedRows()
+void TdmEPR::CombineWhenPIDValid()
 {
-    SetCombinedPictureRow();
-    UpdateMainRow();
-    AddTreatmentRows();
-    AddAgentRows();
-    AddSetRows();
-    AddJobRows();
-    AddOpinionRows();
-    AddErrorRows();
+    if (!FPIDValid)
+        return;
+    try {
+        CombinePatientRecords();
+        FCombinationRan = true;
+    } catch (const Exception& e) {
+        FProblems.AddError(TEPRSaveTexts::CombineFailed(e.Message()), true, true, false);
+    }
 }
 
 void TdmEPR::DeleteRecordChildren()
@@ -864,14 +885,7 @@ bool TdmEPR::AddRecord(TSpirometryRecordContainer& container)
     RemoveUnknownSets();
     CleanTreatments();
     CalculateScore();
-    if (FPIDValid) {
-        try {
-            CombinePatientRecords();
-            FCombinationRan = true;
-        } catch (const Exception& e) {
-            FProblems.AddError(TEPRSaveTexts::CombineFailed(e.Message()), true, true, false);
-        }
-    }
+    CombineWhenPIDValid();
     if (FProblems.GetCount() > 0 &&
         MessageBoxWithAppTitle(ProblemsQuestion(FProblems), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
@@ -928,14 +942,7 @@ bool TdmEPR::UpdateRecord(TSpirometryRecordContainer& container)
     CheckSizes();
 
     CalculateScore();
-    if (FPIDValid) {
-        try {
-            CombinePatientRecords();
-            FCombinationRan = true;
-        } catch (const Exception& e) {
-            FProblems.AddError(TEPRSaveTexts::CombineFailed(e.Message()), true, true, false);
-        }
-    }
+    CombineWhenPIDValid();
     if (FProblems.GetCount() > 0 &&
         AskYesNoCancelAll(ProblemsQuestion(FProblems), ycaYes, QStringLiteral("eprsavefeedback"), QString(),
                           false, true) != ycaYes) {

@@ -82,14 +82,9 @@ void Tfopeninternetprogress::DoItem(int index)
         auto store =
             std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("Results of loading"));
         auto container = std::make_unique<TSpirometryRecordContainer>();
-        const TSerixServerCallOutcome outcome = RunSerixServerCall(
-            store,
-            [&](ISerixServerCalls& calls) { return calls.CallOpenSpirometryRecord(*details, *container); },
-            this);
-        // A record that did not come has no title of its own yet.
-        const QString title = outcome.Succeeded ? container->GetRecordReadOnly()->GetTitleWithDates()
-                                                : details->GetDescriptionWithDates();
-        const bool opened = outcome.Succeeded && AdmitRecord(container, *store, FLoadingOptions);
+        QString title;
+        const bool opened = FetchServerRecord(*details, *container, store, this, title) &&
+                            AdmitRecord(container, *store, FLoadingOptions);
         ReportResult(opened, title, *store);
         if (opened)
             ++FNumberDoneWell;
@@ -101,6 +96,18 @@ void Tfopeninternetprogress::DoItem(int index)
         AddTextLines(HelpPageLink(OpenHelpPage), line);
     }
     SetReadyForNext();
+}
+
+bool FetchServerRecord(TInternetPersonalDetails& details, TSpirometryRecordContainer& container,
+                       const std::shared_ptr<IProcessUserMessage>& processor, QWidget* owner, QString& title)
+{
+    const TSerixServerCallOutcome outcome = RunSerixServerCall(
+        processor,
+        [&](ISerixServerCalls& calls) { return calls.CallOpenSpirometryRecord(details, container); }, owner);
+    // A record that did not come has no title of its own yet.
+    title = outcome.Succeeded ? container.GetRecordReadOnly()->GetTitleWithDates()
+                              : details.GetDescriptionWithDates();
+    return outcome.Succeeded;
 }
 
 int OpenRecordsWithProgress(const TInternetPersonalDetailsList& records, int loadingOptions)

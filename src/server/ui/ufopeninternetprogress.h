@@ -6,6 +6,7 @@
 #include <memory>
 
 class IProcessUserMessage;
+class TInternetPersonalDetails;
 class TInternetPersonalDetailsList;
 class TSpirometryRecordContainer;
 
@@ -36,6 +37,11 @@ private:
     const TInternetPersonalDetailsList* FRecords = nullptr;
     int FLoadingOptions = 0;
 };
+
+// Fetches the details' record from the server into the container, its messages to the processor, waiting
+// over the owner; true when it came. The title is then the record's own, else the details'.
+bool FetchServerRecord(TInternetPersonalDetails& details, TSpirometryRecordContainer& container,
+                       const std::shared_ptr<IProcessUserMessage>& processor, QWidget* owner, QString& title);
 
 // Opens the records with the progress window; the number opened.
 int OpenRecordsWithProgress(const TInternetPersonalDetailsList& records, int loadingOptions);

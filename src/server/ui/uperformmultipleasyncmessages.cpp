@@ -129,8 +129,10 @@ void Tfperformmultipleasyncmessages::tnextTimer()
     }
     ShowItemProgress(FIndex);
     QApplication::processEvents();
+    FSkipNext = false;
     DoItem(FIndex);
-    edtIndex->setText(QString::number(FIndex + 1));
+    edtIndex->setText(QString::number(FIndex + (FSkipNext ? 2 : 1)));
+    FSkipNext = false;
 }
 
 QTreeWidgetItem* Tfperformmultipleasyncmessages::AddBranchLine(QTreeWidgetItem*& branch, const QString& title,
@@ -162,8 +164,8 @@ void Tfperformmultipleasyncmessages::AddTextLines(const QString& text, QTreeWidg
     node->setExpanded(true);
 }
 
-void Tfperformmultipleasyncmessages::ReportResult(bool success, const QString& title,
-                                                  const IStoreUserMessages& processor)
+QTreeWidgetItem* Tfperformmultipleasyncmessages::ReportResult(bool success, const QString& title,
+                                                              const IStoreUserMessages& processor)
 {
     QTreeWidgetItem* line = success ? AddSuccessLine(title) : AddFailureLine(title);
     for (const auto& message : processor.GetMessages()) {
@@ -173,6 +175,7 @@ void Tfperformmultipleasyncmessages::ReportResult(bool success, const QString& t
         if (!message->GetLink().isEmpty())
             AddTextLines(message->GetLink(), line);
     }
+    return line;
 }
 
 void Tfperformmultipleasyncmessages::tvresultsDoubleClick(QTreeWidgetItem* item)

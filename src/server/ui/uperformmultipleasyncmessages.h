@@ -32,10 +32,13 @@ public:
     QTreeWidgetItem* AddSuccessLine(const QString& text);
     QTreeWidgetItem* AddFailureLine(const QString& text);
     void AddTextLines(const QString& text, QTreeWidgetItem* node);
-    void ReportResult(bool success, const QString& title, const IStoreUserMessages& processor);
+    // The line added.
+    QTreeWidgetItem* ReportResult(bool success, const QString& title, const IStoreUserMessages& processor);
 
     // One timer step; the timers call it.
     void tnextTimer();
+    // Readies a window made anew (not from the cache) for a run once it is shown.
+    void PrepareInstance();
 
     QLabel* lprogress;
     QLabel* lmessages;
@@ -74,13 +77,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
     void SetReadyForNext() { FReadyForNext = true; }
+    void Pause() { FPaused = true; }
+    // The item after the one being done is passed over.
+    void SkipNextItem() { FSkipNext = true; }
     void SetTotal(int total) { FTotal = total; }
     bool IsCancelRequested() const { return FCancelRequested; }
 
     int FNumberDoneWell = 0;
 
 private:
-    void PrepareInstance();
     void tstartTimer();
     QTreeWidgetItem* AddBranchLine(QTreeWidgetItem*& branch, const QString& title, const QString& text,
                                    int& count);
@@ -96,5 +101,6 @@ private:
     bool FFinished = false;
     bool FReadyForNext = false;
     bool FPaused = false;
+    bool FSkipNext = false;
     bool FStartPending = false;
 };

@@ -142,24 +142,7 @@ protected:
     // an opinion.
     static void MakeRecord(TSpirometryRecord& record, const QString& pid, int weeks, TMeterType meter)
     {
-        SetFixturePatient(record, "Test Dayworker", pid, 500, "Bakery", 255);
-        // Four weeks of a day worker from Monday 1 January 2007 and the weeks after.
-        TSpirometryList* timeline = record.GetTimeline();
-        const TDateTime monday = EncodeDate(2007, 1, 1) + 7 * weeks;
-        for (int d = 0; d < 28; ++d) {
-            const TDateTime date = monday + d;
-            const bool work = d % 7 < 5;
-            timeline->AddEvent(etWakeUp, date + EncodeTime(7, 0, 0, 0));
-            if (work)
-                timeline->AddStartWork(0, date + EncodeTime(8, 0, 0, 0));
-            const int clocks[4] = {8, 12, 17, 22};
-            for (int r = 0; r < 4; ++r)
-                timeline->AddReading(date + EncodeTime(clocks[r], 15, 0, 0), 1, {rtPEF},
-                                     {Single(work ? 400 + 10 * r : 480 + 10 * r)}, {T3SYes});
-            if (work)
-                timeline->AddEvent(etEndWork, date + EncodeTime(16, 0, 0, 0));
-            timeline->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));
-        }
+        MakeDayWorkerRecordFrom(record, EncodeDate(2007, 1, 1) + 7 * weeks);
         TDemographic* h = record.GetDemographic();
         h->SetPatientID(pid);
         h->SetMeterType(meter);
