@@ -5,8 +5,10 @@
 #include "uHeaderDataEntry.h"
 #include "uInterpretationMode.h"
 #include "uMDE.h"
+#include "uSerixReport.h"
 #include "ufEPRSelectValue.h"
 #include "ufEnterOpinion.h"
+#include "ufSerixReportCombined.h"
 #include "ufViewComments.h"
 #include "ufViewOpinions.h"
 #include "ufcheckalloutliers.h"
@@ -22,6 +24,16 @@ TVornMDIChild* TViewCommentsMaker::Create(TVornMDIFrame* frame, TSpirometryRecor
 TVornMDIChild* TViewOpinionsMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
 {
     return new TfViewOpinions(frame);
+}
+
+TVornMDIChild* TSerixReportMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TfSerixReport(frame, record);
+}
+
+TVornMDIChild* TSerixReportCombinedMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TfSerixReportCombined(frame, record);
 }
 
 TVornMDIChild* TMDEMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
@@ -136,6 +148,8 @@ void RegisterViewServices()
 {
     Services().Register<IfViewComments>(std::make_shared<TViewCommentsMaker>());
     Services().Register<IfViewOpinions>(std::make_shared<TViewOpinionsMaker>());
+    Services().Register<IfSerixReport>(std::make_shared<TSerixReportMaker>());
+    Services().Register<IfSerixReportCombined>(std::make_shared<TSerixReportCombinedMaker>());
     Services().Register<IfMDE>(std::make_shared<TMDEMaker>());
     auto comments = std::make_shared<TSerixCommentDialogs>();
     Services().Register<IfEnterCommentsForDateRange>(comments);

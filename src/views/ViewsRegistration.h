@@ -16,6 +16,18 @@ public:
     TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
 };
 
+class TSerixReportMaker : public IfSerixReport
+{
+public:
+    TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
+};
+
+class TSerixReportCombinedMaker : public IfSerixReportCombined
+{
+public:
+    TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
+};
+
 // The data sheet: a window for the record, switched to editing and shown at a week on request.
 class TMDEMaker : public IfMDE
 {

@@ -31,6 +31,8 @@ inline void ClearViewServices()
 {
     Services().Unregister<IfViewComments>();
     Services().Unregister<IfViewOpinions>();
+    Services().Unregister<IfSerixReport>();
+    Services().Unregister<IfSerixReportCombined>();
     Services().Unregister<IfMDE>();
     Services().Unregister<IfEnterCommentsForDateRange>();
     Services().Unregister<IfenterSerixComment>();

@@ -70,6 +70,8 @@ public:
 
 protected:
     void Activated() override;
+    // The warnings of the last refresh count as shown.
+    void ClearPendingWarnings() { FNeedsRefresh = false; }
 
 private:
     void LeaveRecord();
