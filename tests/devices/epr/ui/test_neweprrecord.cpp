@@ -5,12 +5,16 @@
 #include "eprmodulefixture.h"
 
 #include "Demographic.h"
+#include "FileController.h"
+#include "MRUSettings.h"
+#include "MainForm.h"
 #include "VornListBox.h"
 #include "VornPageControl.h"
 #include "WizardStep.h"
 #include "answering.h"
 #include "fixturerecords.h"
 #include "modalwindows.h"
+#include "sxrendertools.h"
 #include "ufSaveAsNewEPRRecord.h"
 #include "uspirometryrecord.h"
 
@@ -231,6 +235,7 @@ TEST_P(NewEPRRecordTest, AChosenRequestFillsTheHeaderAndAQuietOneSkipsTheWarning
             QTest::mouseClick(dialog->btnNext, Qt::LeftButton);
             Idle(dialog);
             EXPECT_EQ(dialog->pcData->currentWidget(), dialog->tsWarnings);
+            dialog->grab().save(ArtifactPath("neweprrecord-warnings.png"));
             QTest::mouseClick(dialog->btnPrevious, Qt::LeftButton);
 
             Quiet(dialog->GetNewRecordData());
@@ -578,4 +583,124 @@ TEST_P(SaveAsNewEPRRecordTest, TheWarningsOfALoadedRecord)
 
 SX_EPR_BACKENDS(NewEPRRecordTest);
 SX_EPR_BACKENDS(SaveAsNewEPRRecordTest);
+
+// The main window's commands on the EPR of each backend, saved through the EPR module.
+class MainWindowEPRRecordTest : public NewEPRRecordTest
+{
+protected:
+    std::shared_ptr<TAnsweringConfirm> confirm = std::make_shared<TAnsweringConfirm>();
+    std::unique_ptr<TScopedService<IfConfirmNewValue>> confirmSlot;
+    std::unique_ptr<TScopedService<IdmEPR>> moduleSlot;
+    std::unique_ptr<TScopedService<IfNewEPRRecord>> newSlot;
+    std::unique_ptr<TScopedService<IfSaveAsNewEPRRecord>> saveAsSlot;
+    TAnsweringYesNoCancelAll questions;
+    std::unique_ptr<TFileController> controller;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        NewEPRRecordTest::SetUp();
+        confirmSlot = std::make_unique<TScopedService<IfConfirmNewValue>>(confirm);
+        moduleSlot = std::make_unique<TScopedService<IdmEPR>>(module);
+        newSlot = std::make_unique<TScopedService<IfNewEPRRecord>>(std::make_shared<TNewEPRRecordDialogs>());
+        saveAsSlot = std::make_unique<TScopedService<IfSaveAsNewEPRRecord>>(
+            std::make_shared<TSaveAsNewEPRRecordDialogs>());
+        ProgramOptions().SetEPRConnectionString(db->GetConnectionString());
+        ProgramOptions().SetDemographicConnectionString(db->GetConnectionString());
+        ProgramOptions().SetUse(true);
+        ProgramOptions().ConnectEPR();
+        ASSERT_TRUE(ProgramOptions().GetEPRConnected());
+        controller = std::make_unique<TFileController>();
+        form = std::make_unique<TMainForm>(std::make_shared<TMRUSettings>(files.filePath("mru.ini")));
+        controller->AddListener(form.get());
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        controller.reset();
+        ProgramOptions().SetUse(false);
+        ProgramOptions().SetEPRConnectionString(QString());
+        ProgramOptions().SetDemographicConnectionString(QString());
+        ProgramOptions().ConnectEPR();
+        saveAsSlot.reset();
+        newSlot.reset();
+        moduleSlot.reset();
+        confirmSlot.reset();
+        NewEPRRecordTest::TearDown();
+    }
+
+    // A patient the EPR knows, with a plotted record of a job.
+    int Patient2(const QString& pid)
+    {
+        Patient(pid, "Test", "Dayworker", "M");
+        db->Exec("INSERT INTO tblPidCheck (pid, forename1, surname) VALUES (?, 'Test', 'Dayworker')", {pid});
+        const int old = Request(pid, "Test", "Dayworker", {{"plotted", 1}, {"startdate", At(2006, 1, 1)}});
+        const int baker = db->AddLookup("tblJobsConstrain", "Baker");
+        db->Insert("tblJobs", {{"recordid", old}, {"jobid", baker}, {"exposedid", 1}}, "id");
+        return Request(pid, "Test", "Dayworker", {{"startdate", At(2007, 1, 1)}, {"meter", meter}});
+    }
+
+    static void Finish(TfNewEPRRecord* dialog)
+    {
+        Choose(dialog, 0);
+        for (int i = 0; i < dialog->clbBigDealWarnings->count(); ++i)
+            dialog->clbBigDealWarnings->item(i)->setCheckState(Qt::Checked);
+        ToLastStep(dialog);
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    }
+
+    int Rows(const QString& sql, const QVariantList& values) { return db->Count(sql, values); }
+};
+
+TEST_P(MainWindowEPRRecordTest, ANewRecordAndALoadedOneGoIntoTheirRequests)
+{
+    const int first = Patient2("P1");
+    Open();
+    QAction* add = form->findChild<QAction*>("actnNewEPRRecord");
+    form->UpdateActions();
+    ASSERT_TRUE(add->isVisible() && add->isEnabled());
+    WhenOpen<TfNewEPRRecord>([](TfNewEPRRecord* dialog) { Finish(dialog); });
+    add->trigger();
+    TSpirometryRecordContainer* record = form->GetCurrentRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetRecordReadOnly()->GetFileName(), root + "P1/kP1.sxf");
+    EXPECT_EQ(record->GetRecordReadOnly()->GetDemographic()->GetEPRRecordID(), first);
+    // The readings the user enters, then "&Save".
+    for (int d = 0; d < 3; ++d)
+        record->GetRecord()->GetTimeline()->AddReading(EncodeDate(2007, 1, 1) + d + 0.5, 1, {rtPEF},
+                                                       {Single(450)}, {T3SYes});
+    record->GetRecord()->SetNeedsSaving(true);
+    form->UpdateActions();
+    QAction* save = form->findChild<QAction*>("actnSave");
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMain WHERE recordid = ? AND plotted = 1", {first}), 1);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblJobs WHERE recordid = ?", {first}), 1);
+    EXPECT_TRUE(QFile::exists(root + "P1/kP1.SXF"));
+
+    // A loaded record saved into the next request.
+    const int second = Patient2("P2");
+    auto loaded = std::make_unique<TSpirometryRecordContainer>();
+    MakeDayWorkerRecord(*loaded->GetRecord());
+    loaded->GetRecord()->GetDemographic()->SetPatientID("P2");
+    loaded->GetRecord()->SetFileName(files.filePath("old.sxf"));
+    TSpirometryRecordContainer* mine = loaded.get();
+    controller->AddRecord(std::move(loaded), true);
+    controller->ListenToAllRecords();
+    controller->Changed();
+    form->SetCurrentRecord(mine);
+    form->UpdateActions();
+    QAction* saveAs = form->findChild<QAction*>("actnSaveAsNewEPRRecord");
+    ASSERT_TRUE(saveAs->isEnabled());
+    WhenOpen<TfSaveAsNewEPRRecord>([](TfSaveAsNewEPRRecord* dialog) { Finish(dialog); });
+    saveAs->trigger();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMain WHERE recordid = ? AND plotted = 1", {second}), 1);
+    EXPECT_TRUE(QFile::exists(root + "P2/kP2.SXF"));
+    boxes.texts.clear();
+    saveAs->trigger();
+    EXPECT_EQ(boxes.texts, QStringList{"This peak flow record is already in the EPR"});
+}
+
+SX_EPR_BACKENDS(MainWindowEPRRecordTest);
 } // namespace
