@@ -1122,6 +1122,21 @@ void TakeRequestFile(TSpirometryRecordContainer& record, const TEPRRequest& requ
         },
         [view] { view->EndUpdate(); });
 }
+
+// The wizard binds the record to a request and the record takes the request's file; a refusal is shown.
+template <class Wizard>
+bool BindToRequest(Wizard& wizard, TSpirometryRecordContainer& record, TEPRRequest& request)
+{
+    try {
+        if (!wizard.EditRecord(record, request))
+            return false;
+    } catch (const Exception& e) {
+        MessageBoxWithAppTitle(e.Message(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    TakeRequestFile(record, request);
+    return true;
+}
 } // namespace
 
 void TMainForm::actnNewEPRRecordExecute()
@@ -1131,14 +1146,8 @@ void TMainForm::actnNewEPRRecordExecute()
         return;
     auto record = std::make_unique<TSpirometryRecordContainer>();
     TEPRRequest request;
-    try {
-        if (!dialog->EditRecord(*record, request))
-            return;
-    } catch (const Exception& e) {
-        MessageBoxWithAppTitle(e.Message(), MB_OK | MB_ICONERROR);
+    if (!BindToRequest(*dialog, *record, request))
         return;
-    }
-    TakeRequestFile(*record, request);
     record->GetRecord()->GetDemographic()->SetEPRRecordID(request.RecordID);
     AddNewRecord(std::move(record), request.StartDate);
 }
@@ -1150,14 +1159,8 @@ void TMainForm::actnSaveAsNewEPRRecordExecute()
     if (!dialog || !record)
         return;
     TEPRRequest request;
-    try {
-        if (!dialog->EditRecord(*record, request))
-            return;
-    } catch (const Exception& e) {
-        MessageBoxWithAppTitle(e.Message(), MB_OK | MB_ICONERROR);
+    if (!BindToRequest(*dialog, *record, request))
         return;
-    }
-    TakeRequestFile(*record, request);
     // Marked as held in the EPR, the record goes to the EPR's update.
     SaveRecord(*record, false);
 }

@@ -506,15 +506,5 @@ qint32 TfNewEPRRecord::GetRequestRecordID() const
 
 bool TNewEPRRecordDialogs::EditRecord(TSpirometryRecordContainer& record, TEPRRequest& request)
 {
-    auto* dialog = TVornForm::GetCachedInstance<TfNewEPRRecord>();
-    bool done = false;
-    RunThenClose(
-        [&] {
-            done = dialog->EditRecord(record) == mrOK;
-            if (done)
-                request = {dialog->GetRequestFilePath(), dialog->GetStartDate(),
-                           dialog->GetRequestRecordID()};
-        },
-        [dialog] { dialog->HideAndRelease(); });
-    return done;
+    return EditForRequest<TfNewEPRRecord>(record, request);
 }

@@ -7,6 +7,7 @@
 #include "DeviceServices.h"
 #include "uHeaderDataEntry.h"
 #include "uobjectsepr.h"
+#include "vornlists.h"
 
 #include <QString>
 
@@ -94,6 +95,23 @@ protected:
     bool FRequestChosen = false;
     std::exception_ptr FShowError;
 };
+
+// The wizard of the class from the form cache over the record, given back after; true with the request
+// when the user finished.
+template <class T> bool EditForRequest(TSpirometryRecordContainer& record, TEPRRequest& request)
+{
+    auto* dialog = TVornForm::GetCachedInstance<T>();
+    bool done = false;
+    RunThenClose(
+        [&] {
+            done = dialog->EditRecord(record) == mrOK;
+            if (done)
+                request = {dialog->GetRequestFilePath(), dialog->GetStartDate(),
+                           dialog->GetRequestRecordID()};
+        },
+        [dialog] { dialog->HideAndRelease(); });
+    return done;
+}
 
 // The dialog as the main window asks it: taken from the form cache and given back.
 class TNewEPRRecordDialogs : public IfNewEPRRecord

@@ -177,15 +177,5 @@ void TfSaveAsNewEPRRecord::BuildWarnings()
 
 bool TSaveAsNewEPRRecordDialogs::EditRecord(TSpirometryRecordContainer& record, TEPRRequest& request)
 {
-    auto* dialog = TVornForm::GetCachedInstance<TfSaveAsNewEPRRecord>();
-    bool done = false;
-    RunThenClose(
-        [&] {
-            done = dialog->EditRecord(record) == mrOK;
-            if (done)
-                request = {dialog->GetRequestFilePath(), dialog->GetStartDate(),
-                           dialog->GetRequestRecordID()};
-        },
-        [dialog] { dialog->HideAndRelease(); });
-    return done;
+    return EditForRequest<TfSaveAsNewEPRRecord>(record, request);
 }
