@@ -288,7 +288,8 @@ TSerixServerStore::TSerixServerStore(const QString& database, const QString& pas
             throw ESerixStoreError(QStringLiteral("serixserver: cannot make the folder of ") + fileName);
         if (!info.exists()) {
             QFile file(fileName);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            // Another instance starting at the same moment may have made it first.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(fileName))
                 throw ESerixStoreError(QStringLiteral("serixserver: cannot make the database ") + fileName);
         }
         QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
