@@ -19,6 +19,7 @@
 #include "uspirometryrecord.h"
 #include "vornlists.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include <QShowEvent>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -48,6 +50,39 @@ TDateTime FromQDate(const QDate& date)
 {
     return EncodeDate(date.year(), date.month(), date.day());
 }
+
+// A warning's line breaks ("\r") shown as breaks, long lines wrapped, with its tick box.
+class TWarningDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = Prepared(option, index);
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = Prepared(option, index);
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(opt.widget))
+            opt.rect.setWidth(view->viewport()->width());
+        return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget);
+    }
+
+private:
+    QStyleOptionViewItem Prepared(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.replace(u'\r', QChar::LineSeparator);
+        opt.features |= QStyleOptionViewItem::WrapText;
+        return opt;
+    }
+};
 
 template <class W> W* Named(W* widget, const char* name)
 {
@@ -132,10 +167,12 @@ TfNewEPRRecord::TfNewEPRRecord(QWidget* parent)
         Named(new QLabel(TNewEPRRecordTexts::BigDealCaption(), tsWarnings), "lblBigDealWarnings");
     lblBigDealWarnings->setWordWrap(true);
     clbBigDealWarnings = Named(new TVornCheckListBox(tsWarnings), "clbBigDealWarnings");
-    clbBigDealWarnings->SetMultiline(true);
+    clbBigDealWarnings->setWordWrap(true);
+    clbBigDealWarnings->setItemDelegate(new TWarningDelegate(clbBigDealWarnings));
     lblWarnings = Named(new QLabel(TNewEPRRecordTexts::WarningsCaption(), tsWarnings), "lblWarnings");
     clbWarnings = Named(new TVornCheckListBox(tsWarnings), "clbWarnings");
-    clbWarnings->SetMultiline(true);
+    clbWarnings->setWordWrap(true);
+    clbWarnings->setItemDelegate(new TWarningDelegate(clbWarnings));
     auto* warnings = new QVBoxLayout(tsWarnings);
     warnings->addWidget(lblBigDealWarnings);
     warnings->addWidget(clbBigDealWarnings, 1);

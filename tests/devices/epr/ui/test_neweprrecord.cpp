@@ -268,6 +268,9 @@ TEST_P(NewEPRRecordTest, SavingWaitsForEveryMustTickWarning)
                 Lines(*dialog->clbBigDealWarnings),
                 QStringList({"Patient Name and PID do not match with HISS \r - HISS: Lee, Ann\r - Database: "
                              "Leigh, Ann"}));
+            Idle(dialog);
+            QTest::mouseClick(dialog->btnNext, Qt::LeftButton);
+            dialog->grab().save(ArtifactPath("neweprrecord-musttick.png"));
             ToLastStep(dialog);
             Idle(dialog);
             ASSERT_TRUE(dialog->OKBtn->isEnabled());
