@@ -7,6 +7,7 @@
 #include "sxdatetime.h"
 #include "sxexceptions.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -206,6 +207,14 @@ class IfImportSuppInfo
 public:
     virtual ~IfImportSuppInfo() = default;
     virtual int Execute(QWidget* owner) = 0;
+};
+
+// "Open Record from EPR": the chosen records' files and their EPR record ids; false on Cancel.
+class IfOpenEPRRecord
+{
+public:
+    virtual ~IfOpenEPRRecord() = default;
+    virtual bool Execute(QWidget* owner, QStringList& files, QList<qint32>& recordIDs) = 0;
 };
 
 class IfUserValues

@@ -220,7 +220,7 @@ public:
     QAction *actnNewEPRRecord, *actnSaveAsNewEPRRecord;
     // Edit menu.
     QAction *EditCut1, *EditCopy1, *EditPaste1, *EditDelete1, *actnChooseInterpretation, *actnAddComment,
-        *actnAddOpinion, *actnSupplementalInfo, *actnOptions;
+        *actnAddOpinion, *actnSupplementalInfo, *actnOptions, *actnOpenEPR = nullptr;
     // View menu and the tool bar's record commands.
     QAction *actnHeaderData, *actnNewDataSheet, *actnReport, *actnCombinedReport, *actnViewClinicalAuditData,
         *actnPatientSentryReport, *actnUserSentryReport, *actnDailyPef, *actnInterpretationInfo,
@@ -263,6 +263,8 @@ public:
     void actnSaveAsNewEPRRecordExecute();
     void actnChooseInterpretationExecute();
     void actnSupplementalInfoExecute();
+    // "Open From EPR": the chosen records, with their EPR record ids, kept out of the recent files.
+    void actnOpenEPRExecute();
     void actnOptionsExecute();
     void actnHeaderDataExecute();
     // Runs a view command: needs records, then the window of the slot found or made.
@@ -323,7 +325,8 @@ private:
     void UnregisterPatientClient();
     void CurrentPatientChanged(QWidget* window, qint32 patientID);
     void CurrentPatientClick();
-    void LoadRecentFiles(const QStringList& fileNames, bool several);
+    void LoadRecentFiles(const QStringList& fileNames, bool several,
+                         const QList<qint32>* eprRecordIDs = nullptr, int loadingOptions = 0);
     TVornMDIChild* PrintableActiveChild() const;
     void ApplicationStateChanged(Qt::ApplicationState state);
 

@@ -358,6 +358,10 @@ void TMainForm::BuildActions()
             return loggedOn() && !ProgramOptions().GetEPRMode() && has(GetService<Ifopeninternet>());
         },
         [this] { actnopeninternetExecute(); });
+    actnOpenEPR = AddCommand(
+        "actnOpenEPR", QStringLiteral("Open From EPR"), none, any,
+        [has] { return ProgramOptions().GetEPRConnected() && has(GetService<IfOpenEPRRecord>()); },
+        [this] { actnOpenEPRExecute(); }, [] { return ProgramOptions().GetEPRMode(); });
     actnClose = AddCommand("actnClose", QStringLiteral("&Close"), none, any, currentOrChild,
                            [this] { actnCloseExecute(); });
     actnCloseAll = AddCommand("actnCloseAll", QStringLiteral("Clos&e All"), none, any, currentOrChild,
@@ -800,6 +804,7 @@ void TMainForm::BuildMenus()
                    actnsavealltointernet,
                    actnSaveToDifferentInternetPatient,
                    nullptr,
+                   actnOpenEPR,
                    actnNewEPRRecord,
                    actnSaveAsNewEPRRecord,
                    actnAddHistoricalRecordToEPR,

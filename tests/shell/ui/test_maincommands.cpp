@@ -526,8 +526,8 @@ TEST_F(MainCommandsTest, EveryCommandIsEnabledAndShownByItsRule)
         form->UpdateActions();
 
         // The EPR block shows in EPR mode only.
-        TNames hidden{"actnShutdownSerixServer", "actnAddHistoricalRecordToEPR", "actnNewEPRRecord",
-                      "actnSaveAsNewEPRRecord"};
+        TNames hidden{"actnShutdownSerixServer", "actnOpenEPR", "actnNewEPRRecord", "actnSaveAsNewEPRRecord",
+                      "actnAddHistoricalRecordToEPR"};
         if (state.level < uimResearch)
             hidden += Research;
         if (state.level < uimAdvanced)
@@ -619,6 +619,7 @@ TEST_F(MainCommandsTest, TheMenusAndTheToolBarKeepTheirOrder)
                                                             "Save All To Serix Server",
                                                             "Save to Different Patient",
                                                             "-",
+                                                            "Open From EPR",
                                                             "New EPR Record",
                                                             "Save as New EPR Record",
                                                             "Add Historical Record to EPR",
