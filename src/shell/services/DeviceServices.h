@@ -135,6 +135,31 @@ public:
                      bool allowRemoval, bool& cancelled, TDataSet& dataSet, const QString& kind) = 0;
 };
 
+// The request of the EPR that a new-record wizard bound a record to: its file on this machine, the start
+// date chosen and its record id.
+struct TEPRRequest {
+    QString FilePath;
+    TDateTime StartDate = 0;
+    qint32 RecordID = 0;
+};
+
+// "New EPR Record" over a new record and "Save into EPR" over a loaded one: the wizard from the form cache
+// binds the record to a received request of the EPR. True when the user finished, with the request;
+// refusals and database errors raise.
+class IfNewEPRRecord
+{
+public:
+    virtual ~IfNewEPRRecord() = default;
+    virtual bool EditRecord(TSpirometryRecordContainer& record, TEPRRequest& request) = 0;
+};
+
+class IfSaveAsNewEPRRecord
+{
+public:
+    virtual ~IfSaveAsNewEPRRecord() = default;
+    virtual bool EditRecord(TSpirometryRecordContainer& record, TEPRRequest& request) = 0;
+};
+
 // The EasyOne NIOSH Access database: the user chooses patients in its dialog; raises when the file is no
 // such database.
 class IdmNIOSH

@@ -217,6 +217,7 @@ public:
         *actnPrintSetup, *actnPrintPreview, *actnPrint, *actnExit;
     // The File menu's EPR block.
     QAction* actnAddHistoricalRecordToEPR;
+    QAction *actnNewEPRRecord, *actnSaveAsNewEPRRecord;
     // Edit menu.
     QAction *EditCut1, *EditCopy1, *EditPaste1, *EditDelete1, *actnChooseInterpretation, *actnAddComment,
         *actnAddOpinion, *actnSupplementalInfo, *actnOptions, *actnOpenEPR = nullptr;
@@ -258,6 +259,8 @@ public:
     void actnsavealltointernetExecute();
     void actnSaveToDifferentInternetPatientExecute();
     void actnAddHistoricalRecordToEPRExecute();
+    void actnNewEPRRecordExecute();
+    void actnSaveAsNewEPRRecordExecute();
     void actnChooseInterpretationExecute();
     void actnSupplementalInfoExecute();
     // "Open From EPR": the chosen records, with their EPR record ids, kept out of the recent files.

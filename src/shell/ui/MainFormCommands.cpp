@@ -405,6 +405,14 @@ void TMainForm::BuildActions()
                    has(GetService<IdmEPR>());
         },
         [this] { actnAddHistoricalRecordToEPRExecute(); }, [] { return ProgramOptions().GetEPRMode(); });
+    actnNewEPRRecord = AddCommand(
+        "actnNewEPRRecord", QStringLiteral("New EPR Record"), none, any,
+        [has] { return ProgramOptions().GetEPRConnected() && has(GetService<IfNewEPRRecord>()); },
+        [this] { actnNewEPRRecordExecute(); }, [] { return ProgramOptions().GetEPRMode(); });
+    actnSaveAsNewEPRRecord = AddCommand(
+        "actnSaveAsNewEPRRecord", QStringLiteral("Save as New EPR Record"), none, any,
+        [currentEditable, has] { return currentEditable() && has(GetService<IfSaveAsNewEPRRecord>()); },
+        [this] { actnSaveAsNewEPRRecordExecute(); }, [] { return ProgramOptions().GetEPRMode(); });
     actninternetlogin = AddCommand("actninternetlogin", QStringLiteral("Lo&g On to the Serix Server"), none,
                                    any, {}, [this] { actninternetloginExecute(); });
     actnPrintSetup = AddCommand("actnPrintSetup", QStringLiteral("Pr&int Setup"), none, any, printable,
@@ -787,10 +795,27 @@ void TMainForm::BuildMenus()
     mnuFile->addAction(actnNewInternetRecord);
     mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
     mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
-    fill(mnuFile, {actnopeninternet, actnClose, actnCloseAll, actnSave, actnSaveAll, actnSaveToInternet,
-                   actnsavealltointernet, actnSaveToDifferentInternetPatient, nullptr, actnOpenEPR,
-                   actnAddHistoricalRecordToEPR, nullptr, actninternetlogin, nullptr, actnPrintSetup,
-                   actnPrintPreview, actnPrint, nullptr, actnExit});
+    fill(mnuFile, {actnopeninternet,
+                   actnClose,
+                   actnCloseAll,
+                   actnSave,
+                   actnSaveAll,
+                   actnSaveToInternet,
+                   actnsavealltointernet,
+                   actnSaveToDifferentInternetPatient,
+                   nullptr,
+                   actnOpenEPR,
+                   actnNewEPRRecord,
+                   actnSaveAsNewEPRRecord,
+                   actnAddHistoricalRecordToEPR,
+                   nullptr,
+                   actninternetlogin,
+                   nullptr,
+                   actnPrintSetup,
+                   actnPrintPreview,
+                   actnPrint,
+                   nullptr,
+                   actnExit});
     mnuEdit = mbMain->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     fill(mnuEdit, {EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, actnChooseInterpretation,
@@ -1085,6 +1110,64 @@ void TMainForm::actnAddHistoricalRecordToEPRExecute()
     if (added && FCurrentRecord == record)
         if (TFileController* controller = FileController())
             controller->CloseRecord(record);
+}
+
+namespace
+{
+// The record bound to the request: its file is the request's, not yet written.
+void TakeRequestFile(TSpirometryRecordContainer& record, const TEPRRequest& request)
+{
+    TSpirometryRecord* editable = record.GetRecord();
+    const TSpirometryRecordReadOnly* view = record.GetRecordReadOnly();
+    view->BeginUpdate();
+    RunThenClose(
+        [&] {
+            editable->SetFileName(request.FilePath);
+            editable->SetFileNameChanged(true);
+        },
+        [view] { view->EndUpdate(); });
+}
+
+// The wizard binds the record to a request and the record takes the request's file; a refusal is shown.
+template <class Wizard>
+bool BindToRequest(Wizard& wizard, TSpirometryRecordContainer& record, TEPRRequest& request)
+{
+    try {
+        if (!wizard.EditRecord(record, request))
+            return false;
+    } catch (const Exception& e) {
+        MessageBoxWithAppTitle(e.Message(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    TakeRequestFile(record, request);
+    return true;
+}
+} // namespace
+
+void TMainForm::actnNewEPRRecordExecute()
+{
+    IfNewEPRRecord* dialog = GetService<IfNewEPRRecord>();
+    if (!dialog)
+        return;
+    auto record = std::make_unique<TSpirometryRecordContainer>();
+    TEPRRequest request;
+    if (!BindToRequest(*dialog, *record, request))
+        return;
+    record->GetRecord()->GetDemographic()->SetEPRRecordID(request.RecordID);
+    AddNewRecord(std::move(record), request.StartDate);
+}
+
+void TMainForm::actnSaveAsNewEPRRecordExecute()
+{
+    IfSaveAsNewEPRRecord* dialog = GetService<IfSaveAsNewEPRRecord>();
+    TSpirometryRecordContainer* record = FCurrentRecord;
+    if (!dialog || !record)
+        return;
+    TEPRRequest request;
+    if (!BindToRequest(*dialog, *record, request))
+        return;
+    // Marked as held in the EPR, the record goes to the EPR's update.
+    SaveRecord(*record, false);
 }
 
 void TMainForm::actnCloseExecute()

@@ -526,7 +526,8 @@ TEST_F(MainCommandsTest, EveryCommandIsEnabledAndShownByItsRule)
         form->UpdateActions();
 
         // The EPR block shows in EPR mode only.
-        TNames hidden{"actnShutdownSerixServer", "actnOpenEPR", "actnAddHistoricalRecordToEPR"};
+        TNames hidden{"actnShutdownSerixServer", "actnOpenEPR", "actnNewEPRRecord", "actnSaveAsNewEPRRecord",
+                      "actnAddHistoricalRecordToEPR"};
         if (state.level < uimResearch)
             hidden += Research;
         if (state.level < uimAdvanced)
@@ -619,6 +620,8 @@ TEST_F(MainCommandsTest, TheMenusAndTheToolBarKeepTheirOrder)
                                                             "Save to Different Patient",
                                                             "-",
                                                             "Open From EPR",
+                                                            "New EPR Record",
+                                                            "Save as New EPR Record",
                                                             "Add Historical Record to EPR",
                                                             "-",
                                                             "Lo&g On to the Serix Server",

@@ -1,5 +1,7 @@
 #include "ufConfirmNewValue.h"
 
+#include "ufSaveAsNewEPRRecord.h"
+
 #include "ServiceRegistry.h"
 #include "Strings.h"
 #include "sxdataset.h"
@@ -208,4 +210,6 @@ void RegisterEPRServices()
     Services().Register<IfOpenEPRRecord>(std::make_shared<TOpenEPRRecordDialogs>());
     Services().Register<IfUserValues>(std::make_shared<TUserValuesDialogs>());
     Services().Register<IfImportSuppInfo>(std::make_shared<TImportSuppInfoDialogs>());
+    Services().Register<IfNewEPRRecord>(std::make_shared<TNewEPRRecordDialogs>());
+    Services().Register<IfSaveAsNewEPRRecord>(std::make_shared<TSaveAsNewEPRRecordDialogs>());
 }
