@@ -80,6 +80,9 @@ public:
     void SaveToSvg(const QString& fileName) const;
     // One page of the picture's physical size (pixels / dpi).
     void SaveToPdf(const QString& fileName) const;
+    // An enhanced metafile in device pixels, its frame from the resolutions (sxmetafileemf.cpp).
+    void SaveToFile(const QString& fileName) const;
+    QByteArray ToEmf() const;
 
 private:
     int FWidth;

@@ -1,4 +1,7 @@
 #include "serixserverstore.h"
+#include <QScopeGuard>
+#include <QThread>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -309,7 +312,18 @@ TSerixServerStore::TSerixServerStore(const QString& database, const QString& pas
             TQuery(FConnection, "SET client_min_messages TO WARNING").Run();
         } else {
             TQuery(FConnection, "PRAGMA foreign_keys = ON").Run();
-            TQuery(FConnection, "PRAGMA journal_mode = WAL").Run();
+            // Changing the journal mode does not wait on the busy timeout: an instance starting while
+            // another changes it tries again for a while.
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    TQuery(FConnection, "PRAGMA journal_mode = WAL").Run();
+                    break;
+                } catch (const ESerixStoreError&) {
+                    if (attempt >= 100)
+                        throw;
+                    QThread::msleep(50);
+                }
+            }
         }
         Migrate();
     } catch (...) {
@@ -339,10 +353,21 @@ int TSerixServerStore::GetSchemaVersion()
 
 void TSerixServerStore::Migrate()
 {
-    // One transaction: a failed step leaves the database as it was.
-    TTransaction transaction(FConnection);
-    if (FPostgres)
+    // One transaction: a failed step leaves the database as it was. SQLite takes its write lock at
+    // once, so instances starting together wait for each other instead of failing on a lock upgrade.
+    std::optional<TTransaction> transaction;
+    bool sqliteOpen = false;
+    auto rollback = qScopeGuard([&] {
+        if (sqliteOpen)
+            QSqlQuery(QStringLiteral("ROLLBACK"), QSqlDatabase::database(FConnection, false));
+    });
+    if (FPostgres) {
+        transaction.emplace(FConnection);
         TQuery(FConnection, "SELECT pg_advisory_xact_lock(?)").Bind(MigrationLock).Run();
+    } else {
+        TQuery(FConnection, "BEGIN IMMEDIATE").Run();
+        sqliteOpen = true;
+    }
     const int version = GetSchemaVersion();
     if (version > SchemaVersion)
         throw ESerixStoreError(
@@ -356,7 +381,12 @@ void TSerixServerStore::Migrate()
             TQuery(FConnection, InDialect(sql, FPostgres)).Run();
         TQuery(FConnection, "INSERT INTO schemaversion (version) VALUES (?)").Bind(next).Run();
     }
-    transaction.Commit();
+    if (transaction) {
+        transaction->Commit();
+    } else {
+        TQuery(FConnection, "COMMIT").Run();
+        sqliteOpen = false;
+    }
 }
 
 bool TSerixServerStore::Check()

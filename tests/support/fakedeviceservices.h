@@ -54,6 +54,19 @@ public:
         Calls << QStringLiteral("GetSetting ") + name;
         return Settings.value(name);
     }
+    // The saves answer through these; without one they raise.
+    std::function<bool(TSpirometryRecordContainer&)> OnAddRecord;
+    std::function<bool(TSpirometryRecordContainer&)> OnUpdateRecord;
+    bool AddRecord(TSpirometryRecordContainer& record) override
+    {
+        Calls << QStringLiteral("AddRecord");
+        return OnAddRecord ? OnAddRecord(record) : IdmEPR::AddRecord(record);
+    }
+    bool UpdateRecord(TSpirometryRecordContainer& record) override
+    {
+        Calls << QStringLiteral("UpdateRecord");
+        return OnUpdateRecord ? OnUpdateRecord(record) : IdmEPR::UpdateRecord(record);
+    }
 };
 
 // A spreadsheet client that keeps its cells in memory.

@@ -28,13 +28,13 @@ inline void SetFixturePatient(TSpirometryRecord& record, const QString& name, co
 
 // Four weeks from Monday 1 January 2007 of a day worker at a bakery: waking at 07:00, work from 08:00
 // to 16:00 on weekdays, bed at 23:00, readings at 07:15, 12:00, 17:00 and 22:00 of 400, 420, 440 and 420
-// on work days and 480, 500, 520 and 500 on rest days; a linear meter, predicted PEF 500.
-inline void MakeDayWorkerRecord(TSpirometryRecord& record)
+// on work days and 480, 500, 520 and 500 on rest days; a linear meter, predicted PEF 500. Another Monday
+// starts the same four weeks in MakeDayWorkerRecordFrom.
+inline void MakeDayWorkerRecordFrom(TSpirometryRecord& record, TDateTime monday)
 {
     SetFixturePatient(record, QStringLiteral("Test Dayworker"), QStringLiteral("T0001"), 500,
                       QStringLiteral("Bakery"), 255);
     TSpirometryList* timeline = record.GetTimeline();
-    const TDateTime monday = EncodeDate(2007, 1, 1);
     const int clocks[4][2] = {{7, 15}, {12, 0}, {17, 0}, {22, 0}};
     const Single workValues[] = {400, 420, 440, 420};
     const Single restValues[] = {480, 500, 520, 500};
@@ -51,6 +51,11 @@ inline void MakeDayWorkerRecord(TSpirometryRecord& record)
             timeline->AddEvent(etEndWork, date + EncodeTime(16, 0, 0, 0));
         timeline->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));
     }
+}
+
+inline void MakeDayWorkerRecord(TSpirometryRecord& record)
+{
+    MakeDayWorkerRecordFrom(record, EncodeDate(2007, 1, 1));
 }
 
 // Two weeks from Monday 2 July 2007 of a night worker at a warehouse, as the day interpretation's

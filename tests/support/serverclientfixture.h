@@ -10,13 +10,38 @@
 #include "SerixServerChannels.h"
 #include "SerixServerClient.h"
 #include "ServiceRegistry.h"
+#include "personaldetailsfile.h"
 #include "sxurl.h"
 #include "uSerixServerMessages.h"
 #include "userixservercallasync.h"
 #include "uusermessagestoreinmemory.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
+
+// A home of the client's own: its data folder (and so its backups) and its patient-details file in a
+// temporary folder; the old ones back when it goes.
+struct TClientHome {
+    QTemporaryDir Dir;
+    QByteArray OldDataHome = qgetenv("XDG_DATA_HOME");
+
+    TClientHome()
+    {
+        qputenv("XDG_DATA_HOME", Dir.path().toLocal8Bit());
+        const QString details = Dir.filePath(QStringLiteral("details.spd"));
+        ProgramOptions().Setpersonaldetailsfilename(details);
+        SetPersonalDetailsFileName(details);
+    }
+    ~TClientHome()
+    {
+        SetPersonalDetailsFileName(QString());
+        qputenv("XDG_DATA_HOME", OldDataHome);
+    }
+    TClientHome(const TClientHome&) = delete;
+    TClientHome& operator=(const TClientHome&) = delete;
+    QString FilePath(const QString& name) const { return Dir.filePath(name); }
+};
 
 struct TClientFixture {
     TSerixServerHTTPChannel Channel;

@@ -210,13 +210,7 @@ TProcedureParameter DateTime(const char* name)
     return {QString::fromLatin1(name), QMetaType::QDateTime, 0};
 }
 
-struct TMainRowParameter {
-    TProcedureParameter Parameter;
-    bool Add;
-    bool Update;
-};
-
-QList<TMainRowParameter> MainRowParameters()
+QList<TMainRowParameter> MakeMainRowParameters()
 {
     auto real = [](const char* name) {
         return TProcedureParameter{QString::fromLatin1(name), QMetaType::Double, 0};
@@ -266,6 +260,16 @@ QList<TMainRowParameter> MainRowParameters()
     };
 }
 
+} // namespace
+
+const QList<TMainRowParameter>& MainRowParameters()
+{
+    static const QList<TMainRowParameter> parameters = MakeMainRowParameters();
+    return parameters;
+}
+
+namespace
+{
 QString Column(const TProcedureParameter& p)
 {
     return p.Name.mid(1);

@@ -81,6 +81,14 @@ struct TProcedureContract {
     QStringList Body;
 };
 
+// The main-row parameters of the add and update procedures in declared order, and which declares each.
+struct TMainRowParameter {
+    TProcedureParameter Parameter;
+    bool Add;
+    bool Update;
+};
+const QList<TMainRowParameter>& MainRowParameters();
+
 const QList<TProcedureContract>& ProcedureContracts();
 // Raises EDatabaseError for a name that is no component.
 const TProcedureContract& ProcedureContract(const QString& component);

@@ -4,6 +4,9 @@
 #include "ServiceRegistry.h"
 #include "sxstringlist.h"
 #include "sxstrings.h"
+#include "uCalculateSerix2bScore.h"
+#include "uCombineAndSplit.h"
+#include "uspirometryrecord.h"
 
 #include <QAtomicInt>
 #include <QDateTime>

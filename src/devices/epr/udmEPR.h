@@ -6,9 +6,11 @@
 // The module has no window: GetCachedForm gives the run's one instance, and giving it back keeps its
 // connections open. Main thread only.
 
+#include "DBUtils.h"
 #include "DeviceServices.h"
 #include "eprsql.h"
 #include "sxdataset.h"
+#include "uiusermessageprocessor.h"
 #include "uobjectsepr.h"
 
 #include <QSqlDatabase>
@@ -16,9 +18,46 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <memory>
+#include <vector>
 
+class TCalculateSerix2bScore;
+class TCombineAndSplitRecords;
+class TMetafile;
+class TSpirometryRecordContainer;
 class TStringList;
+
+// The pages of a record's screen report that the EPR keeps, by section: graph, average by hour, from
+// waking, Nth day of period, conclusions; none for a section without a page.
+using TEPRReportPages = std::array<std::shared_ptr<const TMetafile>, 5>;
+// Builds and draws the screen report of the record with its score (opinions and comments, complex scores
+// hidden as the options say, messages dropped) on the screen's reference device.
+TEPRReportPages BuildEPRReportPages(TSpirometryRecordContainer& container,
+                                    const TCalculateSerix2bScore& score);
+
+struct TEPRSaveTexts {
+    static QString AlreadyInDatabase();
+    static QString FileNameInDatabase();
+    static QString FilesExist();
+    static QString NotInDatabase();
+    static QString NoSuchRecord(qint32 id);
+    static QString FileNameMismatch(const QString& key, const QString& stored);
+    static QString CannotCreateFolder();
+    static QString TooManyDigits(const QString& key);
+    static QString TooLong(const QString& parameter, int size);
+    static QString ResearchRecord(const QString& pid);
+    static QString NameMismatch(const QString& fullName, const QString& forename, const QString& surname);
+    static QString WrongLocation(const QString& folder);
+    static QString RepairedPID(const QString& before, const QString& after);
+    static QString FalseOpinion(const QString& text);
+    static QString UnknownSet(const QString& set);
+    static QString Salbutamol();
+    static QString UnknownTreatment(const QString& treatment);
+    static QString CombineFailed(const QString& message);
+    static QString Continue();
+    static QString OldDatabaseNotice();
+};
 
 // A static snapshot of one table, taken when the EPR database is opened; Requery takes it again.
 class TEPRSnapshot : public TMemoryDataSet
@@ -79,6 +118,10 @@ public:
     void ConnectEPRDatabase() override { OpenEPRDatabase(); }
     void ConnectDemographicDatabase() override { OpenDemographicDatabase(); }
     QString GetSetting(const QString& name) override { return GetConfigurationValue(name); }
+    // Store a record not yet in the EPR as a new EPR record (its file moved into the EPR folder), or a
+    // record held in the EPR over its row and files. False when the user stopped; checks raise EEPR.
+    bool AddRecord(TSpirometryRecordContainer& container) override;
+    bool UpdateRecord(TSpirometryRecordContainer& container) override;
 
     // Opens cEPR with the EPR login, then the snapshots in their fixed order; raises EDatabaseError.
     void OpenEPRDatabase();
@@ -130,7 +173,68 @@ public:
     TEPRSnapshot dsExposure;
     TEPRSnapshot dsConfiguration;
 
+    // The steps of a save, on the state of the save under way.
+    void PrepareRecord(TSpirometryRecordContainer& container);
+    QString RepairPatientID();
+    void CheckPatientID();
+    void CheckRecordAgainstEPR();
+    bool FileNameInEPR();
+    bool FilesExist();
+    void RemoveFalseOpinions();
+    void RemoveUnknownSets();
+    void CleanTreatments();
+    void CalculateScore();
+    void CombinePatientRecords();
+    bool ResolveLookupValues();
+    void WriteCombinedPicture();
+    void WritePictures();
+    void WriteRecordFile();
+    void WriteNewRows(int copyInNotes, int stored);
+    void WriteUpdatedRows();
+    void DeleteRecordChildren();
+    qint32 AddMainRow(int copyInNotes, int stored);
+    void UpdateMainRow();
+    void SetCombinedPictureRow();
+    void AddTreatmentRows();
+    void AddAgentRows();
+    void AddSetRows();
+    void AddJobRows();
+    void AddOpinionRows();
+    void AddErrorRows();
+
+    // The main-row values by parameter name, as the add (or update) procedure takes them.
+    QVariantMap MainRowValues(bool add, int copyInNotes, int stored) const;
+    // The EPR root folder on this machine, "/" separated with a trailing "/".
+    QString RootFolder();
+
+    // The state of the save under way (kept until the next one).
+    TDatabasePeakFlowData FIDs;
+    TDatabaseErrorList FProblems;
+    QString FFileKey;
+    QString FPID;
+    qint32 FKeyDigits = 0;
+    TSpirometryRecordContainer* FContainer = nullptr;
+    std::unique_ptr<TCalculateSerix2bScore> FScore;
+    std::vector<std::unique_ptr<TSpirometryRecordContainer>> FRecordList;
+    std::shared_ptr<TProcessMessageSupress> FNoMessages;
+    std::unique_ptr<TCombineAndSplitRecords> FCombiner;
+    bool FCombinedOK = false;
+    bool FPIDValid = false;
+    bool FCombinationRan = false;
+    QString FRelativeFolder;
+    QString FEPRFolder; // on this machine
+    std::array<QString, 5> FPictureNames;
+    QString FCombinedPictureName;
+    QStringList FWrittenFiles;
+
 private:
+    void EnsureEPRFolder();
+    void AddChildRows();
+    // The combination of the patient's records; a failure becomes the combining problem.
+    void CombineWhenPIDValid();
+    void CheckSizes();
+    void RunStep(const QString& component, QVariantList values);
+
     void Open(const QString& name, const QString& connectionString, const QString& userId,
               const QString& password, TEPRBackend& backend);
 

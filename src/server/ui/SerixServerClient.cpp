@@ -9,6 +9,7 @@
 #include "uimportexportpatientdetails.h"
 #include "upersonaldetailsbackups.h"
 #include "uroasyncwait.h"
+#include "usaverecordbydestination.h"
 #include "ushowmessageandurl.h"
 
 void RegisterSerixServerClient()
@@ -19,6 +20,7 @@ void RegisterSerixServerClient()
     RegisterPersonalDetailsBackupWindows();
     RegisterDeletePatientsAndRecordsWindow();
     RegisterImportExportPatientDetailsWindows();
+    RegisterSaveRecordByDestination();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
 }
@@ -27,6 +29,7 @@ void UnregisterSerixServerClient()
 {
     SetAsyncReplyWaiter(nullptr);
     SetMessageAndUrlPresenter(nullptr);
+    UnregisterSaveRecordByDestination();
     UnregisterImportExportPatientDetailsWindows();
     UnregisterDeletePatientsAndRecordsWindow();
     UnregisterPersonalDetailsBackupWindows();

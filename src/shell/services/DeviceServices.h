@@ -7,6 +7,7 @@
 #include "sxdatetime.h"
 #include "sxexceptions.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,6 +19,7 @@ class IProcessUserMessageNestable;
 class QWidget;
 class TDataSet;
 class TSpirometryRecord;
+class TSpirometryRecordContainer;
 class TSpirometryRecordReadOnly;
 class TStringList;
 
@@ -108,6 +110,17 @@ public:
     virtual void ConnectDemographicDatabase() = 0;
     // Column "varvalue" of the settings row whose "varname" is the name.
     virtual QString GetSetting(const QString& name) = 0;
+    // A record not yet in the EPR stored as a new EPR record; a record held in the EPR stored over its
+    // row and files. False when the user stopped the save; failed checks raise. A module that cannot
+    // save raises.
+    virtual bool AddRecord(TSpirometryRecordContainer&)
+    {
+        throw Exception(QStringLiteral("This EPR module cannot save records"));
+    }
+    virtual bool UpdateRecord(TSpirometryRecordContainer&)
+    {
+        throw Exception(QStringLiteral("This EPR module cannot save records"));
+    }
 };
 
 // The confirm dialog of a value that a lookup table of the EPR lacks, for one resolving pass. It shows
@@ -169,6 +182,14 @@ class IfImportSuppInfo
 public:
     virtual ~IfImportSuppInfo() = default;
     virtual int Execute(QWidget* owner) = 0;
+};
+
+// "Open Record from EPR": the chosen records' files and their EPR record ids; false on Cancel.
+class IfOpenEPRRecord
+{
+public:
+    virtual ~IfOpenEPRRecord() = default;
+    virtual bool Execute(QWidget* owner, QStringList& files, QList<qint32>& recordIDs) = 0;
 };
 
 class IfUserValues

@@ -701,7 +701,17 @@ void TMainForm::OpenRecentFiles(const QStringList& fileNames)
     LoadRecentFiles(fileNames, true);
 }
 
-void TMainForm::LoadRecentFiles(const QStringList& fileNames, bool several)
+void TMainForm::actnOpenEPRExecute()
+{
+    IfOpenEPRRecord* dialog = GetService<IfOpenEPRRecord>();
+    QStringList files;
+    QList<qint32> ids;
+    if (dialog && dialog->Execute(this, files, ids))
+        LoadRecentFiles(files, true, &ids, loNotInRecentFiles);
+}
+
+void TMainForm::LoadRecentFiles(const QStringList& fileNames, bool several, const QList<qint32>* eprRecordIDs,
+                                int loadingOptions)
 {
     TFileController* controller = FileController();
     if (!controller || fileNames.isEmpty())
@@ -710,8 +720,10 @@ void TMainForm::LoadRecentFiles(const QStringList& fileNames, bool several)
     const int before = controller->DstList->count();
     bool loaded = false;
     try {
-        loaded = several ? Patients().LoadFiles(fileNames, nullptr, nullptr, 0, *controller->DstList)
-                         : Patients().LoadFile(fileNames.first(), nullptr, -1, 0, *controller->DstList);
+        loaded =
+            several
+                ? Patients().LoadFiles(fileNames, nullptr, eprRecordIDs, loadingOptions, *controller->DstList)
+                : Patients().LoadFile(fileNames.first(), nullptr, -1, loadingOptions, *controller->DstList);
     } catch (...) {
         tree->HideAndRelease();
         throw;

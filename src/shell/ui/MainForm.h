@@ -215,9 +215,11 @@ public:
     QAction *actnNewInternetRecord, *actnopeninternet, *actnClose, *actnCloseAll, *actnSave, *actnSaveAll,
         *actnSaveToInternet, *actnsavealltointernet, *actnSaveToDifferentInternetPatient, *actninternetlogin,
         *actnPrintSetup, *actnPrintPreview, *actnPrint, *actnExit;
+    // The File menu's EPR block.
+    QAction* actnAddHistoricalRecordToEPR;
     // Edit menu.
     QAction *EditCut1, *EditCopy1, *EditPaste1, *EditDelete1, *actnChooseInterpretation, *actnAddComment,
-        *actnAddOpinion, *actnSupplementalInfo, *actnOptions;
+        *actnAddOpinion, *actnSupplementalInfo, *actnOptions, *actnOpenEPR = nullptr;
     // View menu and the tool bar's record commands.
     QAction *actnHeaderData, *actnNewDataSheet, *actnReport, *actnCombinedReport, *actnViewClinicalAuditData,
         *actnPatientSentryReport, *actnUserSentryReport, *actnDailyPef, *actnInterpretationInfo,
@@ -255,8 +257,11 @@ public:
     void actnSaveToInternetExecute();
     void actnsavealltointernetExecute();
     void actnSaveToDifferentInternetPatientExecute();
+    void actnAddHistoricalRecordToEPRExecute();
     void actnChooseInterpretationExecute();
     void actnSupplementalInfoExecute();
+    // "Open From EPR": the chosen records, with their EPR record ids, kept out of the recent files.
+    void actnOpenEPRExecute();
     void actnOptionsExecute();
     void actnHeaderDataExecute();
     // Runs a view command: needs records, then the window of the slot found or made.
@@ -284,7 +289,6 @@ public:
     void ArrangeIcons();
     void SetActiveChildState(Qt::WindowStates state);
     void MaximiseAcrossAllScreens();
-
 
 protected:
     // Asked before the window closes: false keeps it open.
@@ -318,7 +322,8 @@ private:
     void UnregisterPatientClient();
     void CurrentPatientChanged(QWidget* window, qint32 patientID);
     void CurrentPatientClick();
-    void LoadRecentFiles(const QStringList& fileNames, bool several);
+    void LoadRecentFiles(const QStringList& fileNames, bool several,
+                         const QList<qint32>* eprRecordIDs = nullptr, int loadingOptions = 0);
     TVornMDIChild* PrintableActiveChild() const;
     void ApplicationStateChanged(Qt::ApplicationState state);
 

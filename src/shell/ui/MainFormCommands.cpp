@@ -358,6 +358,10 @@ void TMainForm::BuildActions()
             return loggedOn() && !ProgramOptions().GetEPRMode() && has(GetService<Ifopeninternet>());
         },
         [this] { actnopeninternetExecute(); });
+    actnOpenEPR = AddCommand(
+        "actnOpenEPR", QStringLiteral("Open From EPR"), none, any,
+        [has] { return ProgramOptions().GetEPRConnected() && has(GetService<IfOpenEPRRecord>()); },
+        [this] { actnOpenEPRExecute(); }, [] { return ProgramOptions().GetEPRMode(); });
     actnClose = AddCommand("actnClose", QStringLiteral("&Close"), none, any, currentOrChild,
                            [this] { actnCloseExecute(); });
     actnCloseAll = AddCommand("actnCloseAll", QStringLiteral("Clos&e All"), none, any, currentOrChild,
@@ -394,6 +398,13 @@ void TMainForm::BuildActions()
             return record->GetDemographic()->GetInInternetDatabase() && record->IsSaveable();
         },
         [this] { actnSaveToDifferentInternetPatientExecute(); });
+    actnAddHistoricalRecordToEPR = AddCommand(
+        "actnAddHistoricalRecordToEPR", QStringLiteral("Add Historical Record to EPR"), none, any,
+        [this, has] {
+            return ProgramOptions().GetEPRConnected() && FCurrentRecord && !IsReadOnly(FCurrentRecord) &&
+                   has(GetService<IdmEPR>());
+        },
+        [this] { actnAddHistoricalRecordToEPRExecute(); }, [] { return ProgramOptions().GetEPRMode(); });
     actninternetlogin = AddCommand("actninternetlogin", QStringLiteral("Lo&g On to the Serix Server"), none,
                                    any, {}, [this] { actninternetloginExecute(); });
     actnPrintSetup = AddCommand("actnPrintSetup", QStringLiteral("Pr&int Setup"), none, any, printable,
@@ -777,8 +788,9 @@ void TMainForm::BuildMenus()
     mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
     mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
     fill(mnuFile, {actnopeninternet, actnClose, actnCloseAll, actnSave, actnSaveAll, actnSaveToInternet,
-                   actnsavealltointernet, actnSaveToDifferentInternetPatient, actninternetlogin, nullptr,
-                   actnPrintSetup, actnPrintPreview, actnPrint, nullptr, actnExit});
+                   actnsavealltointernet, actnSaveToDifferentInternetPatient, nullptr, actnOpenEPR,
+                   actnAddHistoricalRecordToEPR, nullptr, actninternetlogin, nullptr, actnPrintSetup,
+                   actnPrintPreview, actnPrint, nullptr, actnExit});
     mnuEdit = mbMain->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     fill(mnuEdit, {EditCut1, EditCopy1, EditPaste1, EditDelete1, nullptr, actnChooseInterpretation,
@@ -1053,6 +1065,26 @@ void TMainForm::actnopeninternetExecute()
             return;
         }
     }
+}
+
+// The record is saved as a new EPR record and closed; a refusal of the EPR is shown and keeps it open.
+void TMainForm::actnAddHistoricalRecordToEPRExecute()
+{
+    IdmEPR* module = GetService<IdmEPR>();
+    TSpirometryRecordContainer* record = FCurrentRecord;
+    if (!module || !record)
+        return;
+    bool added = false;
+    BeginBusy();
+    try {
+        Bracketed([&] { added = module->AddRecord(*record); }, [this] { EndBusy(); });
+    } catch (const Exception& e) {
+        MessageBoxWithAppTitle(e.Message(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (added && FCurrentRecord == record)
+        if (TFileController* controller = FileController())
+            controller->CloseRecord(record);
 }
 
 void TMainForm::actnCloseExecute()

@@ -5,6 +5,7 @@
 #include "SXCom.h"
 #include "SerixFileDialogs.h"
 #include "overwriting.h"
+#include "services/DeviceServices.h"
 #include "services/ServerClientServices.h"
 #include "services/ServiceRegistry.h"
 #include "uiusermessageprocessor.h"
@@ -77,11 +78,55 @@ QString TSaveRecordTexts::FilesOnly()
     return QStringLiteral("This build of Serix can save records to files only.");
 }
 
+QString TSaveRecordTexts::NotInEPRMode()
+{
+    return QStringLiteral("This record needs to be saved to the EPR and the program is not in EPR mode");
+}
+
+QString TSaveRecordTexts::UnexpectedError()
+{
+    return QStringLiteral("Unexpected Error: ");
+}
+
+bool SaveRecordToEPR(TSpirometryRecordContainer& record)
+{
+    if (!record.GetRecordReadOnly()->GetDemographic()->GetInEPRDatabase())
+        return true;
+    IdmEPR* module = GetService<IdmEPR>();
+    if (!module)
+        throw Exception(TSaveRecordTexts::FilesOnly());
+    return module->UpdateRecord(record);
+}
+
+namespace
+{
+bool SaveRecordInEPR(TSpirometryRecordContainer& record, IProcessUserMessage& processor)
+{
+    bool saved = false;
+    if (!ProgramOptions().GetEPRMode()) {
+        processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(), TSaveRecordTexts::NotInEPRMode(),
+                                 QString());
+    } else {
+        try {
+            saved = InRecordBracket(*record.GetRecordReadOnly(), [&] { return SaveRecordToEPR(record); });
+        } catch (const Exception& e) {
+            processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(),
+                                     TSaveRecordTexts::UnexpectedError() + e.Message(), QString());
+        }
+    }
+    // Saved, the record's file is written; otherwise it still needs saving.
+    record.GetEditable()->SetNeedsSaving(!saved);
+    return saved;
+}
+} // namespace
+
 bool SaveRecord(TSpirometryRecordContainer& record, IProcessUserMessage& processor, bool newRecord)
 {
     if (ISaveRecord* client = GetService<ISaveRecord>())
         return client->SaveRecord(record, processor, newRecord);
     const TDemographicReadOnly* header = record.GetRecordReadOnly()->GetDemographic();
+    if (header->GetInEPRDatabase() && !header->GetInInternetDatabase())
+        return SaveRecordInEPR(record, processor);
     if (header->GetInInternetDatabase() || header->GetInEPRDatabase()) {
         processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(), TSaveRecordTexts::FilesOnly(),
                                  QString());

@@ -26,10 +26,17 @@ bool SaveRecordWithOverwriteCheck(TSpirometryRecordSaveable& record);
 struct TSaveRecordTexts {
     static QString CannotSaveTitle();
     static QString FilesOnly();
+    static QString NotInEPRMode();
+    static QString UnexpectedError();
 };
 
+// True at once for a record not held in the EPR; otherwise the EPR module's UpdateRecord (0.8 slot)
+// saves it. Raises when the build has no EPR module, and what the save raises.
+bool SaveRecordToEPR(TSpirometryRecordContainer& record);
+
 // Saves the record where its flags say, in its update bracket: through the records-server client's
-// ISaveRecord when the build has one; otherwise a record kept neither on the records server nor in the
-// EPR goes to its file (SaveRecordFile) and any other is refused with a message. Problems go to the
-// processor; true when saved.
+// ISaveRecord when the build has one; otherwise a record held in the EPR (and not on the records server)
+// goes to the EPR in EPR mode, one kept nowhere to its file (SaveRecordFile), and any other is refused
+// with a message. A failed EPR save leaves the record needing saving. Problems go to the processor;
+// true when saved.
 bool SaveRecord(TSpirometryRecordContainer& record, IProcessUserMessage& processor, bool newRecord);

@@ -31,11 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FServer.Error().isEmpty()) << FServer.Error().toStdString();
-        FOldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", FHome.path().toLocal8Bit());
-        const QString details = FHome.filePath(QStringLiteral("details.spd"));
-        ProgramOptions().Setpersonaldetailsfilename(details);
-        SetPersonalDetailsFileName(details);
+        FHome = std::make_unique<TClientHome>();
         FClient = std::make_unique<TClientFixture>(FServer);
         ASSERT_TRUE(FClient->LogOn(FServer));
         FPopups = std::make_unique<TAnsweringMessageAndUrl>();
@@ -46,8 +42,7 @@ protected:
     {
         FPopups.reset();
         FClient.reset();
-        SetPersonalDetailsFileName(QString());
-        qputenv("XDG_DATA_HOME", FOldDataHome);
+        FHome.reset();
     }
     void Upload(void (*make)(TSpirometryRecord&))
     {
@@ -90,8 +85,7 @@ protected:
     }
 
     TSerixServerProcess FServer;
-    QTemporaryDir FHome;
-    QByteArray FOldDataHome;
+    std::unique_ptr<TClientHome> FHome;
     std::unique_ptr<TClientFixture> FClient;
     std::unique_ptr<TAnsweringMessageAndUrl> FPopups;
     QList<qint32> FRecordIDs;

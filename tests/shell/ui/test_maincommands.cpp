@@ -525,7 +525,8 @@ TEST_F(MainCommandsTest, EveryCommandIsEnabledAndShownByItsRule)
         state.make(*this, fills);
         form->UpdateActions();
 
-        TNames hidden{"actnShutdownSerixServer"};
+        // The EPR block shows in EPR mode only.
+        TNames hidden{"actnShutdownSerixServer", "actnOpenEPR", "actnAddHistoricalRecordToEPR"};
         if (state.level < uimResearch)
             hidden += Research;
         if (state.level < uimAdvanced)
@@ -606,11 +607,27 @@ TEST_F(MainCommandsTest, TheMenusAndTheToolBarKeepTheirOrder)
             list << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return list;
     };
-    EXPECT_EQ(texts(form->mnuFile->actions()),
-              (QStringList{"N&ew Record", "&Reopen", "&Open", "&Close", "Clos&e All", "&Save", "Save A&ll",
-                           "Save To Serix Server", "Save All To Serix Server", "Save to Different Patient",
-                           "Lo&g On to the Serix Server", "-", "Pr&int Setup", "&Print PreView", "Prin&t",
-                           "-", "E&xit"}));
+    EXPECT_EQ(texts(form->mnuFile->actions()), (QStringList{"N&ew Record",
+                                                            "&Reopen",
+                                                            "&Open",
+                                                            "&Close",
+                                                            "Clos&e All",
+                                                            "&Save",
+                                                            "Save A&ll",
+                                                            "Save To Serix Server",
+                                                            "Save All To Serix Server",
+                                                            "Save to Different Patient",
+                                                            "-",
+                                                            "Open From EPR",
+                                                            "Add Historical Record to EPR",
+                                                            "-",
+                                                            "Lo&g On to the Serix Server",
+                                                            "-",
+                                                            "Pr&int Setup",
+                                                            "&Print PreView",
+                                                            "Prin&t",
+                                                            "-",
+                                                            "E&xit"}));
     EXPECT_EQ(
         texts(form->mnuEdit->actions()),
         (QStringList{"Cu&t", "&Copy", "&Paste", "&Delete", "-", "C&hoose \"Interpretation\"",
@@ -667,6 +684,51 @@ TEST_F(MainCommandsTest, TheMenusAndTheToolBarKeepTheirOrder)
     EXPECT_EQ(form->Action1->shortcut(), QKeySequence("Ctrl+Alt+E"));
     EXPECT_EQ(form->actnCreateExceptionToTestEurekaLog->shortcut(), QKeySequence("Ctrl+Alt+L"));
     EXPECT_EQ(form->actnRunTestScript->shortcut(), QKeySequence("Ctrl+Alt+T"));
+}
+
+// In EPR mode with the EPR connected: a record the EPR takes is closed; a refusal is shown and the record
+// stays open.
+TEST_F(MainCommandsTest, AddHistoricalRecordToEPRClosesWhatTheEPRTookAndShowsARefusal)
+{
+    auto epr = std::make_shared<TFakeEPR>();
+    TScopedService<IdmEPR> slot(epr);
+    ProgramOptions().SetUse(true);
+    ProgramOptions().ConnectEPR();
+    ASSERT_TRUE(ProgramOptions().GetEPRConnected());
+    QAction* command = Command("actnAddHistoricalRecordToEPR");
+
+    TSpirometryRecordContainer* readOnly = Add("R");
+    readOnly->GetRecord()->SetReadOnly(true);
+    form->UpdateActions();
+    EXPECT_TRUE(command->isVisible());
+    EXPECT_FALSE(command->isEnabled());
+    controller->CloseAll();
+
+    TSpirometryRecordContainer* record = Add("A");
+    form->UpdateActions();
+    ASSERT_TRUE(command->isEnabled());
+    bool busy = false;
+    epr->OnAddRecord = [&](TSpirometryRecordContainer& r) -> bool {
+        busy = !form->isEnabled() || QApplication::overrideCursor() != nullptr;
+        if (&r != record)
+            return false;
+        throw Exception(QStringLiteral("A record with this filename is already in the database"));
+    };
+    boxes.texts.clear();
+    command->trigger();
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(boxes.texts, QStringList{"A record with this filename is already in the database"});
+    EXPECT_EQ(form->GetCurrentRecord(), record);
+    EXPECT_TRUE(form->isEnabled());
+
+    epr->OnAddRecord = [&](TSpirometryRecordContainer&) { return true; };
+    boxes.texts.clear();
+    command->trigger();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(form->GetCurrentRecord(), nullptr);
+    EXPECT_EQ(form->GetRecordCount(), 0);
+    ProgramOptions().SetUse(false);
+    ProgramOptions().ConnectEPR();
 }
 
 TEST_F(MainCommandsTest, PreviousAndNextPatientGoRound)

@@ -1,13 +1,17 @@
 #include "MRUFileList.h"
 #include "MRUSettings.h"
 #include "MainForm.h"
+#include "SXCom.h"
 #include "PatientChangeNotifier.h"
 #include "VornListBox.h"
 #include "VornProgressBar.h"
 #include "answering.h"
 #include "filecontrollertestsupport.h"
+#include "fixturerecords.h"
 #include "interpretation.h"
+#include "services/DeviceServices.h"
 #include "services/ServerClientServices.h"
+#include "services/ServiceRegistry.h"
 #include "sxformat.h"
 #include "sxmessagebox.h"
 #include "sxstrings.h"
@@ -31,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -603,5 +608,57 @@ TEST_F(MainFormTest, LogOnDetailsAreClearedWhenAsked)
     form->ClearLogOnDetails();
     EXPECT_TRUE(form->GetLogOnEmail().isEmpty());
     EXPECT_TRUE(form->GetLogOnPassword().isEmpty());
+}
+} // namespace
+
+namespace
+{
+// "Open From EPR" with a stand-in search that hands back two records and their EPR ids.
+class TChosenEPRRecords : public IfOpenEPRRecord
+{
+public:
+    QStringList files;
+    QList<qint32> ids;
+    int asked = 0;
+    bool Execute(QWidget*, QStringList& chosenFiles, QList<qint32>& recordIDs) override
+    {
+        ++asked;
+        chosenFiles = files;
+        recordIDs = ids;
+        return true;
+    }
+};
+
+TEST_F(MainFormTest, OpenFromEPROpensTheChosenRecordsWithTheirIDsOutOfTheRecentFiles)
+{
+    auto search = std::make_shared<TChosenEPRRecords>();
+    TScopedService<IfOpenEPRRecord> slot(search);
+    search->files = {dir.filePath("dayworker.sxf"), dir.filePath("nightworker.SXF")};
+    search->ids = {41, 42};
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SX_FIXTURES_DIR "/scripts/dayworker.sxf"), search->files[0]));
+    WriteRecordFile(search->files[1], [](TSpirometryRecord& r) { MakeNightWorkerRecord(r); });
+    const bool mode = ProgramOptions().GetEPRMode();
+    // Shown in EPR mode only.
+    ProgramOptions().SetUse(false);
+    form->UpdateActions();
+    EXPECT_FALSE(form->actnOpenEPR->isVisible());
+    ProgramOptions().SetUse(true);
+    form->UpdateActions();
+    EXPECT_TRUE(form->actnOpenEPR->isVisible());
+    EXPECT_EQ(form->actnOpenEPR->text(), QStringLiteral("Open From EPR"));
+
+    form->actnOpenEPRExecute();
+    ProgramOptions().SetUse(mode);
+    EXPECT_EQ(search->asked, 1);
+    ASSERT_EQ(controller->GetDestCount(), 2);
+    QList<qint32> ids;
+    for (int i = 0; i < 2; ++i) {
+        const TSpirometryRecordReadOnly* record = controller->getDestRecord(i)->GetRecordReadOnly();
+        ids << record->GetDemographic()->GetEPRRecordID();
+        EXPECT_FALSE(record->GetAddToRecentFiles());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, QList<qint32>({41, 42}));
+    EXPECT_EQ(form->pHint->text(), TMainFormTexts::RecordsLoaded(2));
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "answering.h"
+#include "fakedeviceservices.h"
 #include "filecontrollertestsupport.h"
 #include "modalwindows.h"
 
@@ -218,21 +219,62 @@ TEST_F(RecordFileSavingTest, SaveRecordWhereTheFlagsSay)
     EXPECT_EQ(file->GetRecordReadOnly()->GetUpdateCount(), 0);
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("file.sxf"))));
 
-    // Without the records-server client only records kept in files are saved.
-    for (bool epr : {false, true}) {
+    // Without the records-server client a record of the server is refused.
+    {
         auto record = NewRecord();
         record->GetEditable()->SetFileName(Path(QStringLiteral("kept.sxf")));
-        TDemographic* header = record->GetEditable()->GetDemographic();
-        epr ? header->SetInEPRDatabase(true) : header->SetInInternetDatabase(true);
+        record->GetEditable()->GetDemographic()->SetInInternetDatabase(true);
         record->GetEditable()->SetNeedsSaving(true);
         messages.lines.clear();
-        EXPECT_FALSE(SaveRecord(*record, messages, false)) << epr;
+        EXPECT_FALSE(SaveRecord(*record, messages, false));
         EXPECT_EQ(messages.lines,
                   QStringList{QStringLiteral(
                       "Cannot Save Record: This build of Serix can save records to files only.")});
-        EXPECT_TRUE(record->GetRecordReadOnly()->GetNeedsSaving()) << epr;
+        EXPECT_TRUE(record->GetRecordReadOnly()->GetNeedsSaving());
         EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("kept.sxf"))));
     }
+
+    // A record of the EPR goes to the EPR module's update in EPR mode; a failure keeps it needing saving.
+    auto epr = std::make_shared<TFakeEPR>();
+    const struct {
+        const char* what;
+        bool eprMode;
+        bool registered;
+        std::function<bool(TSpirometryRecordContainer&)> update;
+        bool saved;
+        QString message;
+    } cases[] = {
+        {"not in EPR mode", false, true, nullptr, false,
+         "Cannot Save Record: This record needs to be saved to the EPR and the program is not in EPR mode"},
+        {"saved", true, true, [](TSpirometryRecordContainer&) { return true; }, true, QString()},
+        {"stopped by the user", true, true, [](TSpirometryRecordContainer&) { return false; }, false,
+         QString()},
+        {"refused", true, true,
+         [](TSpirometryRecordContainer&) -> bool {
+             throw Exception(QStringLiteral("Filename (a) does not match EPR (b)."));
+         },
+         false, "Cannot Save Record: Unexpected Error: Filename (a) does not match EPR (b)."},
+        {"no module", true, false, nullptr, false,
+         "Cannot Save Record: Unexpected Error: This build of Serix can save records to files only."},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions().SetUse(c.eprMode);
+        std::unique_ptr<TScopedService<IdmEPR>> module;
+        if (c.registered)
+            module = std::make_unique<TScopedService<IdmEPR>>(epr);
+        epr->OnUpdateRecord = c.update;
+        epr->Calls.clear();
+        auto record = NewRecord();
+        record->GetEditable()->GetDemographic()->SetInEPRDatabase(true);
+        record->GetEditable()->SetNeedsSaving(true);
+        messages.lines.clear();
+        EXPECT_EQ(SaveRecord(*record, messages, false), c.saved) << c.what;
+        EXPECT_EQ(messages.lines, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.what;
+        EXPECT_EQ(record->GetRecordReadOnly()->GetNeedsSaving(), !c.saved) << c.what;
+        EXPECT_EQ(epr->Calls, c.update ? QStringList{"UpdateRecord"} : QStringList()) << c.what;
+        EXPECT_EQ(record->GetRecordReadOnly()->GetUpdateCount(), 0) << c.what;
+    }
+    ProgramOptions().SetUse(false);
 
     // A failing write is reported and keeps the record needing saving.
     auto unwritable = NewRecord();

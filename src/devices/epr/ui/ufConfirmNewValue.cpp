@@ -4,6 +4,9 @@
 #include "Strings.h"
 #include "sxdataset.h"
 #include "udmEPR.h"
+#include "ufImportSuppInfo.h"
+#include "ufOpenEPR.h"
+#include "ufUserValues.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -202,4 +205,7 @@ void RegisterEPRServices()
 {
     Services().Register<IdmEPR>(TdmEPR::GetShared());
     Services().Register<IfConfirmNewValue>(std::make_shared<TConfirmNewValueDialogs>());
+    Services().Register<IfOpenEPRRecord>(std::make_shared<TOpenEPRRecordDialogs>());
+    Services().Register<IfUserValues>(std::make_shared<TUserValuesDialogs>());
+    Services().Register<IfImportSuppInfo>(std::make_shared<TImportSuppInfoDialogs>());
 }

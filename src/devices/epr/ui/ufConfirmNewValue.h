@@ -67,5 +67,6 @@ public:
              bool& cancelled, TDataSet& dataSet, const QString& kind) override;
 };
 
-// Fills the EPR's slots of the service registry: the module and its confirm dialog.
+// Fills the EPR's slots of the service registry: the module, its confirm dialog, the record search and
+// the supplemental-information dialogs.
 void RegisterEPRServices();

@@ -1,0 +1,150 @@
+#include "usaverecordbydestination.h"
+
+#include "Demographic.h"
+#include "MainForm.h"
+#include "RecordFileSaving.h"
+#include "SXCom.h"
+#include "ServerClientServices.h"
+#include "ServiceRegistry.h"
+#include "sxexceptions.h"
+#include "uSerixServerMessages.h"
+#include "userixservercallasync.h"
+#include "uspirometryrecord.h"
+
+namespace
+{
+QDateTime TheNewRecordStartDate;
+bool TheSaveCancelled = false;
+
+void ReportCannotSave(IProcessUserMessage& processor, const QString& message)
+{
+    processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(),
+                             TSaveRecordTexts::UnexpectedError() + message, QString());
+}
+
+class TSaveRecordByDestination : public ISaveRecord
+{
+public:
+    bool SaveRecord(TSpirometryRecordContainer& record, IProcessUserMessage& processor,
+                    bool newRecord) override
+    {
+        return ServerClient::SaveRecord(record, processor, newRecord);
+    }
+};
+} // namespace
+
+namespace ServerClient
+{
+QDateTime NewRecordStartDate()
+{
+    return TheNewRecordStartDate;
+}
+
+bool SaveRecordCancelled()
+{
+    return TheSaveCancelled;
+}
+
+bool SaveRecordToServer(TSpirometryRecordContainer& container, IProcessUserMessage& processor, bool)
+{
+    ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();
+    // The processor outlives the call; the run only borrows it.
+    std::shared_ptr<IProcessUserMessage> borrowed(&processor, [](IProcessUserMessage*) {});
+    if (!locator) {
+        processor.ProcessMessage(TNoServerClient::Title(), TNoServerClient::Text(), QString());
+        return false;
+    }
+    TSerixServerAsyncCall run(borrowed, locator->GetMessage(), locator->GetChannel(),
+                              std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(container),
+                              std::make_shared<TServiceSerixProxy>());
+    run.Execute(MainForm());
+    return run.GetSucceeded();
+}
+
+bool SaveRecordByDestination(TSpirometryRecordContainer& container, IProcessUserMessage& processor,
+                             bool askStartDate)
+{
+    TheSaveCancelled = false;
+    if (!container.GetRecordReadOnly()->GetNeedsSaving())
+        return false;
+    const TDemographicReadOnly* header = container.GetRecordReadOnly()->GetDemographic();
+    const bool onServer = header->GetInInternetDatabase();
+    const bool inEPR = header->GetInEPRDatabase();
+    bool result = false;
+    bool serverSaved = true;
+    bool attempted = false;
+    if (onServer) {
+        attempted = true;
+        serverSaved = SaveRecordToServer(container, processor, askStartDate);
+        result = serverSaved;
+    }
+    if (!TheSaveCancelled && inEPR) {
+        if (ProgramOptions().GetEPRMode()) {
+            try {
+                const bool eprSaved = SaveRecordToEPR(container);
+                result = (attempted ? result : true) && eprSaved;
+                attempted = true;
+                // The module writes the record's file but leaves its flag alone.
+                container.GetEditable()->SetNeedsSaving(!eprSaved || !serverSaved);
+            } catch (const Exception& e) {
+                container.GetEditable()->SetNeedsSaving(true);
+                ReportCannotSave(processor, e.Message());
+                result = false;
+            }
+        } else {
+            container.GetEditable()->SetNeedsSaving(true);
+            processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(), TSaveRecordTexts::NotInEPRMode(),
+                                     QString());
+            result = false;
+        }
+    }
+    if (!onServer && !inEPR && !askStartDate) {
+        const bool saved = SaveRecordFile(container);
+        TheSaveCancelled = !saved;
+        result = saved;
+        if (saved)
+            container.GetEditable()->SetNeedsSaving(false);
+    }
+    // A record that failed to reach the server stays unsaved, whatever the local backup did.
+    if (onServer && !serverSaved)
+        container.GetEditable()->SetNeedsSaving(true);
+    return result;
+}
+
+bool SaveRecord(TSpirometryRecordContainer& container, IProcessUserMessage& processor, bool askStartDate)
+{
+    try {
+        const TSpirometryRecordReadOnly* record = container.GetRecordReadOnly();
+        bool result = false;
+        bool needsSaving = record->GetNeedsSaving();
+        record->BeginUpdate();
+        try {
+            result = SaveRecordByDestination(container, processor, askStartDate);
+            needsSaving = record->GetNeedsSaving();
+        } catch (...) {
+            needsSaving = true;
+            record->EndUpdate();
+            throw;
+        }
+        record->EndUpdate();
+        // The bracket's end tells the listeners of the change, which marks the record changed.
+        container.GetEditable()->SetNeedsSaving(needsSaving);
+        return result;
+    } catch (const Exception& e) {
+        container.GetEditable()->SetNeedsSaving(true);
+        ReportCannotSave(processor, e.Message());
+        return false;
+    }
+}
+
+} // namespace ServerClient
+
+void RegisterSaveRecordByDestination()
+{
+    Services().Register<ISaveRecord>(std::make_shared<TSaveRecordByDestination>());
+}
+
+void UnregisterSaveRecordByDestination()
+{
+    Services().Unregister<ISaveRecord>();
+}
