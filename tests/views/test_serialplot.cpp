@@ -6,6 +6,7 @@
 #include "SerixConstants.h"
 #include "VornPanel.h"
 #include "answering.h"
+#include "copytesting.h"
 #include "interpretation.h"
 #include "sxmetafile.h"
 #include "uSerialPlot.h"
@@ -35,13 +36,6 @@ std::unique_ptr<TSpirometryRecordContainer> ShiftRecord(int days)
                       QStringLiteral("Bakery"), 255);
     MakeShiftRecord(*record->GetRecord(), days, [](int d) { return d % 7 < 5 ? 0 : -1; });
     return record;
-}
-
-QAction* CopyAction(QObject* parent)
-{
-    auto* action = new QAction(QStringLiteral("&Copy"), parent);
-    action->setObjectName(QStringLiteral("EditCopy1"));
-    return action;
 }
 
 class TPrintingFrame : public TVornMDIFrame
@@ -179,17 +173,7 @@ TEST_F(SerialPlot, CopyPutsThePageOnTheClipboardAndTellsItsSize)
     ASSERT_TRUE(window->ExecuteAction(CopyAction(window.get())));
     const std::shared_ptr<TMetafile> page = window->GetPageMetafile();
     ASSERT_NE(page, nullptr);
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    ASSERT_NE(mime, nullptr);
-    EXPECT_EQ(QImage::fromData(mime->data("image/png"), "PNG").size(),
-              QSize(page->GetWidth(), page->GetHeight()));
-    EXPECT_TRUE(mime->data("image/svg+xml").contains("<svg"));
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts[0],
-              QStringLiteral("Some programs are unable to read the size of these graphics. In these "
-                             "cases set the height to %1 and the width to %2")
-                  .arg(page->GetHeight())
-                  .arg(page->GetWidth()));
+    ExpectPageOnClipboard(*page, boxes.texts);
 }
 
 // A page-setup change rebuilds the printed plot only when it is fitted to the pages; otherwise the
