@@ -10,7 +10,10 @@
 #include "datetimeindicator.h"
 #include "personaldetailsfile.h"
 #include "processmessageinpopup.h"
+#include "recordclipboard.h"
 #include "sdfexceptions.h"
+#include "services/DeviceServices.h"
+#include "services/ServiceRegistry.h"
 #include "services/ViewServices.h"
 #include "sxformat.h"
 #include "sxmessagebox.h"
@@ -23,7 +26,9 @@
 #include "uReadingBlowsReport.h"
 #include "uVornMDIFrame.h"
 #include "ufEnterReadingComment.h"
+#include "ufSnippetSpace.h"
 #include "uspirometryblows.h"
+#include "uspirometrytimeline.h"
 #include "vorntypedlists.h"
 #include "workexposures.h"
 
@@ -241,6 +246,10 @@ TfMDE::TfMDE(TVornMDIFrame* frame, bool, TSpirometryRecordContainer* record)
 
     BuildActions();
     BuildGrid();
+    pnlMain->installEventFilter(this);
+    tmrAutoScroll = new QTimer(this);
+    tmrAutoScroll->setObjectName(QStringLiteral("tmrAutoScroll"));
+    connect(tmrAutoScroll, &QTimer::timeout, this, [this] { AutoScroll(); });
     BuildNavigation();
 
     const auto collapse = [this](QObject*) {
@@ -341,22 +350,41 @@ void TfMDE::BuildActions()
     actnNextExtremeValue =
         MakeAction("actnNextExtremeValue", QStringLiteral("Go To Next Blow Outside Confidence Interval"), {});
     actnReadingComment = MakeAction("actnReadingComment", QStringLiteral("Exclude / Comment on Blow"), {});
-    actnMoveStartDate = MakeAction("actnMoveStartDate", QStringLiteral("Move / Set &Start Date"), {});
-    actnInsertHour = MakeAction("actnInsertHour", QStringLiteral("Insert Hour"), {});
+    actnMoveStartDate = MakeAction("actnSetStartDate", QStringLiteral("Move / Set &Start Date"), {});
+    actnInsertHour = MakeAction("actnInsHour", QStringLiteral("Insert Hour"), {});
     actnInsertDay =
-        MakeAction("actnInsertDay", QStringLiteral("Insert Day"), QStringLiteral("Insert a blafnk day"));
-    actnDeleteHour = MakeAction("actnDeleteHour", QStringLiteral("Delete Hour"), {});
-    actnDeleteDay = MakeAction("actnDeleteDay", QStringLiteral("Delete Day"),
+        MakeAction("actnInsDay", QStringLiteral("Insert Day"), QStringLiteral("Insert a blafnk day"));
+    actnDeleteHour = MakeAction("actnDelHour", QStringLiteral("Delete Hour"), {});
+    actnDeleteDay = MakeAction("actnDelDay", QStringLiteral("Delete Day"),
                                QStringLiteral("Remove current day from the record"));
+    actnInsertYear =
+        MakeAction("actnInsyear", QStringLiteral("Insert Year"), QStringLiteral("Insert a blank year"));
+    actnDeleteYear =
+        MakeAction("actnDelYear", QStringLiteral("Delete Year"), QStringLiteral("Delete current year"));
+    actnImportBrevo1 = MakeAction("actnImportBrevo1", QStringLiteral("Brevo-1"),
+                                  QStringLiteral("Import Readings from Brevo-1 Meter"));
+    actnImportMWD = MakeAction("actnImportMWD", QStringLiteral("MWD"),
+                               QStringLiteral("Import Readings from Mini Wright Digital Meter"));
+    connect(actnInsertHour, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::InsertHour); });
+    connect(actnInsertDay, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::InsertDay); });
+    connect(actnInsertYear, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::InsertYear); });
+    connect(actnDeleteHour, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::DeleteHour); });
+    connect(actnDeleteDay, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::DeleteDay); });
+    connect(actnDeleteYear, &QAction::triggered, this, [this] { EditPeriod(&TSpirometryList::DeleteYear); });
+    connect(actnMoveStartDate, &QAction::triggered, this, [this] { ChooseStartDate(); });
+    connect(actnImportBrevo1, &QAction::triggered, this, [this] { ImportFromMeter(true); });
+    connect(actnImportMWD, &QAction::triggered, this, [this] { ImportFromMeter(false); });
+    CopyToClipboard = CopyRecordItemsToClipboard;
     connect(actnNextInvalidEvent, &QAction::triggered, this, [this] { GoToNextInvalidEvent(); });
     connect(actnDistributeEvents, &QAction::triggered, this, [this] { DistributeEvents(); });
     connect(actnTidyEvents, &QAction::triggered, this, [this] { TidyEvents(); });
     connect(actnDiscontinuity, &QAction::triggered, this, [this] { InsertDiscontinuity(); });
     connect(actnNextExtremeValue, &QAction::triggered, this, [this] { GoToNextExtremeValue(); });
     connect(actnReadingComment, &QAction::triggered, this, [this] { CommentOnBlow(); });
-    for (QAction* action : {actnNextInvalidEvent, actnDistributeEvents, actnTidyEvents, actnDiscontinuity,
-                            actnNextExtremeValue, actnReadingComment, actnMoveStartDate, actnInsertHour,
-                            actnInsertDay, actnDeleteHour, actnDeleteDay})
+    for (QAction* action :
+         {actnNextInvalidEvent, actnDistributeEvents, actnTidyEvents, actnDiscontinuity, actnNextExtremeValue,
+          actnReadingComment, actnMoveStartDate, actnInsertHour, actnInsertDay, actnDeleteHour, actnDeleteDay,
+          actnInsertYear, actnDeleteYear, actnImportBrevo1, actnImportMWD})
         action->setEnabled(false);
 
     pmAll = new QMenu(this);
@@ -495,7 +523,7 @@ void TfMDE::BuildNavigation()
     pnlBrevo1->setObjectName(QStringLiteral("pnlBrevo1"));
     sbbrevo1 = MakeButton(pnlBrevo1, "sbbrevo1", QStringLiteral("Brevo-1"),
                           QStringLiteral("Import Readings from Brevo-1 Meter"));
-    sbbrevo1->setEnabled(false);
+    sbbrevo1->setDefaultAction(actnImportBrevo1);
     auto* brevo = new QHBoxLayout(pnlBrevo1);
     brevo->setContentsMargins(0, 0, 0, 0);
     brevo->addWidget(sbbrevo1);
@@ -504,7 +532,7 @@ void TfMDE::BuildNavigation()
     pnlmwd->setObjectName(QStringLiteral("pnlmwd"));
     sbmwd = MakeButton(pnlmwd, "sbmwd", QStringLiteral("MWD"),
                        QStringLiteral("Import Readings from Mini Wright Digital Meter"));
-    sbmwd->setEnabled(false);
+    sbmwd->setDefaultAction(actnImportMWD);
     pnlmwd->setFixedWidth(0);
     pnlmwd->hide();
 
@@ -1033,7 +1061,7 @@ void TfMDE::ClampAndShow()
     }
     if (FStartDate < 1.0)
         FStartDate = 1.0;
-    if (!FSelecting) {
+    if (!FSelecting && !FMouseSelecting) {
         FSelectionExists = false;
         FSelectionStart = FSelectionEnd = 0;
     }
@@ -1055,6 +1083,18 @@ void TfMDE::UpdateActions()
     actnOverlayDay->setEnabled(record && settings &&
                                settings->SameAs(*record->GetDemographic()->GetNoInterpretation()) &&
                                FEditMode == emReadOnly && record->GetTimeline()->EventsInCorrectOrder());
+    const bool writable = record && !record->GetIsReadOnly();
+    actnImportBrevo1->setEnabled(writable && GetService<Ifbrevo1tcomport>());
+    actnImportMWD->setEnabled(writable && GetService<Ifmwd>());
+    UpdateInsertDelete();
+}
+
+void TfMDE::UpdateInsertDelete()
+{
+    const bool editing = FEditMode == emEditing && GetRecord();
+    for (QAction* action : {actnInsertHour, actnInsertDay, actnInsertYear, actnDeleteHour, actnDeleteDay,
+                            actnDeleteYear, actnMoveStartDate})
+        action->setEnabled(editing);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1488,7 +1528,7 @@ void TfMDE::ColourByDate()
         }
         lastDayEvent = i;
     }
-    const bool paling = FSelectionExists && FSelectionEnd - FSelectionStart > PaleSelectionSpan;
+    const bool paling = FSelectionEnd - FSelectionStart > PaleSelectionSpan;
     for (int r = 0; r < RowCount; ++r)
         for (int c = 0; c < ColumnCount; ++c) {
             const TDateTime time = CellTime(r, c);
@@ -1651,6 +1691,20 @@ void TfMDE::PointerMoved()
 
 bool TfMDE::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    const bool onGrid =
+        watched == pnlMain || (watched->parent() == pnlMain && watched->property("Tag").isValid());
+    if (onGrid && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                   type == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint point = static_cast<QWidget*>(watched)->mapTo(pnlMain, mouse->position().toPoint());
+        if (type == QEvent::MouseButtonPress)
+            PanelMouseDown(mouse->button(), point);
+        else if (type == QEvent::MouseMove)
+            PanelMouseMove(point);
+        else if (mouse->button() == Qt::LeftButton)
+            PanelMouseUp();
+    }
     if (watched->parent() != pnlMain || !watched->property("Tag").isValid())
         return TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::eventFilter(watched, event);
     const int tag = watched->property("Tag").toInt();
@@ -1684,6 +1738,16 @@ bool TfMDE::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress:
         return NavigateGrid(row, column, *static_cast<QKeyEvent*>(event));
+    case QEvent::ShortcutOverride: {
+        // The sheet's edit command takes its key while it is enabled; otherwise the edit box keeps it.
+        const QString name = EditCommandOfKey(*static_cast<QKeyEvent*>(event));
+        if (name.isEmpty() || !EditCommandEnabled(name))
+            break;
+        if (QAction* command = window()->findChild<QAction*>(name))
+            command->setEnabled(true);
+        event->ignore();
+        return true;
+    }
     default:
         break;
     }
@@ -2047,6 +2111,218 @@ void TfMDE::UpdateEditActions()
                                      GetScore()->GetExtremeReadings().GetCount() > 0);
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The time structure, the selection's edit commands and the meter imports
+
+TDateTime TfMDE::OperationTime() const
+{
+    const auto [row, column] = ActiveCell();
+    return row >= 0 ? CellTime(row, column) : 0;
+}
+
+void TfMDE::EditPeriod(void (TSpirometryList::*edit)(TDateTime))
+{
+    CommitPendingEdit();
+    const TDateTime time = OperationTime();
+    ChangeRecord([&](TSpirometryRecord& record) { (record.GetTimeline()->*edit)(time); });
+}
+
+void TfMDE::ChooseStartDate()
+{
+    CommitPendingEdit();
+    if (!GetRecord() || FEditMode != emEditing)
+        return;
+    TfChooseDate* dialog = TfChooseDate::GetCachedInstance<TfChooseDate>();
+    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
+    const bool hasItems = FDisplayedItems && FDisplayedItems->GetCount() > 0;
+    dialog->SetDate(hasItems ? FDisplayedItems->GetTimelineItem(0)->GetDateTime() : FStartDate);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const TDateTime date = dialog->GetDate();
+    if (!hasItems) {
+        ShowWeekStarting(date);
+        return;
+    }
+    if (ChangeRecord([date](TSpirometryRecord& record) { record.GetTimeline()->SetStartDate(date); }))
+        GoToFirst();
+}
+
+// The kinds from start to end go; closing up moves what follows back by the span.
+static void RemoveSpan(TSpirometryList& timeline, bool events, bool readings, bool closeUp, TDateTime start,
+                       TDateTime end)
+{
+    timeline.DeleteItemsInRange(events, readings, start, end);
+    if (closeUp)
+        timeline.ShiftByDaysFrom(start - end, start);
+}
+
+// Runs the cached dialog; true with the choice on OK.
+template <class T> static bool AskSnippetChoice(TSnippetChoice& choice)
+{
+    T* dialog = T::template GetCachedInstance<T>();
+    auto release = qScopeGuard([dialog] { dialog->HideAndRelease(); });
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    choice = dialog->GetChoice();
+    return true;
+}
+
+void TfMDE::DeleteSelection(bool events, bool readings, bool closeUp)
+{
+    const TDateTime start = FSelectionStart;
+    const TDateTime end = FSelectionEnd;
+    ChangeRecord([&](TSpirometryRecord& record) {
+        RemoveSpan(*record.GetTimeline(), events, readings, closeUp, start, end);
+    });
+}
+
+bool TfMDE::EditCommandEnabled(const QString& name) const
+{
+    const bool editing = FEditMode == emEditing && GetRecord();
+    if (name == QLatin1String("EditCopy1"))
+        return FSelectionExists && GetRecord();
+    if (name == QLatin1String("EditPaste1"))
+        return editing && ActiveCell().first >= 0 && ClipboardHasRecordItems();
+    return FSelectionExists && editing;
+}
+
+QString TfMDE::EditCommandOfKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier && key.key() == Qt::Key_Delete)
+        return QStringLiteral("EditDelete1");
+    if (modifiers != Qt::ControlModifier)
+        return {};
+    switch (key.key()) {
+    case Qt::Key_X:
+        return QStringLiteral("EditCut1");
+    case Qt::Key_C:
+        return QStringLiteral("EditCopy1");
+    case Qt::Key_V:
+        return QStringLiteral("EditPaste1");
+    default:
+        return {};
+    }
+}
+
+static bool IsEditCommand(const QAction* action)
+{
+    const QString name = action->objectName();
+    return name == QLatin1String("EditCut1") || name == QLatin1String("EditCopy1") ||
+           name == QLatin1String("EditPaste1") || name == QLatin1String("EditDelete1");
+}
+
+bool TfMDE::UpdateAction(QAction* action)
+{
+    if (!IsEditCommand(action))
+        return TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::UpdateAction(action);
+    action->setEnabled(EditCommandEnabled(action->objectName()));
+    return true;
+}
+
+bool TfMDE::ExecuteAction(QAction* action)
+{
+    if (!IsEditCommand(action))
+        return TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::ExecuteAction(action);
+    const QString name = action->objectName();
+    if (!EditCommandEnabled(name))
+        return true;
+    if (name == QLatin1String("EditCut1"))
+        CutSelection();
+    else if (name == QLatin1String("EditCopy1"))
+        CopySelection();
+    else if (name == QLatin1String("EditPaste1"))
+        PasteAtCell();
+    else
+        DeleteSelectionAsked();
+    return true;
+}
+
+static const QString ClipboardLocked =
+    QStringLiteral("Unable to open the clipboard, it has probably been locked by another program.");
+
+void TfMDE::CutSelection()
+{
+    CommitPendingEdit();
+    TSnippetChoice choice;
+    if (!AskSnippetChoice<TfCutRemoveSpace>(choice))
+        return;
+    const TSpirometryRecordReadOnly* view = GetRecord();
+    const TDateTime start = FSelectionStart;
+    const TDateTime end = FSelectionEnd;
+    bool copied = false;
+    ChangeRecord([&](TSpirometryRecord& record) {
+        try {
+            CopyToClipboard(*view, choice.Events, choice.Readings, start, end);
+        } catch (const std::exception&) {
+            return;
+        }
+        copied = true;
+        RemoveSpan(*record.GetTimeline(), choice.Events, choice.Readings, choice.MoveSpace, start, end);
+    });
+    if (!copied) {
+        ShowMessage(ClipboardLocked);
+        return;
+    }
+    ClearSelection();
+}
+
+void TfMDE::CopySelection()
+{
+    CommitPendingEdit();
+    try {
+        CopyToClipboard(*GetRecord(), true, true, FSelectionStart, FSelectionEnd);
+    } catch (const std::exception&) {
+        ShowMessage(ClipboardLocked);
+    }
+}
+
+void TfMDE::PasteAtCell()
+{
+    CommitPendingEdit();
+    const TDateTime at = OperationTime() - HalfHour;
+    TSnippetChoice choice;
+    if (!AskSnippetChoice<TfInsertPasteSpace>(choice))
+        return;
+    TProcessMessageInPopup popup;
+    ChangeRecord([&](TSpirometryRecord& record) {
+        PasteRecordItemsFromClipboard(record, choice.MoveSpace, choice.Events, popup, choice.Readings, at);
+    });
+}
+
+void TfMDE::DeleteSelectionAsked()
+{
+    CommitPendingEdit();
+    TSnippetChoice choice;
+    if (!AskSnippetChoice<TfCutRemoveSpace>(choice))
+        return;
+    DeleteSelection(choice.Events, choice.Readings, choice.MoveSpace);
+    ClearSelection();
+}
+
+void TfMDE::ImportFromMeter(bool brevo1)
+{
+    CommitPendingEdit();
+    const TSpirometryRecordReadOnly* view = GetRecord();
+    if (!view || view->GetIsReadOnly())
+        return;
+    TDateTime earliest = 0;
+    try {
+        TSpirometryRecord* record = GetWritableRecord();
+        if (brevo1) {
+            if (Ifbrevo1tcomport* meter = GetService<Ifbrevo1tcomport>())
+                earliest = meter->Execute(this, *record);
+        } else if (Ifmwd* meter = GetService<Ifmwd>()) {
+            earliest = meter->Execute(this, *record);
+        }
+    } catch (const Exception& e) {
+        ShowMessage(e.Message());
+        return;
+    }
+    if (earliest > 0)
+        ShowWeekStarting(earliest);
+}
+
 void TfMDE::InsertDiscontinuity()
 {
     CommitPendingEdit();
@@ -2148,7 +2424,10 @@ bool TfMDE::NavigateGrid(int row, int column, const QKeyEvent& key)
         CycleEventMarker(row, column);
     const bool moving = code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_Left ||
                         code == Qt::Key_Right || code == Qt::Key_PageUp || code == Qt::Key_PageDown;
-    if (!shift)
+    // A modifier pressed alone (the Ctrl of Ctrl+C) keeps the selection.
+    const bool modifierOnly = code == Qt::Key_Control || code == Qt::Key_Shift || code == Qt::Key_Alt ||
+                              code == Qt::Key_Meta || code == Qt::Key_AltGr;
+    if (!shift && !modifierOnly)
         ClearSelection();
     else if (moving && !FSelecting)
         StartKeyboardSelection(row, column);
@@ -2230,10 +2509,91 @@ void TfMDE::StartKeyboardSelection(int row, int column)
 
 void TfMDE::SetSelectionEnd(TDateTime time)
 {
+    FSelectionExists = true;
+    SetSelectionSpan(time);
+}
+
+void TfMDE::SetSelectionSpan(TDateTime time)
+{
+    if (QWidget* focus = QApplication::focusWidget(); !focus || !isAncestorOf(focus))
+        pnlMain->setFocus();
     FSelectionStart = std::min(FSelectionAnchor, time) - HalfHour;
     FSelectionEnd = std::max(FSelectionAnchor, time) + HalfHour;
-    FSelectionExists = true;
     ColourCells();
+}
+
+std::pair<int, int> TfMDE::CellAtPoint(QPoint point) const
+{
+    const QRect first = CellEdits[0][0]->geometry();
+    const int lastTop = CellEdits[RowCount - 1][0]->geometry().top();
+    const int lastLeft = CellEdits[0][ColumnCount - 1]->geometry().left();
+    const auto along = [](int at, int start, int size, int end, int steps) {
+        if (end <= start)
+            return 0;
+        const double place = double(at - start - size) * steps / (end - start) + 1;
+        return std::clamp(static_cast<int>(place), 0, steps);
+    };
+    return {along(point.y(), first.top(), first.height(), lastTop, RowCount - 1),
+            along(point.x(), first.left(), first.width(), lastLeft, ColumnCount - 1)};
+}
+
+void TfMDE::PanelMouseDown(Qt::MouseButton button, QPoint point)
+{
+    if (button != Qt::LeftButton || FPseudoDayMode || !FNoInterpretation)
+        return;
+    const auto [row, column] = CellAtPoint(point);
+    FSelectionStart = FSelectionEnd = FSelectionAnchor;
+    FSelectionAnchor = CellTime(row, column);
+    FMouseSelecting = true;
+}
+
+void TfMDE::PanelMouseMove(QPoint point)
+{
+    if (!FMouseSelecting)
+        return;
+    const int right = CellEdits[0][ColumnCount - 1]->geometry().right();
+    const int left = CellEdits[0][0]->geometry().left();
+    FPointerOverflow = point.x() > right ? point.x() - right : point.x() < left ? point.x() - left : 0;
+    FLastPoint = point;
+    if (!FAutoScrolling)
+        AutoScroll();
+    const auto [row, column] = CellAtPoint(point);
+    SetSelectionSpan(CellTime(row, column));
+    if (FSelectionEnd - FSelectionStart > PaleSelectionSpan)
+        if (auto* edit = qobject_cast<TNumericEdit*>(QApplication::focusWidget()); edit && isAncestorOf(edit))
+            edit->deselect();
+}
+
+void TfMDE::AutoScroll()
+{
+    if (FPointerOverflow == 0 || !FMouseSelecting)
+        return;
+    TDateTime start = FStartDate + (FPointerOverflow > 0 ? 1 : -1);
+    if (FDisplayedItems && FDisplayedItems->GetCount() > 0)
+        start = std::clamp(start, FirstDay(), LastDay());
+    if (start != FStartDate) {
+        FStartDate = start;
+        ClampAndShow();
+    }
+    const auto [row, column] = CellAtPoint(FLastPoint);
+    SetSelectionSpan(CellTime(row, column));
+    // A zero interval would fire on every pass of the event loop.
+    tmrAutoScroll->start(std::max(10, 500 - 5 * std::abs(FPointerOverflow)));
+    FAutoScrolling = true;
+}
+
+void TfMDE::PanelMouseUp()
+{
+    if (!FMouseSelecting)
+        return;
+    tmrAutoScroll->stop();
+    FAutoScrolling = false;
+    FPointerOverflow = 0;
+    FMouseSelecting = false;
+    if (FSelectionEnd - FSelectionStart >= 1.5 / 24 - 1e-9)
+        FSelectionExists = true;
+    else
+        ClearSelection();
 }
 
 void TfMDE::ClearSelection()

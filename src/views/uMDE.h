@@ -27,6 +27,7 @@ class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
 class QScrollArea;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class TDateTimeIndicator;
@@ -37,6 +38,7 @@ class TMetafile;
 class TMetafileCanvas;
 class TPseudoDayListReadOnly;
 class TReadingBlowsReport;
+class TSpirometryList;
 class TSpirometryListReadOnly;
 class TSpirometryContainer;
 class TSpirometryReadingReadOnly;
@@ -152,6 +154,27 @@ public:
     void GoToNextExtremeValue();
     void UpdateEditActions();
 
+    // The time structure. An operation's time is the active cell's, 0 without one.
+    TDateTime OperationTime() const;
+    // Runs the period edit of the record's timeline at the operation's time.
+    void EditPeriod(void (TSpirometryList::*edit)(TDateTime));
+    // "Move / Set &Start Date".
+    void ChooseStartDate();
+    // The items of the kinds from the selection's start to its end, optionally closing up the span.
+    void DeleteSelection(bool events, bool readings, bool closeUp);
+    // The main window's Cut, Copy, Paste and Delete, on the selection and at the active cell.
+    bool UpdateAction(QAction* action) override;
+    bool ExecuteAction(QAction* action) override;
+    void CutSelection();
+    void CopySelection();
+    void PasteAtCell();
+    void DeleteSelectionAsked();
+    // The meter imports; an earliest time imported above 0 shows its week.
+    void ImportFromMeter(bool brevo1);
+    // The clipboard step of Cut and Copy (the record format's writer); it raises when the clipboard
+    // cannot be written.
+    std::function<void(const TSpirometryRecordReadOnly&, bool, bool, TDateTime, TDateTime)> CopyToClipboard;
+
     // Handlers of the cell edits and event icons.
     void EditChanged(int row, int column);
     void EditEntered(int row, int column);
@@ -165,6 +188,17 @@ public:
     void StartKeyboardSelection(int row, int column);
     void SetSelectionEnd(TDateTime time);
     void ClearSelection();
+    // Mouse selections on the grid panel (points in its coordinates); the cells' and icons' mouse events
+    // come here too.
+    std::pair<int, int> CellAtPoint(QPoint point) const; // (row, column)
+    void PanelMouseDown(Qt::MouseButton button, QPoint point);
+    void PanelMouseMove(QPoint point);
+    void PanelMouseUp();
+    // A step of the scrolling while a drag is beyond the grid's side (each tick of tmrAutoScroll).
+    void AutoScroll();
+    bool GetMouseSelecting() const { return FMouseSelecting; }
+    int GetPointerOverflow() const { return FPointerOverflow; }
+    QTimer* tmrAutoScroll;
     bool GetSelectionExists() const { return FSelectionExists; }
     TDateTime GetSelectionStart() const { return FSelectionStart; }
     TDateTime GetSelectionEnd() const { return FSelectionEnd; }
@@ -258,6 +292,11 @@ public:
     QAction* actnInsertDay;
     QAction* actnDeleteHour;
     QAction* actnDeleteDay;
+    QAction* actnInsertYear;
+    QAction* actnDeleteYear;
+    // ActionManager1.
+    QAction* actnImportBrevo1;
+    QAction* actnImportMWD;
 
     int CurrentReadingIndex = 0;
     int CurrentEventIndex = 0;
@@ -277,6 +316,11 @@ private:
     void GoToFirst();
     void GoToLast();
     void UpdateActions();
+    void UpdateInsertDelete();
+    // Whether the sheet's edit command of the action is enabled now.
+    bool EditCommandEnabled(const QString& name) const;
+    // "EditCut1" for Ctrl+X, and so on for Ctrl+C, Ctrl+V and Del; empty for any other key.
+    static QString EditCommandOfKey(const QKeyEvent& key);
 
     // The record's items behind displayed items (none for an item that is not the one shown).
     TSpirometryContainer* SourceContainer(int displayedIndex) const;
@@ -308,6 +352,8 @@ private:
     void ColourByDate();
     void ColourByPseudoDay();
     bool ColourByDayInterpretation();
+    // The span from the anchor to the time, each end half an hour out, recoloured.
+    void SetSelectionSpan(TDateTime time);
     void SetCellColour(int row, int column, TColor colour);
     TColor ExposureColour(int index) const;
     void SetEditTypes();
@@ -335,6 +381,10 @@ private:
     bool FSelectionExists = false;
     // A keyboard selection is running.
     bool FSelecting = false;
+    bool FMouseSelecting = false;
+    bool FAutoScrolling = false;
+    int FPointerOverflow = 0;
+    QPoint FLastPoint;
     TDateTime FSelectionAnchor = 0;
     // The cell whose text was typed into.
     std::pair<int, int> FEditedCell{-1, -1};

@@ -388,8 +388,8 @@ TEST_F(DataSheet, TheNavigationPanelFoldsAwayAndPopsUpAtTheBottomEdge)
                      "Distribute Overlapped Readings / Events", "Insert Discontinuity",
                      "Go To Next Blow Outside Confidence Interval", "Exclude / Comment on Blow", "-",
                      "Insert Day", "Insert Hour", "Delete Hour", "Delete Day", "Move / Set &Start Date"}));
-    // The time operations are still to come; no discontinuity before the first cell.
-    EXPECT_FALSE(sheet->actnInsertDay->isEnabled());
+    // The time operations in Editing only; no discontinuity before the first cell.
+    EXPECT_EQ(sheet->actnInsertDay->isEnabled(), sheet->GetEditMode() == TfMDE::emEditing);
     EXPECT_FALSE(sheet->actnDiscontinuity->isEnabled());
 }
 
