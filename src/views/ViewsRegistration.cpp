@@ -5,6 +5,7 @@
 #include "uHeaderDataEntry.h"
 #include "uInterpretationMode.h"
 #include "uMDE.h"
+#include "uSerialPlot.h"
 #include "uSerixReport.h"
 #include "ufEPRSelectValue.h"
 #include "ufEnterOpinion.h"
@@ -34,6 +35,11 @@ TVornMDIChild* TSerixReportMaker::Create(TVornMDIFrame* frame, TSpirometryRecord
 TVornMDIChild* TSerixReportCombinedMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
 {
     return new TfSerixReportCombined(frame, record);
+}
+
+TVornMDIChild* TSerialPlotMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TfSerialPlot(frame, record);
 }
 
 TVornMDIChild* TMDEMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
@@ -150,6 +156,7 @@ void RegisterViewServices()
     Services().Register<IfViewOpinions>(std::make_shared<TViewOpinionsMaker>());
     Services().Register<IfSerixReport>(std::make_shared<TSerixReportMaker>());
     Services().Register<IfSerixReportCombined>(std::make_shared<TSerixReportCombinedMaker>());
+    Services().Register<IfSerialPlot>(std::make_shared<TSerialPlotMaker>());
     Services().Register<IfMDE>(std::make_shared<TMDEMaker>());
     auto comments = std::make_shared<TSerixCommentDialogs>();
     Services().Register<IfEnterCommentsForDateRange>(comments);

@@ -10,6 +10,7 @@
 #include "ViewsRegistration.h"
 #include "VornPanel.h"
 #include "answering.h"
+#include "copytesting.h"
 #include "datasheettesting.h"
 #include "modalwindows.h"
 #include "sxmetafile.h"
@@ -86,13 +87,6 @@ QString Selected(const TDaySelection& selection)
     for (int i = 0; i < selection.GetCount(); ++i)
         s += selection.IsSelected(i) ? 'x' : '.';
     return s;
-}
-
-QAction* CopyAction(QObject* parent)
-{
-    auto* action = new QAction(QStringLiteral("&Copy"), parent);
-    action->setObjectName(QStringLiteral("EditCopy1"));
-    return action;
 }
 
 class SerixReport : public ::testing::Test
@@ -295,19 +289,7 @@ TEST_F(SerixReport, CopyPutsTheActivePageOnTheClipboardAndTellsItsSize)
     ASSERT_TRUE(window->ExecuteAction(copy));
     const std::shared_ptr<TMetafile> page = window->GetScreenGenerator()->GetConclusionsPageMetafile();
     ASSERT_NE(page, nullptr);
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    ASSERT_NE(mime, nullptr);
-    ASSERT_TRUE(mime->hasFormat("image/png"));
-    ASSERT_TRUE(mime->hasFormat("image/svg+xml"));
-    EXPECT_EQ(QImage::fromData(mime->data("image/png"), "PNG").size(),
-              QSize(page->GetWidth(), page->GetHeight()));
-    EXPECT_TRUE(mime->data("image/svg+xml").contains("<svg"));
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts[0],
-              QStringLiteral("Some programs are unable to read the size of these graphics. In these "
-                             "cases set the height to %1 and the width to %2")
-                  .arg(page->GetHeight())
-                  .arg(page->GetWidth()));
+    ExpectPageOnClipboard(*page, boxes.texts);
 }
 
 // A record whose report has no pages on screen: Copy does nothing at all.

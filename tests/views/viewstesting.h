@@ -33,6 +33,7 @@ inline void ClearViewServices()
     Services().Unregister<IfViewOpinions>();
     Services().Unregister<IfSerixReport>();
     Services().Unregister<IfSerixReportCombined>();
+    Services().Unregister<IfSerialPlot>();
     Services().Unregister<IfMDE>();
     Services().Unregister<IfEnterCommentsForDateRange>();
     Services().Unregister<IfenterSerixComment>();
