@@ -1,7 +1,4 @@
 #include "serixserverstore.h"
-#include <QScopeGuard>
-#include <QThread>
-#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
@@ -147,10 +145,17 @@ namespace
 class TTransaction
 {
 public:
+    // On SQLite the write lock is taken at once: a transaction that reads first and writes later fails
+    // without waiting when another instance writes in between.
     explicit TTransaction(const QString& connection) : FDatabase(QSqlDatabase::database(connection, false))
     {
-        if (!FDatabase.transaction())
+        if (FDatabase.driverName() == QLatin1String("QSQLITE")) {
+            QSqlQuery begin(FDatabase);
+            if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                throw ESerixStoreError(QStringLiteral("Database error: ") + begin.lastError().text());
+        } else if (!FDatabase.transaction()) {
             throw ESerixStoreError(QStringLiteral("Database error: ") + FDatabase.lastError().text());
+        }
     }
     ~TTransaction()
     {
@@ -353,21 +358,10 @@ int TSerixServerStore::GetSchemaVersion()
 
 void TSerixServerStore::Migrate()
 {
-    // One transaction: a failed step leaves the database as it was. SQLite takes its write lock at
-    // once, so instances starting together wait for each other instead of failing on a lock upgrade.
-    std::optional<TTransaction> transaction;
-    bool sqliteOpen = false;
-    auto rollback = qScopeGuard([&] {
-        if (sqliteOpen)
-            QSqlQuery(QStringLiteral("ROLLBACK"), QSqlDatabase::database(FConnection, false));
-    });
-    if (FPostgres) {
-        transaction.emplace(FConnection);
+    // One transaction: a failed step leaves the database as it was.
+    TTransaction transaction(FConnection);
+    if (FPostgres)
         TQuery(FConnection, "SELECT pg_advisory_xact_lock(?)").Bind(MigrationLock).Run();
-    } else {
-        TQuery(FConnection, "BEGIN IMMEDIATE").Run();
-        sqliteOpen = true;
-    }
     const int version = GetSchemaVersion();
     if (version > SchemaVersion)
         throw ESerixStoreError(
@@ -381,12 +375,7 @@ void TSerixServerStore::Migrate()
             TQuery(FConnection, InDialect(sql, FPostgres)).Run();
         TQuery(FConnection, "INSERT INTO schemaversion (version) VALUES (?)").Bind(next).Run();
     }
-    if (transaction) {
-        transaction->Commit();
-    } else {
-        TQuery(FConnection, "COMMIT").Run();
-        sqliteOpen = false;
-    }
+    transaction.Commit();
 }
 
 bool TSerixServerStore::Check()
