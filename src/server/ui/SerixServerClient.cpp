@@ -3,12 +3,15 @@
 #include "SerixServerCallServices.h"
 #include "ServiceRegistry.h"
 #include "messageandurl.h"
+#include "uanonymouspatientdetails.h"
+#include "uchooseinternetpatient.h"
 #include "udeleteinternetpatientsandrecords.h"
 #include "ufinternetdatabaselogin.h"
 #include "ufopeninternet.h"
 #include "uimportexportpatientdetails.h"
 #include "upersonaldetailsbackups.h"
 #include "uroasyncwait.h"
+#include "usaveasdifferentinternetpatient.h"
 #include "usaverecordbydestination.h"
 #include "ushowmessageandurl.h"
 
@@ -21,6 +24,9 @@ void RegisterSerixServerClient()
     RegisterDeletePatientsAndRecordsWindow();
     RegisterImportExportPatientDetailsWindows();
     RegisterSaveRecordByDestination();
+    RegisterChooseServerPatient();
+    RegisterSaveUnderAnotherPatient();
+    RegisterAnonymousDetailsWindows();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
 }
@@ -29,6 +35,9 @@ void UnregisterSerixServerClient()
 {
     SetAsyncReplyWaiter(nullptr);
     SetMessageAndUrlPresenter(nullptr);
+    UnregisterAnonymousDetailsWindows();
+    UnregisterSaveUnderAnotherPatient();
+    UnregisterChooseServerPatient();
     UnregisterSaveRecordByDestination();
     UnregisterImportExportPatientDetailsWindows();
     UnregisterDeletePatientsAndRecordsWindow();

@@ -1,7 +1,7 @@
+#include "stubpatientwindow.h"
+
 #include "AnonymousPatientDetails.h"
 #include "PatientChangeNotifier.h"
-#include "internetpersonaldetails.h"
-#include "ucurrentserialspirometryinternetpatientmdi.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -10,21 +10,6 @@
 
 namespace
 {
-class TStubPatientWindow : public TfCurrentSerialSpirometryInternetPatientMDI
-{
-public:
-    QStringList Calls;
-
-protected:
-    void PatientSwitched() override { Calls << QStringLiteral("switched %1").arg(GetInternetPatientID()); }
-    void PatientDetailsChanged() override
-    {
-        Calls << QStringLiteral("details %1 %2")
-                     .arg(GetInternetPatientID())
-                     .arg(GetPersonalDetails().GetFamilyName());
-    }
-};
-
 struct TPatient {
     TInternetPersonalDetails Personal;
     TAnonymousPatientDetailsContainer Anonymous;

@@ -1,0 +1,169 @@
+#include "uchooseinternetpatient.h"
+
+#include "ServerClientServices.h"
+#include "ServiceRegistry.h"
+#include "internetpersonaldetails.h"
+#include "personaldetailsfile.h"
+#include "processmessageinpopup.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+class TChooseServerPatient : public Ifchooseinternetpatient
+{
+public:
+    int Execute(QWidget* owner, qint32& patientID) override { return ChooseServerPatient(owner, patientID); }
+};
+} // namespace
+
+Tfchooseinternetpatient::Tfchooseinternetpatient()
+{
+    setWindowTitle(QStringLiteral("Choose Patient"));
+    pcPatients = new QTabWidget(this);
+    tsPatients = new QWidget(pcPatients);
+    frPatients = new TfrInternetPatientList(tsPatients);
+    frPatients->SetIncrementalSearch(true);
+    auto* pageLayout = new QVBoxLayout(tsPatients);
+    pageLayout->addWidget(frPatients);
+    pcPatients->addTab(tsPatients, QStringLiteral("Patients"));
+
+    actnOk = new QAction(QStringLiteral("Ok"), this);
+    actnOk->setObjectName(QStringLiteral("actnOk"));
+    bok = new QPushButton(actnOk->text(), this);
+    bok->setDefault(true);
+    bcancel = new QPushButton(QStringLiteral("Cancel"), this);
+    bhelp = CreateHelpButton(this);
+    connect(bok, &QPushButton::clicked, actnOk, &QAction::trigger);
+    connect(actnOk, &QAction::changed, bok, [this] {
+        bok->setEnabled(actnOk->isEnabled());
+        bok->setText(actnOk->text());
+    });
+    connect(actnOk, &QAction::triggered, this, &Tfchooseinternetpatient::OkExecute);
+    connect(bcancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    connect(frPatients->List(), &QTreeWidget::itemSelectionChanged, this,
+            &Tfchooseinternetpatient::UpdateActions);
+    connect(frPatients->List(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
+        if (row && row->isSelected())
+            OkExecute();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pcPatients);
+    pbuttons = new QHBoxLayout;
+    pbuttons->addStretch();
+    pbuttons->addWidget(bok);
+    pbuttons->addWidget(bcancel);
+    pbuttons->addWidget(bhelp);
+    layout->addLayout(pbuttons);
+    resize(433, 422);
+    UpdateActions();
+}
+
+void Tfchooseinternetpatient::AcceptChoice()
+{
+    SetModalResult(mrOK);
+}
+
+bool Tfchooseinternetpatient::AcceptsPatient(const TInternetPersonalDetails&)
+{
+    return true;
+}
+
+void Tfchooseinternetpatient::UpdateActions()
+{
+    actnOk->setEnabled(frPatients->HasSelection());
+}
+
+void Tfchooseinternetpatient::OkExecute()
+{
+    const TInternetPersonalDetails* details =
+        frPatients->HasSelection() ? frPatients->SelectedDetails() : nullptr;
+    if (!details)
+        return;
+    FChosenID = details->GetInternetPatientID();
+    AcceptChoice();
+}
+
+bool Tfchooseinternetpatient::LoadList()
+{
+    if (!frPatients->LoadPatients(
+            [this](const TInternetPersonalDetails& details) { return AcceptsPatient(details); }))
+        return false;
+    if (FChosenID != -1 && !frPatients->SelectServerPatientID(FChosenID))
+        FChosenID = -1;
+    QTreeWidget* list = frPatients->List();
+    if (!frPatients->HasSelection() && list->topLevelItemCount() > 0) {
+        list->setCurrentItem(list->topLevelItem(0));
+        list->topLevelItem(0)->setSelected(true);
+    }
+    frPatients->AutoSizeColumns();
+    UpdateActions();
+    return true;
+}
+
+void Tfchooseinternetpatient::showEvent(QShowEvent* event)
+{
+    SetHelpUrl(QString());
+    TVornForm::showEvent(event);
+    if (!LoadList())
+        QMetaObject::invokeMethod(
+            this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
+    frPatients->List()->setFocus();
+}
+
+void Tfchooseinternetpatient::hideEvent(QHideEvent* event)
+{
+    frPatients->ClearPatients();
+    TVornForm::hideEvent(event);
+}
+
+void Tfchooseinternetpatient::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the list did not take still reach its search; Escape cancels.
+    if (event->key() != Qt::Key_Escape && !frPatients->List()->hasFocus() && !event->text().isEmpty() &&
+        event->text()[0].isPrint()) {
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+        QCoreApplication::sendEvent(frPatients->List(), &copy);
+        return;
+    }
+    TVornForm::keyPressEvent(event);
+}
+
+int ChooseServerPatient(QWidget* owner, qint32& patientID)
+{
+    TProcessMessageInPopup processor;
+    const QString fileName = PersonalDetailsFileName();
+    if (!CheckPersonalDetailsFile(fileName, processor) || !PersonalDetailsFileExists(fileName, processor))
+        return mrCancel;
+    auto* dialog = TVornForm::GetCachedInstance<Tfchooseinternetpatient>();
+    int result = mrCancel;
+    try {
+        dialog->SetChosenID(patientID);
+        CentreOnOwner(*dialog, owner);
+        result = dialog->exec();
+    } catch (...) {
+        dialog->HideAndRelease();
+        throw;
+    }
+    patientID = dialog->GetChosenID();
+    dialog->HideAndRelease();
+    return result;
+}
+
+void RegisterChooseServerPatient()
+{
+    Services().Register<Ifchooseinternetpatient>(std::make_shared<TChooseServerPatient>());
+}
+
+void UnregisterChooseServerPatient()
+{
+    Services().Unregister<Ifchooseinternetpatient>();
+}

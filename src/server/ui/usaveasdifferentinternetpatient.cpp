@@ -1,0 +1,168 @@
+#include "usaveasdifferentinternetpatient.h"
+
+#include "ServerClientServices.h"
+#include "ServiceRegistry.h"
+#include "internetpersonaldetails.h"
+#include "personaldetailsfile.h"
+#include "processmessageinpopup.h"
+#include "uspirometryrecord.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+class TSaveUnderAnotherPatient : public IfSaveAsDifferentInternetPatient
+{
+public:
+    int Execute(QWidget* owner, TSpirometryRecordSaveable& record, qint32 currentPatientID) override
+    {
+        return SaveUnderAnotherPatient(owner, record, currentPatientID);
+    }
+};
+} // namespace
+
+TfSaveAsDifferentInternetPatient::TfSaveAsDifferentInternetPatient()
+{
+    setWindowTitle(QStringLiteral("Save to different patient"));
+    pcPatients = new QTabWidget(this);
+    tsPatients = new QWidget(pcPatients);
+    frPatients = new TfrInternetPatientList(tsPatients);
+    lsamepatient = new QLabel(QStringLiteral("The record is already saved to this patient."), tsPatients);
+    lsamepatient->setObjectName(QStringLiteral("lsamepatient"));
+    lsamepatient->setWordWrap(true);
+    cbconfirm = new QCheckBox(tsPatients);
+    cbconfirm->setObjectName(QStringLiteral("cbconfirm"));
+    auto* pageLayout = new QVBoxLayout(tsPatients);
+    pageLayout->addWidget(frPatients, 1);
+    pageLayout->addWidget(lsamepatient);
+    pageLayout->addWidget(cbconfirm);
+    pcPatients->addTab(tsPatients, QStringLiteral("Patients"));
+
+    actnOk = new QAction(QStringLiteral("Ok"), this);
+    actnOk->setObjectName(QStringLiteral("actnOk"));
+    bok = new QPushButton(actnOk->text(), this);
+    bok->setDefault(true);
+    bcancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(bok, &QPushButton::clicked, actnOk, &QAction::trigger);
+    connect(actnOk, &QAction::changed, bok, [this] { bok->setEnabled(actnOk->isEnabled()); });
+    connect(actnOk, &QAction::triggered, this, &TfSaveAsDifferentInternetPatient::OkExecute);
+    connect(bcancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    connect(frPatients->List(), &QTreeWidget::itemSelectionChanged, this,
+            &TfSaveAsDifferentInternetPatient::SelectionChanged);
+    connect(cbconfirm, &QCheckBox::toggled, this, &TfSaveAsDifferentInternetPatient::UpdateActions);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pcPatients);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bok);
+    buttons->addWidget(bcancel);
+    layout->addLayout(buttons);
+    resize(433, 422);
+    UpdateActions();
+}
+
+void TfSaveAsDifferentInternetPatient::SetRecord(TSpirometryRecordSaveable* record, qint32 currentPatientID)
+{
+    FRecord = record;
+    FCurrentPatientID = currentPatientID;
+    FChosenID = -1;
+}
+
+QString TfSaveAsDifferentInternetPatient::ConfirmCaption(const TInternetPersonalDetails& details)
+{
+    return QStringLiteral("Please confirm that you want to save this record. The patient details will change "
+                          "to ") +
+           QLatin1Char('"') + details.GetDescription() + QLatin1Char('"');
+}
+
+void TfSaveAsDifferentInternetPatient::SelectionChanged()
+{
+    if (const TInternetPersonalDetails* details =
+            frPatients->HasSelection() ? frPatients->SelectedDetails() : nullptr) {
+        cbconfirm->setChecked(false);
+        cbconfirm->setText(ConfirmCaption(*details));
+    }
+    UpdateActions();
+}
+
+void TfSaveAsDifferentInternetPatient::UpdateActions()
+{
+    const TInternetPersonalDetails* details =
+        frPatients->HasSelection() ? frPatients->SelectedDetails() : nullptr;
+    const bool same = details && details->GetInternetPatientID() == FCurrentPatientID;
+    const bool confirmShown = details && !same;
+    lsamepatient->setVisible(same);
+    cbconfirm->setVisible(confirmShown);
+    actnOk->setEnabled(confirmShown && cbconfirm->isChecked());
+}
+
+void TfSaveAsDifferentInternetPatient::OkExecute()
+{
+    UpdateActions();
+    TInternetPersonalDetails* details = frPatients->HasSelection() ? frPatients->SelectedDetails() : nullptr;
+    if (!details || !actnOk->isEnabled() || !FRecord)
+        return;
+    FChosenID = details->GetInternetPatientID();
+    details->ApplyPatientPart(*FRecord);
+    SetModalResult(mrOK);
+}
+
+void TfSaveAsDifferentInternetPatient::showEvent(QShowEvent* event)
+{
+    TVornForm::showEvent(event);
+    cbconfirm->setChecked(false);
+    const bool loaded = frPatients->LoadPatients(
+        [](const TInternetPersonalDetails& details) { return !details.GetReadOnlyPatient(); });
+    frPatients->AutoSizeColumns();
+    UpdateActions();
+    if (!loaded)
+        QMetaObject::invokeMethod(
+            this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
+    frPatients->List()->setFocus();
+}
+
+void TfSaveAsDifferentInternetPatient::hideEvent(QHideEvent* event)
+{
+    frPatients->ClearPatients();
+    TVornForm::hideEvent(event);
+}
+
+int SaveUnderAnotherPatient(QWidget* owner, TSpirometryRecordSaveable& record, qint32 currentPatientID)
+{
+    TProcessMessageInPopup processor;
+    const QString fileName = PersonalDetailsFileName();
+    if (!CheckPersonalDetailsFile(fileName, processor) || !PersonalDetailsFileExists(fileName, processor))
+        return mrCancel;
+    auto* dialog = TVornForm::GetCachedInstance<TfSaveAsDifferentInternetPatient>();
+    int result = mrCancel;
+    try {
+        dialog->SetRecord(&record, currentPatientID);
+        CentreOnOwner(*dialog, owner);
+        result = dialog->exec();
+    } catch (...) {
+        dialog->SetRecord(nullptr, -1);
+        dialog->HideAndRelease();
+        throw;
+    }
+    dialog->SetRecord(nullptr, -1);
+    dialog->HideAndRelease();
+    return result;
+}
+
+void RegisterSaveUnderAnotherPatient()
+{
+    Services().Register<IfSaveAsDifferentInternetPatient>(std::make_shared<TSaveUnderAnotherPatient>());
+}
+
+void UnregisterSaveUnderAnotherPatient()
+{
+    Services().Unregister<IfSaveAsDifferentInternetPatient>();
+}

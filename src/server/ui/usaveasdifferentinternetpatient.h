@@ -1,0 +1,56 @@
+#pragma once
+// "Save to different patient": the user picks another server patient for a record and confirms; the
+// record then takes that patient's details.
+
+#include "uinternetlistframes.h"
+#include "uvornform.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TSpirometryRecordSaveable;
+
+class TfSaveAsDifferentInternetPatient : public TVornForm
+{
+    Q_OBJECT
+public:
+    TfSaveAsDifferentInternetPatient();
+
+    // The record and the server patient it belongs to now; set before showing.
+    void SetRecord(TSpirometryRecordSaveable* record, qint32 currentPatientID);
+    qint32 GetChosenID() const { return FChosenID; }
+
+    void UpdateActions();
+    // The chosen patient's part goes into the record, which closes the dialog with OK.
+    void OkExecute();
+
+    static QString ConfirmCaption(const TInternetPersonalDetails& details);
+
+    QTabWidget* pcPatients;
+    QWidget* tsPatients;
+    TfrInternetPatientList* frPatients;
+    QLabel* lsamepatient;
+    QCheckBox* cbconfirm;
+    QAction* actnOk;
+    QPushButton* bok;
+    QPushButton* bcancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void SelectionChanged();
+
+    TSpirometryRecordSaveable* FRecord = nullptr;
+    qint32 FCurrentPatientID = -1;
+    qint32 FChosenID = -1;
+};
+
+// Cancel without showing when the patient-details file cannot be used; else the dialog's modal result.
+int SaveUnderAnotherPatient(QWidget* owner, TSpirometryRecordSaveable& record, qint32 currentPatientID);
+
+void RegisterSaveUnderAnotherPatient();
+void UnregisterSaveUnderAnotherPatient();
