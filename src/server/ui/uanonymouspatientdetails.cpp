@@ -287,26 +287,30 @@ Tfanonymouspatientdetails::Tfanonymouspatientdetails()
     connect(btnAddExistingAgents, &QPushButton::clicked, this, &Tfanonymouspatientdetails::AddExistingAgents);
     connect(btnAddExistingJobs, &QPushButton::clicked, this, &Tfanonymouspatientdetails::AddExistingJobs);
     auto* workplaceLayout = new QGridLayout(tsWorkplace);
+    auto* workplaceRow = new QHBoxLayout;
     auto* workplaceLabel = new QLabel(QStringLiteral("Workplace"), tsWorkplace);
     workplaceLabel->setBuddy(cbWorkplace);
-    workplaceLayout->addWidget(workplaceLabel, 0, 0);
-    workplaceLayout->addWidget(cbWorkplace, 0, 1, 1, 2);
-    workplaceLayout->addWidget(frAgents, 1, 0, 1, 2);
-    workplaceLayout->addWidget(frJobs, 1, 2);
-    workplaceLayout->addWidget(lexistingagents, 2, 0);
-    workplaceLayout->addWidget(btnAddExistingAgents, 2, 1, Qt::AlignTop);
-    auto* jobsExisting = new QHBoxLayout;
-    jobsExisting->addWidget(lexistingjobs, 1);
-    jobsExisting->addWidget(btnAddExistingJobs, 0, Qt::AlignTop);
-    workplaceLayout->addLayout(jobsExisting, 2, 2);
+    workplaceRow->addWidget(workplaceLabel);
+    workplaceRow->addWidget(cbWorkplace, 1);
+    workplaceLayout->addLayout(workplaceRow, 0, 0, 1, 2);
+    workplaceLayout->addWidget(frAgents, 1, 0);
+    workplaceLayout->addWidget(frJobs, 1, 1);
+    auto existingRow = [&](QLabel* label, QPushButton* button, int column) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(label, 1);
+        row->addWidget(button, 0, Qt::AlignTop);
+        workplaceLayout->addLayout(row, 2, column);
+    };
+    existingRow(lexistingagents, btnAddExistingAgents, 0);
+    existingRow(lexistingjobs, btnAddExistingJobs, 1);
     workplaceLayout->addWidget(
         Wrapped(QStringLiteral("These details are stored on the Serix Server. Please leave "
                                "out any information that would identify an individual."),
                 tsWorkplace),
-        3, 0, 1, 3);
+        3, 0, 1, 2);
     workplaceLayout->setRowStretch(1, 1);
     workplaceLayout->setColumnStretch(0, 1);
-    workplaceLayout->setColumnStretch(2, 1);
+    workplaceLayout->setColumnStretch(1, 1);
     pcData->addTab(tsWorkplace, QStringLiteral("Workplace"));
 
     actnSave = Named(new QAction(QStringLiteral("&OK"), this), "actnSave");

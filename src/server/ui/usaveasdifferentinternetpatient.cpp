@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -39,10 +40,17 @@ TfSaveAsDifferentInternetPatient::TfSaveAsDifferentInternetPatient()
     lsamepatient->setWordWrap(true);
     cbconfirm = new QCheckBox(tsPatients);
     cbconfirm->setObjectName(QStringLiteral("cbconfirm"));
+    lconfirm = new QLabel(tsPatients);
+    lconfirm->setObjectName(QStringLiteral("lconfirm"));
+    lconfirm->setWordWrap(true);
+    lconfirm->installEventFilter(this);
     auto* pageLayout = new QVBoxLayout(tsPatients);
     pageLayout->addWidget(frPatients, 1);
     pageLayout->addWidget(lsamepatient);
-    pageLayout->addWidget(cbconfirm);
+    auto* confirmRow = new QHBoxLayout;
+    confirmRow->addWidget(cbconfirm, 0, Qt::AlignTop);
+    confirmRow->addWidget(lconfirm, 1);
+    pageLayout->addLayout(confirmRow);
     pcPatients->addTab(tsPatients, QStringLiteral("Patients"));
 
     actnOk = new QAction(QStringLiteral("Ok"), this);
@@ -88,7 +96,7 @@ void TfSaveAsDifferentInternetPatient::SelectionChanged()
     if (const TInternetPersonalDetails* details =
             frPatients->HasSelection() ? frPatients->SelectedDetails() : nullptr) {
         cbconfirm->setChecked(false);
-        cbconfirm->setText(ConfirmCaption(*details));
+        lconfirm->setText(ConfirmCaption(*details));
     }
     UpdateActions();
 }
@@ -101,6 +109,7 @@ void TfSaveAsDifferentInternetPatient::UpdateActions()
     const bool confirmShown = details && !same;
     lsamepatient->setVisible(same);
     cbconfirm->setVisible(confirmShown);
+    lconfirm->setVisible(confirmShown);
     actnOk->setEnabled(confirmShown && cbconfirm->isChecked());
 }
 
@@ -113,6 +122,13 @@ void TfSaveAsDifferentInternetPatient::OkExecute()
     FChosenID = details->GetInternetPatientID();
     details->ApplyPatientPart(*FRecord);
     SetModalResult(mrOK);
+}
+
+bool TfSaveAsDifferentInternetPatient::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lconfirm && event->type() == QEvent::MouseButtonRelease && cbconfirm->isEnabled())
+        cbconfirm->toggle();
+    return TVornForm::eventFilter(watched, event);
 }
 
 void TfSaveAsDifferentInternetPatient::showEvent(QShowEvent* event)

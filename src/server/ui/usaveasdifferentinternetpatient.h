@@ -32,7 +32,9 @@ public:
     QWidget* tsPatients;
     TfrInternetPatientList* frPatients;
     QLabel* lsamepatient;
+    // The box's caption sits beside it in a label that wraps; a click on it ticks the box too.
     QCheckBox* cbconfirm;
+    QLabel* lconfirm;
     QAction* actnOk;
     QPushButton* bok;
     QPushButton* bcancel;
@@ -40,6 +42,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SelectionChanged();

@@ -206,17 +206,21 @@ TEST_F(ServerPatients, SavingUnderAnotherPatientNeedsADifferentPatientAndTheTick
         EXPECT_TRUE(dialog->lsamepatient->isVisible());
         EXPECT_EQ(dialog->lsamepatient->text(), "The record is already saved to this patient.");
         EXPECT_FALSE(dialog->cbconfirm->isVisible());
+        EXPECT_FALSE(dialog->lconfirm->isVisible());
         EXPECT_FALSE(dialog->bok->isEnabled());
         ClickRow(list, 1);
         EXPECT_FALSE(dialog->lsamepatient->isVisible());
         ASSERT_TRUE(dialog->cbconfirm->isVisible());
         EXPECT_FALSE(dialog->cbconfirm->isChecked());
-        EXPECT_EQ(dialog->cbconfirm->text(),
+        EXPECT_EQ(dialog->lconfirm->text(),
                   "Please confirm that you want to save this record. The patient details will change to \"" +
                       FilePatient(brown)->GetDescription() + "\"");
         EXPECT_FALSE(dialog->bok->isEnabled());
         dialog->cbconfirm->click();
         EXPECT_TRUE(dialog->bok->isEnabled());
+        dialog->cbconfirm->click();
+        QTest::mouseClick(dialog->lconfirm, Qt::LeftButton);
+        EXPECT_TRUE(dialog->cbconfirm->isChecked());
         // Another row asks again.
         ClickRow(list, 0);
         ClickRow(list, 1);
@@ -337,7 +341,7 @@ TEST_F(ServerPatients, ANewPatientGetsTheServersIdAndBecomesCurrentInEveryWindow
             EXPECT_EQ(dialog->dtpfirstexposure->date(), QDate(3000, 1, 1));
             EXPECT_EQ(dialog->cbSex->currentIndex(), -1);
             EXPECT_EQ(dialog->cbatopy->currentText(), "Unknown");
-            EXPECT_FALSE(dialog->btnAddExistingAgents->isVisible());
+            EXPECT_TRUE(dialog->btnAddExistingAgents->isHidden());
             EXPECT_EQ(dialog->frJobs->clbJobs->count(), 0);
             dialog->edtFamilyName->setText(QStringLiteral("Newman"));
             dialog->edtFirstName->setText(QStringLiteral("Nora"));
