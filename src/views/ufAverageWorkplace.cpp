@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -34,11 +35,12 @@
 namespace
 {
 
-QGroupBox* Group(const QString& caption, QWidget* content, QWidget* parent)
+QGroupBox* Group(const QString& caption, QWidget* content, QWidget* parent,
+                 Qt::Alignment alignment = Qt::Alignment())
 {
     auto* box = new QGroupBox(caption, parent);
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(content);
+    layout->addWidget(content, 0, alignment);
     return box;
 }
 
@@ -101,6 +103,11 @@ TFAverageWorkplace::TFAverageWorkplace(TVornMDIFrame* frame)
     tsDaily->setObjectName(QStringLiteral("tsDaily"));
     auto* dailyLayout = new QVBoxLayout(tsDaily);
     dailyLayout->setContentsMargins(0, 0, 0, 0);
+    lblNoDays = new QLabel(tsDaily);
+    lblNoDays->setObjectName(QStringLiteral("lblNoDays"));
+    lblNoDays->setContentsMargins(PageMargin, PageMargin / 2, PageMargin, PageMargin / 2);
+    lblNoDays->hide();
+    dailyLayout->addWidget(lblNoDays);
     sbDaily = new QScrollArea(tsDaily);
     sbDaily->setObjectName(QStringLiteral("sbDaily"));
     dailyLayout->addWidget(sbDaily);
@@ -121,15 +128,18 @@ TFAverageWorkplace::TFAverageWorkplace(TVornMDIFrame* frame)
     cbMeasure = new QComboBox;
     cbMeasure->setObjectName(QStringLiteral("cbMeasure"));
     cbMeasure->setEditable(false);
+    cbMeasure->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     clbWorkplaces = new TVornCheckListBox;
     clbWorkplaces->setObjectName(QStringLiteral("clbWorkplaces"));
     vleSuppInfo = new TValueListEditor;
     vleSuppInfo->setObjectName(QStringLiteral("vleSuppInfo"));
     vleSuppInfo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    vleSuppInfo->verticalHeader()->setDefaultSectionSize(vleSuppInfo->fontMetrics().height() + 6);
     lbexcludedrecords = new QListWidget;
     lbexcludedrecords->setObjectName(QStringLiteral("lbexcludedrecords"));
     auto* optionsLayout = new QGridLayout(tsOptions);
-    optionsLayout->addWidget(Group(QStringLiteral("Measure"), cbMeasure, tsOptions), 0, 0, 1, 2);
+    optionsLayout->addWidget(Group(QStringLiteral("Measure"), cbMeasure, tsOptions, Qt::AlignLeft), 0, 0, 1,
+                             2);
     optionsLayout->addWidget(Group(QStringLiteral("Filter by Workplace"), clbWorkplaces, tsOptions), 1, 0);
     optionsLayout->addWidget(
         Group(QStringLiteral("Filter by Supplemental Information"), vleSuppInfo, tsOptions), 1, 1);
@@ -312,6 +322,15 @@ void TFAverageWorkplace::Redraw()
     if (const std::shared_ptr<TMetafile> page = GetPageMetafile())
         pnlDaily->setFixedSize(page->GetWidth() + 2 * PageMargin, page->GetHeight() + 2 * PageMargin);
     pnlDaily->update();
+    // The graph draws only the days with enough workers; without one it would be a blank page.
+    bool anyDay = false;
+    const TAverageWorkplaceMeasure& measure = *FModel->GetSelectedMeasure();
+    for (int day = 0; day < measure.GetDayCount() && !anyDay; ++day)
+        anyDay = measure.GetDayValues(day)->GetCount() >= FModel->MinimumWorkers;
+    lblNoDays->setText(
+        QStringLiteral("No day has readings of at least %1 workers to show.").arg(FModel->MinimumWorkers));
+    lblNoDays->setVisible(!anyDay);
+    pnlDaily->setVisible(anyDay);
 }
 
 std::shared_ptr<TMetafile> TFAverageWorkplace::GetPageMetafile() const

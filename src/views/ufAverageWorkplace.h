@@ -10,6 +10,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QScrollArea;
 class QTabWidget;
@@ -64,6 +65,8 @@ public:
     QTabWidget* pgAll;
     QWidget* tsDaily;
     QWidget* tsOptions;
+    // Shown while no day has enough workers for the graph to draw it.
+    QLabel* lblNoDays;
     QScrollArea* sbDaily;
     TVornPanel* pnlDaily;
     QComboBox* cbMeasure;

@@ -11,6 +11,7 @@
 #include "VornPanel.h"
 #include "answering.h"
 #include "copytesting.h"
+#include "datasheettesting.h"
 #include "fixturerecords.h"
 #include "sxmetafile.h"
 #include "uAverageWorkplace.h"
@@ -19,6 +20,7 @@
 #include "viewstesting.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -161,6 +163,8 @@ TEST_F(AverageWorkplaceWindow, OneEntryPerWorkplaceAndTheGraphOfAllRecords)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(window->pnlDaily->size(), QSize(page->GetWidth() + 40, page->GetHeight() + 40));
     EXPECT_TRUE(page->Texts().contains(window->GetModel().GetMeasure(0)->GetCaption()));
+    EXPECT_FALSE(window->lblNoDays->isVisible());
+    EXPECT_TRUE(window->pnlDaily->isVisible());
 
     // The window's slot makes it.
     RegisterViewServices();
@@ -263,6 +267,10 @@ TEST_F(AverageWorkplaceWindow, ExcludedRecordsAreListedAndTheLastRecordClosesThe
     QPointer<TFAverageWorkplace> window = Open();
     EXPECT_EQ(Texts(*window->lbexcludedrecords), QStringList{emptyTitle});
     EXPECT_EQ(window->GetModel().GetUsedRecordCount(), 1);
+    // One worker is too few for any day of the graph.
+    EXPECT_TRUE(window->lblNoDays->isVisible());
+    EXPECT_FALSE(window->pnlDaily->isVisible());
+    EXPECT_EQ(window->lblNoDays->text(), "No day has readings of at least 4 workers to show.");
 
     controller.CloseRecord(empty);
     DeliverQueued();
@@ -338,6 +346,37 @@ TEST_F(AverageWorkplaceWindow, CopyAndPrint)
     EXPECT_EQ(document, &window->GetPrinterReport().GetDocument());
     EXPECT_NE(drawer, nullptr);
     EXPECT_EQ(style, &window->GetPrinterReport().GetStyle());
+}
+
+// "Dai&ly Workplace Graph" opens one window over every open record, and shows it again when asked
+// once more.
+TEST(AverageWorkplaceCommand, TheMainWindowOpensOneWindowOverTheOpenRecords)
+{
+    const TUserInterfaceMode kept = SerixOptions().GetUIMode();
+    SerixOptions().SetUIMode(uimResearch);
+    {
+        auto first = std::make_unique<TSpirometryRecordContainer>();
+        MakeDayWorkerRecord(*first->GetRecord());
+        TMainWindowWithRecord main(std::move(first));
+        auto second = std::make_unique<TSpirometryRecordContainer>();
+        MakeDayWorkerRecordFrom(*second->GetRecord(), EncodeDate(2007, 2, 5));
+        second->GetRecord()->SetFileName(main.Dir.filePath("second.SXF"));
+        main.Controller->AddRecord(std::move(second), true);
+        main.Controller->ListenToAllRecords();
+        main.Form->UpdateActions();
+        QAction* command = main.Command("actnAverageWorkplace");
+        ASSERT_NE(command, nullptr);
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+        DeliverQueued();
+        command->trigger();
+        DeliverQueued();
+        const QList<TFAverageWorkplace*> windows = main.Form->findChildren<TFAverageWorkplace*>();
+        ASSERT_EQ(windows.size(), 1);
+        EXPECT_EQ(windows[0]->GetModel().GetRecords()->GetCount(), 2);
+        EXPECT_TRUE(windows[0]->IsActiveChild());
+    }
+    SerixOptions().SetUIMode(kept);
 }
 
 } // namespace
