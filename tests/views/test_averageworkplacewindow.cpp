@@ -14,6 +14,7 @@
 #include "datasheettesting.h"
 #include "fixturerecords.h"
 #include "sxmetafile.h"
+#include "sxrendertools.h"
 #include "uAverageWorkplace.h"
 #include "uVornMDIFrame.h"
 #include "ufAverageWorkplace.h"
@@ -25,8 +26,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -36,22 +35,6 @@
 
 namespace
 {
-
-class TPrintingFrame : public TVornMDIFrame
-{
-public:
-    TPrintDialog dialog;
-    TPrintDialog* GetPrintDialog() override { return &dialog; }
-};
-
-QString Output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QStringList Texts(const QListWidget& list)
 {
@@ -124,7 +107,7 @@ protected:
 
     TAnsweringBoxes boxes{IDOK};
     TAnsweringMessageAndUrl popups;
-    TPrintingFrame frame;
+    TSheetFrame frame;
     TFileController controller;
 };
 
@@ -323,17 +306,15 @@ TEST_F(AverageWorkplaceWindow, CopyAndPrint)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("workplace.pdf"));
     TAnsweringPrintDialogs dialogs;
-    frame.dialog.Choices.OutputFileName = file;
+    frame.Dialog.Choices.OutputFileName = file;
     dialogs.onPrint = [&](TPrintChoices& choices, TPageSetup&) { choices.OutputFileName = file; };
     window->Print();
     EXPECT_EQ(dialogs.shown, QStringList{"print"});
-    const QString info = Output(QStringLiteral("pdfinfo"), {file});
-    const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
-    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
-    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
-    const QString text = Output(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    const QStringList size = PdfInfo(file, QStringLiteral("Page size")).split(QLatin1Char(' '));
+    ASSERT_GE(size.size(), 3) << size.join(' ').toStdString();
+    EXPECT_GT(size[0].toDouble(), size[2].toDouble()) << size.join(' ').toStdString();
+    EXPECT_EQ(PdfInfo(file, QStringLiteral("Pages")), "1");
+    const QString text = PdfText(file).simplified();
     EXPECT_TRUE(text.contains("Hours Exposed:")) << text.toStdString();
     EXPECT_TRUE(text.contains(window->GetModel().GetMeasure(0)->GetCaption())) << text.toStdString();
     EXPECT_EQ(window->GetPrinterReport().GetGraph(), nullptr);
