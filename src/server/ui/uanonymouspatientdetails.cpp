@@ -16,6 +16,7 @@
 #include "sxdatetime.h"
 #include "sxexceptions.h"
 #include "uSerixServerMessages.h"
+#include "ucachedmodal.h"
 #include "ufrAgents.h"
 #include "ufrJobs.h"
 #include "userixservercallasync.h"
@@ -613,20 +614,10 @@ void Tfchoosepatientanonymousdetails::showEvent(QShowEvent* event)
 
 int EditAnonymousDetails(QWidget* owner, qint32 patientID)
 {
-    auto* editor = TVornForm::GetCachedInstance<Tfanonymouspatientdetails>();
-    int result = mrCancel;
-    try {
-        editor->FillLists();
-        if (editor->LoadPatient(patientID)) {
-            CentreOnOwner(*editor, owner);
-            result = editor->exec();
-        }
-    } catch (...) {
-        editor->HideAndRelease();
-        throw;
-    }
-    editor->HideAndRelease();
-    return result;
+    return ExecuteCachedModal<Tfanonymouspatientdetails>(owner, [&](Tfanonymouspatientdetails& editor) {
+        editor.FillLists();
+        return editor.LoadPatient(patientID);
+    });
 }
 
 int ChooseAnonymousDetailsPatient(QWidget* owner, qint32 patientID)
@@ -634,18 +625,11 @@ int ChooseAnonymousDetailsPatient(QWidget* owner, qint32 patientID)
     TProcessMessageInPopup processor;
     if (!CheckPersonalDetailsFile(PersonalDetailsFileName(), processor))
         return mrCancel;
-    auto* chooser = TVornForm::GetCachedInstance<Tfchoosepatientanonymousdetails>();
-    int result = mrCancel;
-    try {
-        chooser->SetChosenID(patientID);
-        CentreOnOwner(*chooser, owner);
-        result = chooser->exec();
-    } catch (...) {
-        chooser->HideAndRelease();
-        throw;
-    }
-    chooser->HideAndRelease();
-    return result;
+    return ExecuteCachedModal<Tfchoosepatientanonymousdetails>(owner,
+                                                               [&](Tfchoosepatientanonymousdetails& chooser) {
+                                                                   chooser.SetChosenID(patientID);
+                                                                   return true;
+                                                               });
 }
 
 void RegisterAnonymousDetailsWindows()

@@ -5,6 +5,7 @@
 #include "internetpersonaldetails.h"
 #include "personaldetailsfile.h"
 #include "processmessageinpopup.h"
+#include "ucachedmodal.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -143,19 +144,13 @@ int ChooseServerPatient(QWidget* owner, qint32& patientID)
     const QString fileName = PersonalDetailsFileName();
     if (!CheckPersonalDetailsFile(fileName, processor) || !PersonalDetailsFileExists(fileName, processor))
         return mrCancel;
-    auto* dialog = TVornForm::GetCachedInstance<Tfchooseinternetpatient>();
-    int result = mrCancel;
-    try {
-        dialog->SetChosenID(patientID);
-        CentreOnOwner(*dialog, owner);
-        result = dialog->exec();
-    } catch (...) {
-        dialog->HideAndRelease();
-        throw;
-    }
-    patientID = dialog->GetChosenID();
-    dialog->HideAndRelease();
-    return result;
+    return ExecuteCachedModal<Tfchooseinternetpatient>(
+        owner,
+        [&](Tfchooseinternetpatient& dialog) {
+            dialog.SetChosenID(patientID);
+            return true;
+        },
+        [&](Tfchooseinternetpatient& dialog) { patientID = dialog.GetChosenID(); });
 }
 
 void RegisterChooseServerPatient()

@@ -5,6 +5,7 @@
 #include "internetpersonaldetails.h"
 #include "personaldetailsfile.h"
 #include "processmessageinpopup.h"
+#include "ucachedmodal.h"
 #include "uspirometryrecord.h"
 
 #include <QAction>
@@ -157,20 +158,13 @@ int SaveUnderAnotherPatient(QWidget* owner, TSpirometryRecordSaveable& record, q
     const QString fileName = PersonalDetailsFileName();
     if (!CheckPersonalDetailsFile(fileName, processor) || !PersonalDetailsFileExists(fileName, processor))
         return mrCancel;
-    auto* dialog = TVornForm::GetCachedInstance<TfSaveAsDifferentInternetPatient>();
-    int result = mrCancel;
-    try {
-        dialog->SetRecord(&record, currentPatientID);
-        CentreOnOwner(*dialog, owner);
-        result = dialog->exec();
-    } catch (...) {
-        dialog->SetRecord(nullptr, -1);
-        dialog->HideAndRelease();
-        throw;
-    }
-    dialog->SetRecord(nullptr, -1);
-    dialog->HideAndRelease();
-    return result;
+    return ExecuteCachedModal<TfSaveAsDifferentInternetPatient>(
+        owner,
+        [&](TfSaveAsDifferentInternetPatient& dialog) {
+            dialog.SetRecord(&record, currentPatientID);
+            return true;
+        },
+        [](TfSaveAsDifferentInternetPatient& dialog) { dialog.SetRecord(nullptr, -1); });
 }
 
 void RegisterSaveUnderAnotherPatient()

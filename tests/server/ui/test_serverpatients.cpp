@@ -1,9 +1,8 @@
 // Choosing a server patient, saving a record under another one and the audit-scheme editor, against a
 // real records server with patients made on it first.
-#include "answering.h"
 #include "fixturerecords.h"
+#include "loggedonwindows.h"
 #include "modalwindows.h"
-#include "serverclientfixture.h"
 #include "stubpatientwindow.h"
 
 #include "AnonymousPatientDetails.h"
@@ -46,25 +45,9 @@ QStringList Surnames(QTreeWidget* list)
     return names;
 }
 
-class ServerPatients : public ::testing::Test
+class ServerPatients : public TLoggedOnWindows
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FServer.Error().isEmpty()) << FServer.Error().toStdString();
-        FHome = std::make_unique<TClientHome>();
-        FClient = std::make_unique<TClientFixture>(FServer);
-        ASSERT_TRUE(FClient->LogOn(FServer));
-        // After the client, which installs the real message window.
-        FPopups = std::make_unique<TAnsweringMessageAndUrl>();
-    }
-    void TearDown() override
-    {
-        FPopups.reset();
-        FClient.reset();
-        FHome.reset();
-    }
-
     // A patient made on the server, with its entry in the patient-details file; its server id.
     qint32 NewPatient(const QString& familyName, const QString& firstName, const QString& patientID,
                       T4S atopy = T4SNotSure)
@@ -127,10 +110,6 @@ protected:
         return anonymous;
     }
 
-    TSerixServerProcess FServer;
-    std::unique_ptr<TClientHome> FHome;
-    std::unique_ptr<TClientFixture> FClient;
-    std::unique_ptr<TAnsweringMessageAndUrl> FPopups;
     TFileController FController;
 };
 
