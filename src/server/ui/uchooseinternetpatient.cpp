@@ -25,15 +25,21 @@ public:
 };
 } // namespace
 
-Tfchooseinternetpatient::Tfchooseinternetpatient()
+bool PatientDetailsFileUsable()
 {
-    setWindowTitle(QStringLiteral("Choose Patient"));
+    TProcessMessageInPopup processor;
+    const QString fileName = PersonalDetailsFileName();
+    return CheckPersonalDetailsFile(fileName, processor) && PersonalDetailsFileExists(fileName, processor);
+}
+
+TfInternetPatientDialog::TfInternetPatientDialog(const QString& caption)
+{
+    setWindowTitle(caption);
     pcPatients = new QTabWidget(this);
     tsPatients = new QWidget(pcPatients);
     frPatients = new TfrInternetPatientList(tsPatients);
-    frPatients->SetIncrementalSearch(true);
-    auto* pageLayout = new QVBoxLayout(tsPatients);
-    pageLayout->addWidget(frPatients);
+    ppage = new QVBoxLayout(tsPatients);
+    ppage->addWidget(frPatients, 1);
     pcPatients->addTab(tsPatients, QStringLiteral("Patients"));
 
     actnOk = new QAction(QStringLiteral("Ok"), this);
@@ -41,20 +47,12 @@ Tfchooseinternetpatient::Tfchooseinternetpatient()
     bok = new QPushButton(actnOk->text(), this);
     bok->setDefault(true);
     bcancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bhelp = CreateHelpButton(this);
     connect(bok, &QPushButton::clicked, actnOk, &QAction::trigger);
     connect(actnOk, &QAction::changed, bok, [this] {
         bok->setEnabled(actnOk->isEnabled());
         bok->setText(actnOk->text());
     });
-    connect(actnOk, &QAction::triggered, this, &Tfchooseinternetpatient::OkExecute);
     connect(bcancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    connect(frPatients->List(), &QTreeWidget::itemSelectionChanged, this,
-            &Tfchooseinternetpatient::UpdateActions);
-    connect(frPatients->List(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
-        if (row && row->isSelected())
-            OkExecute();
-    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcPatients);
@@ -62,9 +60,37 @@ Tfchooseinternetpatient::Tfchooseinternetpatient()
     pbuttons->addStretch();
     pbuttons->addWidget(bok);
     pbuttons->addWidget(bcancel);
-    pbuttons->addWidget(bhelp);
     layout->addLayout(pbuttons);
     resize(433, 422);
+}
+
+void TfInternetPatientDialog::hideEvent(QHideEvent* event)
+{
+    frPatients->ClearPatients();
+    TVornForm::hideEvent(event);
+}
+
+bool TfInternetPatientDialog::LoadOrCancel(const TInternetDetailsFilter& filter)
+{
+    if (frPatients->LoadPatients(filter))
+        return true;
+    QMetaObject::invokeMethod(
+        this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
+    return false;
+}
+
+Tfchooseinternetpatient::Tfchooseinternetpatient() : TfInternetPatientDialog(QStringLiteral("Choose Patient"))
+{
+    frPatients->SetIncrementalSearch(true);
+    bhelp = CreateHelpButton(this);
+    pbuttons->addWidget(bhelp);
+    connect(actnOk, &QAction::triggered, this, &Tfchooseinternetpatient::OkExecute);
+    connect(frPatients->List(), &QTreeWidget::itemSelectionChanged, this,
+            &Tfchooseinternetpatient::UpdateActions);
+    connect(frPatients->List(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
+        if (row && row->isSelected())
+            OkExecute();
+    });
     UpdateActions();
 }
 
@@ -95,8 +121,7 @@ void Tfchooseinternetpatient::OkExecute()
 
 bool Tfchooseinternetpatient::LoadList()
 {
-    if (!frPatients->LoadPatients(
-            [this](const TInternetPersonalDetails& details) { return AcceptsPatient(details); }))
+    if (!LoadOrCancel([this](const TInternetPersonalDetails& details) { return AcceptsPatient(details); }))
         return false;
     if (FChosenID != -1 && !frPatients->SelectServerPatientID(FChosenID))
         FChosenID = -1;
@@ -114,16 +139,8 @@ void Tfchooseinternetpatient::showEvent(QShowEvent* event)
 {
     SetHelpUrl(QString());
     TVornForm::showEvent(event);
-    if (!LoadList())
-        QMetaObject::invokeMethod(
-            this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
+    LoadList();
     frPatients->List()->setFocus();
-}
-
-void Tfchooseinternetpatient::hideEvent(QHideEvent* event)
-{
-    frPatients->ClearPatients();
-    TVornForm::hideEvent(event);
 }
 
 void Tfchooseinternetpatient::keyPressEvent(QKeyEvent* event)
@@ -140,9 +157,7 @@ void Tfchooseinternetpatient::keyPressEvent(QKeyEvent* event)
 
 int ChooseServerPatient(QWidget* owner, qint32& patientID)
 {
-    TProcessMessageInPopup processor;
-    const QString fileName = PersonalDetailsFileName();
-    if (!CheckPersonalDetailsFile(fileName, processor) || !PersonalDetailsFileExists(fileName, processor))
+    if (!PatientDetailsFileUsable())
         return mrCancel;
     return ExecuteCachedModal<Tfchooseinternetpatient>(
         owner,

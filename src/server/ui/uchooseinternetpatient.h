@@ -9,8 +9,37 @@ class QHBoxLayout;
 class QPushButton;
 class QTabWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
-class Tfchooseinternetpatient : public TVornForm
+// Whether the patient-details file in use can be read and exists, told to the user in a pop-up when not.
+bool PatientDetailsFileUsable();
+
+// A dialog over the patients of the patient-details file: the page "Patients" with their list, "Ok"
+// (the default) and "Cancel", 433 by 422. The list is emptied when it hides.
+class TfInternetPatientDialog : public TVornForm
+{
+    Q_OBJECT
+public:
+    QTabWidget* pcPatients;
+    QWidget* tsPatients;
+    TfrInternetPatientList* frPatients;
+    QAction* actnOk;
+    QPushButton* bok;
+    QPushButton* bcancel;
+
+protected:
+    explicit TfInternetPatientDialog(const QString& caption);
+    void hideEvent(QHideEvent* event) override;
+    // The list filled by the filter; when there is no patient-details file the dialog closes with Cancel
+    // as soon as it is up.
+    bool LoadOrCancel(const TInternetDetailsFilter& filter);
+
+    // The page's layout, the list on top; the row of buttons under the page.
+    QVBoxLayout* ppage;
+    QHBoxLayout* pbuttons;
+};
+
+class Tfchooseinternetpatient : public TfInternetPatientDialog
 {
     Q_OBJECT
 public:
@@ -29,23 +58,13 @@ public:
     // "Ok" and a double-click on a selected row: the selected patient is chosen.
     void OkExecute();
 
-    QTabWidget* pcPatients;
-    QWidget* tsPatients;
-    TfrInternetPatientList* frPatients;
-    QAction* actnOk;
-    QPushButton* bok;
-    QPushButton* bcancel;
     QPushButton* bhelp;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Fills the list and places the selection; false when the patient-details file is missing.
     bool LoadList();
-
-    // The row of buttons under the page.
-    QHBoxLayout* pbuttons;
 
 private:
     qint32 FChosenID = -1;

@@ -3,8 +3,6 @@
 #include "ServerClientServices.h"
 #include "ServiceRegistry.h"
 #include "internetpersonaldetails.h"
-#include "personaldetailsfile.h"
-#include "processmessageinpopup.h"
 #include "ucachedmodal.h"
 #include "uspirometryrecord.h"
 
@@ -13,10 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace
 {
@@ -31,11 +26,8 @@ public:
 } // namespace
 
 TfSaveAsDifferentInternetPatient::TfSaveAsDifferentInternetPatient()
+    : TfInternetPatientDialog(QStringLiteral("Save to different patient"))
 {
-    setWindowTitle(QStringLiteral("Save to different patient"));
-    pcPatients = new QTabWidget(this);
-    tsPatients = new QWidget(pcPatients);
-    frPatients = new TfrInternetPatientList(tsPatients);
     lsamepatient = new QLabel(QStringLiteral("The record is already saved to this patient."), tsPatients);
     lsamepatient->setObjectName(QStringLiteral("lsamepatient"));
     lsamepatient->setWordWrap(true);
@@ -45,36 +37,16 @@ TfSaveAsDifferentInternetPatient::TfSaveAsDifferentInternetPatient()
     lconfirm->setObjectName(QStringLiteral("lconfirm"));
     lconfirm->setWordWrap(true);
     lconfirm->installEventFilter(this);
-    auto* pageLayout = new QVBoxLayout(tsPatients);
-    pageLayout->addWidget(frPatients, 1);
-    pageLayout->addWidget(lsamepatient);
+    ppage->addWidget(lsamepatient);
     auto* confirmRow = new QHBoxLayout;
     confirmRow->addWidget(cbconfirm, 0, Qt::AlignTop);
     confirmRow->addWidget(lconfirm, 1);
-    pageLayout->addLayout(confirmRow);
-    pcPatients->addTab(tsPatients, QStringLiteral("Patients"));
+    ppage->addLayout(confirmRow);
 
-    actnOk = new QAction(QStringLiteral("Ok"), this);
-    actnOk->setObjectName(QStringLiteral("actnOk"));
-    bok = new QPushButton(actnOk->text(), this);
-    bok->setDefault(true);
-    bcancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(bok, &QPushButton::clicked, actnOk, &QAction::trigger);
-    connect(actnOk, &QAction::changed, bok, [this] { bok->setEnabled(actnOk->isEnabled()); });
     connect(actnOk, &QAction::triggered, this, &TfSaveAsDifferentInternetPatient::OkExecute);
-    connect(bcancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(frPatients->List(), &QTreeWidget::itemSelectionChanged, this,
             &TfSaveAsDifferentInternetPatient::SelectionChanged);
     connect(cbconfirm, &QCheckBox::toggled, this, &TfSaveAsDifferentInternetPatient::UpdateActions);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pcPatients);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bok);
-    buttons->addWidget(bcancel);
-    layout->addLayout(buttons);
-    resize(433, 422);
     UpdateActions();
 }
 
@@ -136,27 +108,15 @@ void TfSaveAsDifferentInternetPatient::showEvent(QShowEvent* event)
 {
     TVornForm::showEvent(event);
     cbconfirm->setChecked(false);
-    const bool loaded = frPatients->LoadPatients(
-        [](const TInternetPersonalDetails& details) { return !details.GetReadOnlyPatient(); });
+    LoadOrCancel([](const TInternetPersonalDetails& details) { return !details.GetReadOnlyPatient(); });
     frPatients->AutoSizeColumns();
     UpdateActions();
-    if (!loaded)
-        QMetaObject::invokeMethod(
-            this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
     frPatients->List()->setFocus();
-}
-
-void TfSaveAsDifferentInternetPatient::hideEvent(QHideEvent* event)
-{
-    frPatients->ClearPatients();
-    TVornForm::hideEvent(event);
 }
 
 int SaveUnderAnotherPatient(QWidget* owner, TSpirometryRecordSaveable& record, qint32 currentPatientID)
 {
-    TProcessMessageInPopup processor;
-    const QString fileName = PersonalDetailsFileName();
-    if (!CheckPersonalDetailsFile(fileName, processor) || !PersonalDetailsFileExists(fileName, processor))
+    if (!PatientDetailsFileUsable())
         return mrCancel;
     return ExecuteCachedModal<TfSaveAsDifferentInternetPatient>(
         owner,

@@ -2,17 +2,13 @@
 // "Save to different patient": the user picks another server patient for a record and confirms; the
 // record then takes that patient's details.
 
-#include "uinternetlistframes.h"
-#include "uvornform.h"
+#include "uchooseinternetpatient.h"
 
-class QAction;
 class QCheckBox;
 class QLabel;
-class QPushButton;
-class QTabWidget;
 class TSpirometryRecordSaveable;
 
-class TfSaveAsDifferentInternetPatient : public TVornForm
+class TfSaveAsDifferentInternetPatient : public TfInternetPatientDialog
 {
     Q_OBJECT
 public:
@@ -28,20 +24,13 @@ public:
 
     static QString ConfirmCaption(const TInternetPersonalDetails& details);
 
-    QTabWidget* pcPatients;
-    QWidget* tsPatients;
-    TfrInternetPatientList* frPatients;
     QLabel* lsamepatient;
     // The box's caption sits beside it in a label that wraps; a click on it ticks the box too.
     QCheckBox* cbconfirm;
     QLabel* lconfirm;
-    QAction* actnOk;
-    QPushButton* bok;
-    QPushButton* bcancel;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
