@@ -234,3 +234,15 @@ TDateTime Now()
 }
 
 TDateTime Date() { return std::trunc(Now()); }
+
+QDate DateTimeToQDate(TDateTime value)
+{
+    int year, month, day;
+    DecodeDate(value, year, month, day);
+    return QDate(year, month, day);
+}
+
+TDateTime QDateToDateTime(const QDate& date)
+{
+    return EncodeDate(date.year(), date.month(), date.day());
+}

@@ -44,18 +44,6 @@ constexpr int AuditSchemeHelpPage = 4486;
 // What the dates of a new patient show.
 const QDate NewPatientDate(3000, 1, 1);
 
-QDate ToQDate(TDateTime value)
-{
-    int year, month, day;
-    DecodeDate(value, year, month, day);
-    return QDate(year, month, day);
-}
-
-TDateTime ToDateTime(const QDate& date)
-{
-    return EncodeDate(date.year(), date.month(), date.day());
-}
-
 template <class T> T* Named(T* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
@@ -372,7 +360,7 @@ void Tfanonymouspatientdetails::ClearControls()
         edit->clear();
     dtpDOB->setDate(NewPatientDate);
     dtpfirstexposure->setDate(NewPatientDate);
-    FShownDOB = ToDateTime(NewPatientDate);
+    FShownDOB = QDateToDateTime(NewPatientDate);
     neHeight->SetFloatValue(0);
     cbRace->setCurrentIndex(-1);
     cbSex->setCurrentIndex(-1);
@@ -434,7 +422,7 @@ void Tfanonymouspatientdetails::DetailsToControls()
     edtMiddleNames->setText(personal.GetMiddleNames());
     edtFamilyName->setText(personal.GetFamilyName());
     FShownDOB = personal.GetDOB();
-    dtpDOB->setDate(ToQDate(FShownDOB));
+    dtpDOB->setDate(DateTimeToQDate(FShownDOB));
     neHeight->SetFloatValue(personal.GetPatientHeight());
     cbSex->setCurrentIndex(cbSex->findText(personal.GetSex()));
     cbRace->setCurrentIndex(cbRace->findText(personal.GetRace()));
@@ -449,7 +437,7 @@ void Tfanonymouspatientdetails::DetailsToControls()
     ShowT4S(*cboamorelikelythannot, anonymous->GetOAMoreLikelyThanNot());
     edtpd20atwork->setText(anonymous->GetPD20AtWork());
     edtpd20awayfromwork->setText(anonymous->GetPD20AwayFromWork());
-    dtpfirstexposure->setDate(ToQDate(anonymous->GetFirstExposure()));
+    dtpfirstexposure->setDate(DateTimeToQDate(anonymous->GetFirstExposure()));
     cbregion->setEditText(anonymous->GetNotificationRegion());
     const TVisitStatus statuses[] = {anonymous->GetOccupationHistory(), anonymous->GetFEV1FVC(),
                                      anonymous->GetSerialPEFs(),        anonymous->GetSpecificIgE(),
@@ -491,8 +479,8 @@ void Tfanonymouspatientdetails::ControlsToDetails()
     personal.SetFamilyName(edtFamilyName->text());
     personal.SetPatientID(PatientID->text());
     // A date of birth left as it was keeps its value whole.
-    if (dtpDOB->date() != ToQDate(FShownDOB))
-        personal.SetDOB(ToDateTime(dtpDOB->date()));
+    if (dtpDOB->date() != DateTimeToQDate(FShownDOB))
+        personal.SetDOB(QDateToDateTime(dtpDOB->date()));
     else
         personal.SetDOB(FShownDOB);
     personal.SetPatientHeight(neHeight->GetFloatValue());
@@ -509,7 +497,7 @@ void Tfanonymouspatientdetails::ControlsToDetails()
     anonymous->SetOAMoreLikelyThanNot(StoredT4S(*cboamorelikelythannot));
     anonymous->SetPD20AtWork(edtpd20atwork->text());
     anonymous->SetPD20AwayFromWork(edtpd20awayfromwork->text());
-    anonymous->SetFirstExposure(ToDateTime(dtpfirstexposure->date()));
+    anonymous->SetFirstExposure(QDateToDateTime(dtpfirstexposure->date()));
     anonymous->SetNotificationRegion(cbregion->currentText());
     anonymous->SetOccupationHistory(StringToVisitStatus(cboccupationalhistory->currentText()));
     anonymous->SetFEV1FVC(StringToVisitStatus(cbfev1fvc->currentText()));

@@ -39,18 +39,6 @@ namespace
 {
 enum { StepChoosePatient, StepWarnings, StepPatientInfo };
 
-QDate ToQDate(TDateTime value)
-{
-    int year, month, day;
-    DecodeDate(value, year, month, day);
-    return QDate(year, month, day);
-}
-
-TDateTime FromQDate(const QDate& date)
-{
-    return EncodeDate(date.year(), date.month(), date.day());
-}
-
 // A warning's line breaks ("\r") shown as breaks, long lines wrapped, with its tick box.
 class TWarningDelegate : public QStyledItemDelegate
 {
@@ -252,7 +240,7 @@ void TfNewEPRRecord::showEvent(QShowEvent* event)
     FData = std::make_unique<TNewRecordData>();
     clbBigDealWarnings->clear();
     clbWarnings->clear();
-    dtpStartDate->setDate(ToQDate(Date()));
+    dtpStartDate->setDate(DateTimeToQDate(Date()));
     try {
         FillRequests();
     } catch (...) {
@@ -356,7 +344,7 @@ void TfNewEPRRecord::GoToStep(int step)
 
 void TfNewEPRRecord::SetDateOfBirth(TDateTime value)
 {
-    dtpDOB->setDate(ToQDate(value));
+    dtpDOB->setDate(DateTimeToQDate(value));
     DateOfBirthChanged();
 }
 
@@ -404,7 +392,7 @@ void TfNewEPRRecord::FillFromNewRecordData()
     edtMiddleNames->clear();
     edtFamilyName->setText(data.Surname);
     PatientID->setText(data.PatientID);
-    dtpStartDate->setDate(ToQDate(data.StartDate > 0 ? data.StartDate : Date()));
+    dtpStartDate->setDate(DateTimeToQDate(data.StartDate > 0 ? data.StartDate : Date()));
     if (data.DateOfBirth > 0)
         SetDateOfBirth(data.DateOfBirth);
     SetRace(data.Race);
@@ -531,7 +519,7 @@ QString TfNewEPRRecord::GetRequestFilePath()
 
 TDateTime TfNewEPRRecord::GetStartDate() const
 {
-    return FromQDate(dtpStartDate->date());
+    return QDateToDateTime(dtpStartDate->date());
 }
 
 qint32 TfNewEPRRecord::GetRequestRecordID() const
