@@ -8,6 +8,7 @@
 #include "ServiceRegistry.h"
 #include "sxexceptions.h"
 #include "uSerixServerMessages.h"
+#include "ufNewInternetRecord.h"
 #include "userixservercallasync.h"
 #include "uspirometryrecord.h"
 
@@ -45,8 +46,25 @@ bool SaveRecordCancelled()
     return TheSaveCancelled;
 }
 
-bool SaveRecordToServer(TSpirometryRecordContainer& container, IProcessUserMessage& processor, bool)
+bool SaveRecordToServer(TSpirometryRecordContainer& container, IProcessUserMessage& processor,
+                        bool askStartDate)
 {
+    if (container.GetRecordReadOnly()->GetDemographic()->GetInternetPatientID() == -1) {
+        auto* wizard = TVornForm::GetCachedInstance<TfNewInternetRecord>();
+        wizard->SetAskForStartDate(askStartDate);
+        bool finished = false;
+        RunThenClose(
+            [&] {
+                finished = wizard->EditRecord(container) == mrOK;
+                if (finished)
+                    TheNewRecordStartDate = wizard->GetStartDate();
+            },
+            [wizard] { wizard->HideAndRelease(); });
+        if (!finished) {
+            TheSaveCancelled = true;
+            return false;
+        }
+    }
     ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();
     // The processor outlives the call; the run only borrows it.
     std::shared_ptr<IProcessUserMessage> borrowed(&processor, [](IProcessUserMessage*) {});
@@ -79,24 +97,9 @@ bool SaveRecordByDestination(TSpirometryRecordContainer& container, IProcessUser
         result = serverSaved;
     }
     if (!TheSaveCancelled && inEPR) {
-        if (ProgramOptions().GetEPRMode()) {
-            try {
-                const bool eprSaved = SaveRecordToEPR(container);
-                result = (attempted ? result : true) && eprSaved;
-                attempted = true;
-                // The module writes the record's file but leaves its flag alone.
-                container.GetEditable()->SetNeedsSaving(!eprSaved || !serverSaved);
-            } catch (const Exception& e) {
-                container.GetEditable()->SetNeedsSaving(true);
-                ReportCannotSave(processor, e.Message());
-                result = false;
-            }
-        } else {
-            container.GetEditable()->SetNeedsSaving(true);
-            processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(), TSaveRecordTexts::NotInEPRMode(),
-                                     QString());
-            result = false;
-        }
+        const bool eprSaved = SaveRecordInEPR(container, processor, serverSaved);
+        result = (attempted ? result : true) && eprSaved;
+        attempted = true;
     }
     if (!onServer && !inEPR && !askStartDate) {
         const bool saved = SaveRecordFile(container);
