@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +40,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -175,10 +177,16 @@ TfNewInternetRecord::TfNewInternetRecord(QWidget* parent) : TfHeaderDataEntry(pa
     pcMain->insertTab(1, tsWarnings, QStringLiteral("Warnings"));
 
     wsNew = Named(new TWizardStep(this), "wsNew");
-    wsNew->setFixedWidth(130);
     wsNew->SetSteps({QStringLiteral("Choose Patient"), QStringLiteral("Warnings"),
                      QStringLiteral("Patient Info"), QStringLiteral("Record Info"),
                      QStringLiteral("Workplace"), QStringLiteral("Readings")});
+    // Wide enough for every step in the bold of the current one.
+    QFont bold = wsNew->GetStepFont();
+    bold.setBold(true);
+    int width = 130;
+    for (const QString& step : wsNew->GetSteps())
+        width = std::max(width, 45 + QFontMetrics(bold).horizontalAdvance(step));
+    wsNew->setFixedWidth(width);
     btnPrevious = Named(new QPushButton(QStringLiteral("Previous"), this), "btnPrevious");
     btnNext = Named(new QPushButton(QStringLiteral("Next"), this), "btnNext");
     OKBtn->setDefault(false);
@@ -307,6 +315,7 @@ void TfNewInternetRecord::GoToStep(int step)
     if (wsNew->GetActiveStep() == StepWarnings && clbBigDealWarnings->count() == 0 &&
         clbWarnings->count() == 0)
         wsNew->SetActiveStep(from < StepWarnings ? StepPatientInfo : StepChoosePatient);
+    wsNew->DoIdle();
 }
 
 bool TfNewInternetRecord::wsNewStepChanged(TWizardStep* sender)

@@ -6,6 +6,7 @@
 #include "SXCom.h"
 #include "ServerClientServices.h"
 #include "ServiceRegistry.h"
+#include "sxdatetime.h"
 #include "sxexceptions.h"
 #include "uSerixServerMessages.h"
 #include "ufNewInternetRecord.h"
@@ -31,6 +32,11 @@ public:
     {
         return ServerClient::SaveRecord(record, processor, newRecord);
     }
+    TDateTime GetNewRecordStartDate() const override
+    {
+        const QDate date = TheNewRecordStartDate.date();
+        return date.isValid() ? EncodeDate(date.year(), date.month(), date.day()) : 0;
+    }
 };
 } // namespace
 
@@ -49,6 +55,12 @@ bool SaveRecordCancelled()
 bool SaveRecordToServer(TSpirometryRecordContainer& container, IProcessUserMessage& processor,
                         bool askStartDate)
 {
+    ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();
+    if (!locator) {
+        processor.ProcessMessage(TNoServerClient::Title(), TNoServerClient::Text(), QString());
+        return false;
+    }
+    // A record of no server patient yet: the user tells whose it is first.
     if (container.GetRecordReadOnly()->GetDemographic()->GetInternetPatientID() == -1) {
         auto* wizard = TVornForm::GetCachedInstance<TfNewInternetRecord>();
         wizard->SetAskForStartDate(askStartDate);
@@ -65,13 +77,8 @@ bool SaveRecordToServer(TSpirometryRecordContainer& container, IProcessUserMessa
             return false;
         }
     }
-    ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();
     // The processor outlives the call; the run only borrows it.
     std::shared_ptr<IProcessUserMessage> borrowed(&processor, [](IProcessUserMessage*) {});
-    if (!locator) {
-        processor.ProcessMessage(TNoServerClient::Title(), TNoServerClient::Text(), QString());
-        return false;
-    }
     TSerixServerAsyncCall run(borrowed, locator->GetMessage(), locator->GetChannel(),
                               std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(container),
                               std::make_shared<TServiceSerixProxy>());

@@ -5,6 +5,7 @@
 #include "serverclientfixture.h"
 
 #include "Demographic.h"
+#include "ServerClientServices.h"
 #include "VornListBox.h"
 #include "VornPageControl.h"
 #include "WizardStep.h"
@@ -380,6 +381,9 @@ TEST_F(NewInternetRecord, ANewPatientGetsTheEnteredRecordBack)
         true);
     EXPECT_TRUE(saved);
     EXPECT_EQ(ServerClient::NewRecordStartDate(), QDateTime(QDate(2024, 2, 5), QTime(0, 0)));
+    // The main window opens the new record there.
+    ASSERT_NE(GetService<ISaveRecord>(), nullptr);
+    EXPECT_EQ(GetService<ISaveRecord>()->GetNewRecordStartDate(), EncodeDate(2024, 2, 5));
     const TDemographicReadOnly* header = container.GetRecordReadOnly()->GetDemographic();
     EXPECT_GT(header->GetInternetPatientID(), 0);
     EXPECT_NE(header->GetInternetPatientID(), bob);
