@@ -445,3 +445,29 @@ TEST_F(NewInternetRecord, JobsAndTreatmentsOfThePreviousRecordAreAddedOnce)
     EXPECT_EQ(StringsOf(*header->GetTreatments()), (QStringList{"Beta Blockers", "Oral Steroids"}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(NewInternetRecord, TypingOnThePageSearchesThePatientsButNotInTheStartDate)
+{
+    Upload(Ann);
+    const qint32 bob = Upload(Bob);
+    TSpirometryRecordContainer container;
+    MakeRecord(container, {"Di", "", "Fox", "P4"});
+    Save(
+        container,
+        [&](TfNewInternetRecord* w) {
+            ASSERT_TRUE(w->rbnewpatient->isChecked());
+            w->rbnewpatient->setFocus();
+            QTest::keyClicks(w->rbnewpatient, "hil");
+            EXPECT_EQ(w->frPatients->GetSearchText(), "hil");
+            const TInternetPersonalDetails* row = w->frPatients->SelectedDetails();
+            EXPECT_EQ(row ? row->GetInternetPatientID() : -1, bob);
+            EXPECT_TRUE(w->rbexistingpatient->isChecked());
+            w->dtpStartDate->setFocus();
+            QTest::keyClicks(w->dtpStartDate, "3");
+            EXPECT_EQ(w->frPatients->GetSearchText(), "hil");
+        },
+        true);
+}
+} // namespace
