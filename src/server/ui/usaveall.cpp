@@ -10,6 +10,7 @@
 #include "personaldetailsfile.h"
 #include "processmessageinpopup.h"
 #include "sxmessagebox.h"
+#include "ucachedmodal.h"
 #include "usaverecordbydestination.h"
 #include "uspirometryrecord.h"
 #include "uusermessagestoreinmemory.h"
@@ -51,18 +52,10 @@ template <class T> int RunModally(QWidget* owner, const std::function<void(T&)>&
 {
     T* form = Tfperformmultipleasyncmessages::GetInstance<T>();
     form->hide();
-    int result = mrCancel;
-    try {
+    return ExecuteAndRelease(*form, owner, [&] {
         if (prepare)
             prepare(*form);
-        CentreOnOwner(*form, owner);
-        result = form->exec();
-    } catch (...) {
-        form->HideAndRelease();
-        throw;
-    }
-    form->HideAndRelease();
-    return result;
+    });
 }
 
 QLabel* WrappedLabel(const QString& text, QWidget* parent)
@@ -97,19 +90,13 @@ public:
     int Execute(QWidget* owner, QString& folder) override
     {
         auto* dialog = TVornForm::GetCachedInstance<Tfsaveserix2filessetup>();
-        int result = mrCancel;
-        try {
-            if (!folder.isEmpty())
-                dialog->edtfolder->setText(folder);
-            CentreOnOwner(*dialog, owner);
-            result = dialog->exec();
-            folder = dialog->edtfolder->text();
-        } catch (...) {
-            dialog->HideAndRelease();
-            throw;
-        }
-        dialog->HideAndRelease();
-        return result;
+        return ExecuteAndRelease(
+            *dialog, owner,
+            [&] {
+                if (!folder.isEmpty())
+                    dialog->edtfolder->setText(folder);
+            },
+            [&](int) { folder = dialog->edtfolder->text(); });
     }
 };
 

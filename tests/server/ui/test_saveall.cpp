@@ -112,15 +112,7 @@ protected:
     static int ExecuteSaveAll() { return GetService<Ifsaveall>()->Execute(nullptr); }
     int RecordsOnServer()
     {
-        int count = 0;
-        {
-            QSqlDatabase db = FServer.OpenDatabase(QStringLiteral("count"));
-            QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM records"), db);
-            if (query.next())
-                count = query.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("count"));
-        return count;
+        return int(FServer.QueryColumn(QStringLiteral("SELECT id FROM records")).size());
     }
 
     TSerixServerProcess FServer;
@@ -248,17 +240,11 @@ protected:
     // The meter types of the records the server keeps.
     QStringList StoredMeterTypes()
     {
-        QList<qint32> ids;
-        {
-            QSqlDatabase db = FServer.OpenDatabase(QStringLiteral("ids"));
-            QSqlQuery query(QStringLiteral("SELECT id FROM records ORDER BY id"), db);
-            while (query.next())
-                ids << query.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("ids"));
         QStringList types;
         Tserviceserix_Proxy service(&FClient->Message, &FClient->Channel);
-        for (qint32 id : ids) {
+        for (const QVariant& row :
+             FServer.QueryColumn(QStringLiteral("SELECT id FROM records ORDER BY id"))) {
+            const qint32 id = row.toInt();
             Tserviceserix_Proxy::TBinary sxf;
             Tserviceserix_Proxy::TSays says;
             EXPECT_TRUE(service.getspirometryrecord(id, sxf, says)) << id;
