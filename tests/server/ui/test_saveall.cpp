@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -165,6 +167,29 @@ TEST_F(SaveAllRuns, SaveAllListsARefusedRecordWithTheRefusalAndCountsOnlyWhatWas
         << shown.Under.at(title).join('|').toStdString();
     EXPECT_EQ(shown.Branches.at("Records saved successfully").size(), 1);
     EXPECT_TRUE(named->GetRecordReadOnly()->GetNeedsSaving());
+}
+
+// The record stays unsaved, so it is listed as not saved, with the backup that now holds its changes.
+TEST_F(SaveAllRuns, SaveAllListsARecordTheServerDidNotGetWithItsLocalBackup)
+{
+    TSpirometryRecordContainer* record =
+        Open(Uploaded(QStringLiteral("Anne Adams"), QStringLiteral("A1")), true);
+    const qint32 id = record->GetRecordReadOnly()->GetDemographic()->GetInternetRecordID();
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    FClient->Channel.SetTargetUrl(QStringLiteral("http://127.0.0.1:%1/BIN").arg(closed.serverPort()));
+    closed.close();
+
+    const TRunShown shown = RunToTheEnd<Tfsaveall>(ExecuteSaveAll);
+    EXPECT_EQ(shown.Boxes, QStringList{"0 records saved out of 1 modified records"});
+    const QString title = record->GetRecordReadOnly()->GetTitleWithDates();
+    EXPECT_EQ(shown.Branches.at("Records that could not be saved"), QStringList{title});
+    EXPECT_FALSE(shown.Under.at(title)
+                     .filter(QRegularExpression("^A backup of the record has been created"))
+                     .isEmpty())
+        << shown.Under.at(title).join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(LocalBackupFileName(id)));
+    EXPECT_TRUE(record->GetRecordReadOnly()->GetNeedsSaving());
 }
 
 // ---- Local backups ----
