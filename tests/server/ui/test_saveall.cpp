@@ -8,6 +8,7 @@
 #include "BrowseFolder.h"
 #include "Demographic.h"
 #include "FileController.h"
+#include "SerixServerStartUp.h"
 #include "localbackups.h"
 #include "serix_Async.h"
 #include "sxcp1252.h"
@@ -44,10 +45,11 @@ struct TRunShown {
 };
 
 // Runs a window through its slot; once it has finished, reads it and closes it with OK.
-template <class T> TRunShown RunToTheEnd(const std::function<int()>& execute)
+// Message boxes before the window are answered with the answer given.
+template <class T> TRunShown RunToTheEnd(const std::function<int()>& execute, int answer = IDOK)
 {
     TRunShown shown;
-    TAnsweringBoxes boxes;
+    TAnsweringBoxes boxes(answer);
     WhenNextOpen<T>(
         [&](T* window) {
             shown.Title = window->windowTitle();
@@ -194,6 +196,11 @@ TEST_F(SaveAllRuns, SaveAllListsARecordTheServerDidNotGetWithItsLocalBackup)
 
 // ---- Local backups ----
 
+// A log-on that went well.
+struct TLoggedOn : Ifinternetdatabaselogin {
+    int Execute(QWidget*, QString&, QString&) override { return 1; }
+};
+
 TEST_F(SaveAllRuns, LocalBackupsAreUploadedAndOneThatIsNoBackupIsAFailureLineAndStays)
 {
     QStringList titles;
@@ -217,10 +224,18 @@ TEST_F(SaveAllRuns, LocalBackupsAreUploadedAndOneThatIsNoBackupIsAFailureLineAnd
     }
     ASSERT_EQ(LocalBackupFiles().size(), 3);
 
-    const TRunShown shown =
-        RunToTheEnd<Tfsavelocalbackups>([] { return GetService<Ifsavelocalbackups>()->Execute(nullptr); });
+    // Offered after a log-on.
+    TScopedService<Ifinternetdatabaselogin> login(std::make_shared<TLoggedOn>());
+    const TRunShown shown = RunToTheEnd<Tfsavelocalbackups>(
+        [] {
+            QString email, password;
+            return int(RunServerLogOnCommand(nullptr, email, password));
+        },
+        IDYES);
+    EXPECT_EQ(shown.Result, 1);
     EXPECT_EQ(shown.Title, "Save Local Backups");
-    EXPECT_EQ(shown.Boxes, QStringList{"2 local backups saved to the Serix server out of 3"});
+    EXPECT_EQ(shown.Boxes,
+              (QStringList{LocalBackupsQuestion(), "2 local backups saved to the Serix server out of 3"}));
     EXPECT_EQ(shown.Count, "Saving 3 of 3");
     EXPECT_EQ(shown.Branches.at("Local backups saved successfully"), titles);
     EXPECT_EQ(shown.Branches.at("Local backups that could not be saved"), QStringList{"9"});
