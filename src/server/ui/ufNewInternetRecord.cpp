@@ -15,6 +15,7 @@
 #include "sxexceptions.h"
 #include "sxformat.h"
 #include "sxmessagebox.h"
+#include "uHeaderDataEntryWizard.h"
 #include "uSerixServerFilterUserMessages.h"
 #include "uSerixServerMessages.h"
 #include "ufrAgents.h"
@@ -28,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,12 +40,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 namespace
 {
-enum { StepChoosePatient, StepWarnings, StepPatientInfo };
+enum { StepChoosePatient, StepWarnings };
 
 template <class W> W* Named(W* widget, const char* name)
 {
@@ -83,23 +82,6 @@ void SetComboText(QComboBox* box, const QString& text)
         box->setEditText(text);
 }
 } // namespace
-
-QString TNewInternetRecordTexts::BigDealCaption()
-{
-    return QStringLiteral(
-        "Very important warnings, please check these and then tick the boxes to confirm that "
-        "you have done so.");
-}
-
-QString TNewInternetRecordTexts::WarningsCaption()
-{
-    return QStringLiteral("Please check the following");
-}
-
-QString TNewInternetRecordTexts::TickTheBoxes()
-{
-    return QStringLiteral("Please check the warnings and tick the boxes to indicate that you have done so.");
-}
 
 QString TNewInternetRecordTexts::JobsAdded()
 {
@@ -160,11 +142,11 @@ TfNewInternetRecord::TfNewInternetRecord(QWidget* parent) : TfHeaderDataEntry(pa
 
     tsWarnings = Named(new QWidget, "tsWarnings");
     lblBigDealWarnings =
-        Named(new QLabel(TNewInternetRecordTexts::BigDealCaption(), tsWarnings), "lblBigDealWarnings");
+        Named(new QLabel(TNewRecordWizardTexts::BigDealCaption(), tsWarnings), "lblBigDealWarnings");
     lblBigDealWarnings->setWordWrap(true);
     clbBigDealWarnings = Named(new TVornCheckListBox(tsWarnings), "clbBigDealWarnings");
     clbBigDealWarnings->SetMultiline(true);
-    lblWarnings = Named(new QLabel(TNewInternetRecordTexts::WarningsCaption(), tsWarnings), "lblWarnings");
+    lblWarnings = Named(new QLabel(TNewRecordWizardTexts::WarningsCaption(), tsWarnings), "lblWarnings");
     clbWarnings = Named(new TVornListBox(tsWarnings), "clbWarnings");
     clbWarnings->SetMultiline(true);
     auto* warnings = new QVBoxLayout(tsWarnings);
@@ -180,13 +162,6 @@ TfNewInternetRecord::TfNewInternetRecord(QWidget* parent) : TfHeaderDataEntry(pa
     wsNew->SetSteps({QStringLiteral("Choose Patient"), QStringLiteral("Warnings"),
                      QStringLiteral("Patient Info"), QStringLiteral("Record Info"),
                      QStringLiteral("Workplace"), QStringLiteral("Readings")});
-    // Wide enough for every step in the bold of the current one.
-    QFont bold = wsNew->GetStepFont();
-    bold.setBold(true);
-    int width = 130;
-    for (const QString& step : wsNew->GetSteps())
-        width = std::max(width, 45 + QFontMetrics(bold).horizontalAdvance(step));
-    wsNew->setFixedWidth(width);
     btnPrevious = Named(new QPushButton(QStringLiteral("Previous"), this), "btnPrevious");
     btnNext = Named(new QPushButton(QStringLiteral("Next"), this), "btnNext");
     OKBtn->setDefault(false);
@@ -207,19 +182,7 @@ TfNewInternetRecord::TfNewInternetRecord(QWidget* parent) : TfHeaderDataEntry(pa
         OKBtn->setEnabled(step == last && actnSave->isEnabled());
     };
 
-    // The wizard strip beside the pages, Previous and Next before the finishing button.
-    if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
-        layout->removeWidget(pcMain);
-        auto* body = new QHBoxLayout;
-        body->addWidget(wsNew);
-        body->addWidget(pcMain, 1);
-        layout->insertLayout(0, body, 1);
-        if (auto* buttons = qobject_cast<QHBoxLayout*>(layout->itemAt(1)->layout())) {
-            const int at = buttons->indexOf(OKBtn);
-            buttons->insertWidget(at, btnNext);
-            buttons->insertWidget(at, btnPrevious);
-        }
-    }
+    PlaceWizardBesidePages(*this, *wsNew, *btnPrevious, *btnNext);
     resize(760, 520);
 
     connect(frPatients->List(), &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -310,12 +273,9 @@ void TfNewInternetRecord::keyPressEvent(QKeyEvent* event)
 
 void TfNewInternetRecord::GoToStep(int step)
 {
-    const int from = wsNew->GetActiveStep();
-    wsNew->SetActiveStep(step);
-    if (wsNew->GetActiveStep() == StepWarnings && clbBigDealWarnings->count() == 0 &&
-        clbWarnings->count() == 0)
-        wsNew->SetActiveStep(from < StepWarnings ? StepPatientInfo : StepChoosePatient);
-    wsNew->DoIdle();
+    GoToStepPassingOverWarnings(*wsNew, step, StepWarnings, [this] {
+        return clbBigDealWarnings->count() == 0 && clbWarnings->count() == 0;
+    });
 }
 
 bool TfNewInternetRecord::wsNewStepChanged(TWizardStep* sender)
@@ -533,10 +493,7 @@ void TfNewInternetRecord::CalculatePredictedsWhenKnown()
 
 bool TfNewInternetRecord::BigDealWarningsTicked() const
 {
-    for (int i = 0; i < clbBigDealWarnings->count(); ++i)
-        if (clbBigDealWarnings->item(i)->checkState() != Qt::Checked)
-            return false;
-    return true;
+    return AllTicked(*clbBigDealWarnings);
 }
 
 void TfNewInternetRecord::actnSaveExecute()
@@ -544,7 +501,7 @@ void TfNewInternetRecord::actnSaveExecute()
     if (!FWorkingRecord)
         return;
     if (!BigDealWarningsTicked()) {
-        ShowMessage(TNewInternetRecordTexts::TickTheBoxes());
+        ShowMessage(TNewRecordWizardTexts::TickTheBoxes());
         return;
     }
     if (!ConfirmPersonalDetailsFile(PersonalDetailsFileName()))

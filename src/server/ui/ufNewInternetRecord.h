@@ -22,11 +22,9 @@ class TVornListBox;
 class TWizardStep;
 class TfrInternetPatientList;
 
-// The wizard's texts as the user reads them.
+// The wizard's own texts as the user reads them; those of its warnings page are the new-record
+// wizards' (uHeaderDataEntryWizard.h).
 struct TNewInternetRecordTexts {
-    static QString BigDealCaption();
-    static QString WarningsCaption();
-    static QString TickTheBoxes();
     static QString JobsAdded();
     static QString TreatmentsAdded();
     // Put before the message of what failed while the patient's latest record was compared.

@@ -14,6 +14,7 @@
 #include "internetpersonaldetails.h"
 #include "modalwindows.h"
 #include "personaldetailsfile.h"
+#include "uHeaderDataEntryWizard.h"
 #include "ufNewInternetRecord.h"
 #include "ufrJobs.h"
 #include "uinternetlistframes.h"
@@ -339,7 +340,7 @@ TEST_F(NewInternetRecord, AnUntickedVeryImportantWarningBlocksFinishEveryTime)
         Finish(w);
         Finish(w);
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(FBoxes.texts, QStringList(2, TNewInternetRecordTexts::TickTheBoxes()));
+        EXPECT_EQ(FBoxes.texts, QStringList(2, TNewRecordWizardTexts::TickTheBoxes()));
         for (int i = 0; i < w->clbBigDealWarnings->count(); ++i)
             w->clbBigDealWarnings->item(i)->setCheckState(Qt::Checked);
         Finish(w);
