@@ -15,6 +15,7 @@
 #include "ufcheckalloutliers.h"
 #include "ufenterserixComment.h"
 #include "umanypatientdataentry.h"
+#include "umaxMinMeanGraph.h"
 #include "vorntypedlists.h"
 
 TVornMDIChild* TViewCommentsMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
@@ -40,6 +41,11 @@ TVornMDIChild* TSerixReportCombinedMaker::Create(TVornMDIFrame* frame, TSpiromet
 TVornMDIChild* TSerialPlotMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
 {
     return new TfSerialPlot(frame, record);
+}
+
+TVornMDIChild* TMaxMinMeanGraphMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TMaxMinMeanGraph(frame, record);
 }
 
 TVornMDIChild* TMDEMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
@@ -157,6 +163,7 @@ void RegisterViewServices()
     Services().Register<IfSerixReport>(std::make_shared<TSerixReportMaker>());
     Services().Register<IfSerixReportCombined>(std::make_shared<TSerixReportCombinedMaker>());
     Services().Register<IfSerialPlot>(std::make_shared<TSerialPlotMaker>());
+    Services().Register<IMaxMinMeanGraph>(std::make_shared<TMaxMinMeanGraphMaker>());
     Services().Register<IfMDE>(std::make_shared<TMDEMaker>());
     auto comments = std::make_shared<TSerixCommentDialogs>();
     Services().Register<IfEnterCommentsForDateRange>(comments);
