@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -199,6 +200,7 @@ TMaxMinMeanGraph::TMaxMinMeanGraph(TVornMDIFrame* frame, TSpirometryRecordContai
     CommentsMemo = new TVornMemo(CommentsPanel);
     CommentsMemo->setObjectName(QStringLiteral("CommentsMemo"));
     CommentsMemo->setReadOnly(true);
+    CommentsMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     pData = new QWidget(pnlAll);
     pData->setObjectName(QStringLiteral("pData"));
@@ -206,7 +208,7 @@ TMaxMinMeanGraph::TMaxMinMeanGraph(TVornMDIFrame* frame, TSpirometryRecordContai
     mData = new TVornMemo(pData);
     mData->setObjectName(QStringLiteral("mData"));
     mData->setReadOnly(true);
-    mData->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::Monospace);
     courier.setFixedPitch(true);
@@ -552,6 +554,19 @@ bool TMaxMinMeanGraph::eventFilter(QObject* watched, QEvent* event)
     if (watched == GraphAndScrollBarPanel && event->type() == QEvent::Resize) {
         LayoutGraphArea(ScrollBarPanel->isVisible() ? FScrollBarHeight : 0);
         Redraw();
+        return false;
+    }
+    if (watched == GraphScroll->viewport() && event->type() == QEvent::Resize) {
+        // The area lays its viewport out late: draw again for the room it really has.
+        const QSize room = static_cast<QResizeEvent*>(event)->size();
+        if (!FRedrawQueued && CanShow() &&
+            (GraphPanel->width() != GraphWidth() || GraphPanel->height() < room.height())) {
+            FRedrawQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                FRedrawQueued = false;
+                Redraw();
+            });
+        }
         return false;
     }
     if (watched == GraphScroll->viewport() && event->type() == QEvent::MouseMove) {

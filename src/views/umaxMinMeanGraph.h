@@ -125,6 +125,7 @@ private:
     bool FCommentsOpen = false;
     bool FDataOpen = false;
     bool FInRedraw = false;
+    bool FRedrawQueued = false;
     // The uninterpreted score could not be made: nothing is shown.
     bool FFailed = false;
 };

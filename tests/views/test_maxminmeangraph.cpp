@@ -166,6 +166,7 @@ TEST_F(MaxMinMeanGraph, TheScrollBarShowsOnlyWhenTheDaysDoNotFit)
         EXPECT_EQ(graph->GetFirstDay(), 10);
         EXPECT_EQ(window->GetDataGivenCount(), given);
         EXPECT_TRUE(window->GetScreenGraph()->GetPicture()->HasDrawing());
+        window->grab().save(ArtifactPath(QStringLiteral("maxminmean_scrolled.png")));
     }
 }
 
@@ -343,6 +344,8 @@ TEST_F(MaxMinMeanGraph, FullScreenFoldsThePanelsThatOpenAtTheEdges)
         MoveMouse(viewport, c.at - origin);
         EXPECT_EQ(window->CommentsPanel->height(), c.comments);
         EXPECT_EQ(window->pData->width(), c.data);
+        if (c.data > 0 && c.at.y() > 10)
+            window->grab().save(ArtifactPath(QStringLiteral("maxminmean_fullscreen_data.png")));
     }
 
     window->actnFullScreen->trigger();
