@@ -8,6 +8,7 @@
 #include "VornMemo.h"
 #include "VornPanel.h"
 #include "answering.h"
+#include "datasheettesting.h"
 #include "interpretation.h"
 #include "sxmetafile.h"
 #include "sxrendertools.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -388,6 +390,8 @@ TEST_F(MaxMinMeanGraph, PrintsTheGraphToAPdfFile)
     DeliverQueued();
     window->Print();
     EXPECT_EQ(dialogs.shown, QStringList{"print"});
+    QFile::remove(ArtifactPath(QStringLiteral("maxminmean_print.pdf")));
+    QFile::copy(file, ArtifactPath(QStringLiteral("maxminmean_print.pdf")));
     const QString info = Output(QStringLiteral("pdfinfo"), {file});
     const QRegularExpressionMatch size =
         QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
@@ -399,6 +403,15 @@ TEST_F(MaxMinMeanGraph, PrintsTheGraphToAPdfFile)
     EXPECT_TRUE(text.contains("Test Graph, G0001")) << text.toStdString();
     EXPECT_TRUE(text.contains("January, 2007")) << text.toStdString();
     EXPECT_EQ(window->GetPrintout().GetGraph(), nullptr);
+
+    // The preview's page-setup change builds the printout again for that setup.
+    TVornReportDocument* document = nullptr;
+    IVornReportPrinterDrawer* drawer = nullptr;
+    TVornReportStyle* style = nullptr;
+    window->BuildPrinterReport(window->dPageSetup, document, drawer, style);
+    EXPECT_EQ(document, &window->GetPrintout().GetDocument());
+    EXPECT_EQ(drawer, &window->GetPrintout().GetDrawer());
+    EXPECT_NE(window->GetPrintout().GetGraph(), nullptr);
     window->CloseWithoutQuery();
     DeliverQueued();
 }
@@ -412,6 +425,60 @@ TEST_F(MaxMinMeanGraph, TheSlotMakesTheWindow)
     EXPECT_TRUE(IsViewWindowOfKind(made.get(), TViewWindowKind::MaxMinMeanGraph));
     made.reset();
     ClearViewServices();
+}
+
+// The main window's "&Daily Graph" opens the window; its full screen mode folds the window's panels.
+TEST(MaxMinMeanGraphInTheMainWindow, OpenedByTheCommandAndFollowingFullScreen)
+{
+    const TUserInterfaceMode kept = SerixOptions().GetUIMode();
+    SerixOptions().SetUIMode(uimAdvanced);
+    {
+        TMainWindowWithRecord main(ShiftRecord(14));
+        main.Form->UpdateActions();
+        QAction* daily = main.Command("actnDailyPef");
+        ASSERT_NE(daily, nullptr);
+        ASSERT_TRUE(daily->isEnabled());
+        daily->trigger();
+        DeliverQueued();
+        const QList<TMaxMinMeanGraph*> windows = main.Form->findChildren<TMaxMinMeanGraph*>();
+        ASSERT_EQ(windows.size(), 1);
+        TMaxMinMeanGraph* window = windows[0];
+        EXPECT_TRUE(window->GetScreenGraph()->GetValid());
+
+        main.Form->SetFullScreenMode(true);
+        DeliverQueued();
+        EXPECT_TRUE(window->actnFullScreen->isChecked());
+        EXPECT_EQ(window->pData->width(), 0);
+        EXPECT_EQ(window->CommentsPanel->height(), 0);
+        main.Form->SetFullScreenMode(false);
+        DeliverQueued();
+        EXPECT_FALSE(window->actnFullScreen->isChecked());
+        EXPECT_EQ(window->pData->width(), window->GetRememberedDataWidth());
+
+        // The hint explains the day under the pointer.
+        const TDrawMaxMinMeanGraph* graph = window->GetScreenGraph();
+        const QPoint over(graph->DayLeft(2) + graph->GetDayWidth() / 2,
+                          graph->GetTopMargin() + graph->GetHeaderHeight() + 10);
+        MoveMouse(window->GraphPanel, over);
+        EXPECT_EQ(window->GraphPanel->toolTip(),
+                  graph->GetDrawScore()->GetPseudoDays()->GetDayExplanation(2));
+        EXPECT_FALSE(window->GraphPanel->toolTip().isEmpty());
+        MoveMouse(window->GraphPanel, QPoint(2, over.y()));
+        EXPECT_TRUE(window->GraphPanel->toolTip().isEmpty());
+    }
+    SerixOptions().SetUIMode(kept);
+}
+
+// A half-scale record is drawn at half scale.
+TEST_F(MaxMinMeanGraph, AHalfScaleRecordIsDrawnAtHalfScale)
+{
+    auto record = ShiftRecord(14);
+    record->GetRecord()->GetDemographic()->SetHalfScale(T3SYes);
+    auto window = Open(record.get());
+    EXPECT_EQ(window->GetScreenGraph()->GetScaleFactor(), 0.5f);
+    record->GetRecord()->GetDemographic()->SetHalfScale(T3SNo);
+    window->RefreshRecord();
+    EXPECT_EQ(window->GetScreenGraph()->GetScaleFactor(), 1.0f);
 }
 
 TEST_F(MaxMinMeanGraph, ARecordWithoutDaysEmptiesBothMemos)
