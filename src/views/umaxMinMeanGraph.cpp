@@ -17,6 +17,7 @@
 #include "sxprinting.h"
 #include "uCalculateSerix2bScore.h"
 #include "uCopyMetafile.h"
+#include "uCreateSerixReport.h"
 #include "uDrawMaxMinMeanGraph.h"
 #include "uDrawMaxMinMeanGraphToScreen.h"
 #include "uPseudoDays.h"
@@ -288,19 +289,9 @@ void TMaxMinMeanGraph::MakeSecondScore()
         FSecondScore = score;
         return;
     }
-    auto own = std::make_unique<TCalculateSerix2bScore>();
-    TInterpreter& interpreter = own->GetInterpreter();
-    interpreter.SetInterpretation(*header.GetNoInterpretation(), *record);
-    interpreter.GetInterpretation()->SetExcludeMarkedReadings(
-        header.GetInterpretation()->GetExcludeMarkedReadings());
-    TInterpretationContainer before;
-    before.GetInterpretation()->Assign(*interpreter.GetInterpretationReadOnly());
     TProcessMessageInPopup popup;
-    own->CalculateForRecord(*record, &popup);
-    FOwnSecondScore = std::move(own);
+    FOwnSecondScore = UninterpretedScore(*record, &popup);
     FSecondScore = FOwnSecondScore.get();
-    if (!FOwnSecondScore->GetInterpreter().GetInterpretationReadOnly()->SameAs(*before.GetReadOnly()))
-        throw Exception(QStringLiteral("Could not solar interpret data."));
 }
 
 void TMaxMinMeanGraph::UpdateDisplay()

@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,14 +36,9 @@ namespace
 
 const TDateTime Monday = EncodeDate(2007, 1, 1);
 
-// Work on weekdays from Monday 1 January 2007.
 std::unique_ptr<TSpirometryRecordContainer> ShiftRecord(int days)
 {
-    auto record = std::make_unique<TSpirometryRecordContainer>();
-    SetFixturePatient(*record->GetRecord(), QStringLiteral("Test Graph"), QStringLiteral("G0001"), 500,
-                      QStringLiteral("Bakery"), 255);
-    MakeShiftRecord(*record->GetRecord(), days, [](int d) { return d % 7 < 5 ? 0 : -1; });
-    return record;
+    return WeekdayWorkRecord(QStringLiteral("Test Graph"), QStringLiteral("G0001"), days);
 }
 
 void AddCommentOver(TSpirometryRecord& record, const QString& text, TDateTime start, TDateTime end)
@@ -56,22 +50,6 @@ void AddCommentOver(TSpirometryRecord& record, const QString& text, TDateTime st
     comment->SetComment(text);
     comment->SetUsername(QStringLiteral("dr who"));
     record.GetComments()->Add(std::move(container));
-}
-
-class TPrintingFrame : public TVornMDIFrame
-{
-public:
-    TPrintDialog dialog;
-    TPrintDialog* GetPrintDialog() override { return &dialog; }
-};
-
-QString Output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 QStringList MemoLines(const TVornMemo* memo)
@@ -381,8 +359,8 @@ TEST_F(MaxMinMeanGraph, PrintsTheGraphToAPdfFile)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("graph.pdf"));
     TAnsweringPrintDialogs dialogs;
-    TPrintingFrame frame;
-    frame.dialog.Choices.OutputFileName = file;
+    TSheetFrame frame;
+    frame.Dialog.Choices.OutputFileName = file;
     dialogs.onPrint = [&](TPrintChoices& choices, TPageSetup&) { choices.OutputFileName = file; };
     auto record = ShiftRecord(14);
     auto* window = new TMaxMinMeanGraph(&frame, record.get());
@@ -392,14 +370,11 @@ TEST_F(MaxMinMeanGraph, PrintsTheGraphToAPdfFile)
     EXPECT_EQ(dialogs.shown, QStringList{"print"});
     QFile::remove(ArtifactPath(QStringLiteral("maxminmean_print.pdf")));
     QFile::copy(file, ArtifactPath(QStringLiteral("maxminmean_print.pdf")));
-    const QString info = Output(QStringLiteral("pdfinfo"), {file});
-    const QRegularExpressionMatch size =
-        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
-    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
-    EXPECT_LT(size.captured(1).toDouble(), size.captured(2).toDouble()) << info.toStdString();
-    const QString text =
-        Output(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})
-            .simplified();
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("([0-9.]+) x ([0-9.]+)"))
+                                             .match(PdfInfo(file, QStringLiteral("Page size")));
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_LT(size.captured(1).toDouble(), size.captured(2).toDouble());
+    const QString text = PdfText(file).simplified();
     EXPECT_TRUE(text.contains("Test Graph, G0001")) << text.toStdString();
     EXPECT_TRUE(text.contains("January, 2007")) << text.toStdString();
     EXPECT_EQ(window->GetPrintout().GetGraph(), nullptr);
