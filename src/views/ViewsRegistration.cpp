@@ -7,6 +7,7 @@
 #include "uMDE.h"
 #include "uSerialPlot.h"
 #include "uSerixReport.h"
+#include "ufAverageWorkplace.h"
 #include "ufEPRSelectValue.h"
 #include "ufEnterOpinion.h"
 #include "ufSerixReportCombined.h"
@@ -46,6 +47,11 @@ TVornMDIChild* TSerialPlotMaker::Create(TVornMDIFrame* frame, TSpirometryRecordC
 TVornMDIChild* TMaxMinMeanGraphMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
 {
     return new TMaxMinMeanGraph(frame, record);
+}
+
+TVornMDIChild* TAverageWorkplaceMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
+{
+    return new TFAverageWorkplace(frame);
 }
 
 TVornMDIChild* TMDEMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
@@ -164,6 +170,7 @@ void RegisterViewServices()
     Services().Register<IfSerixReportCombined>(std::make_shared<TSerixReportCombinedMaker>());
     Services().Register<IfSerialPlot>(std::make_shared<TSerialPlotMaker>());
     Services().Register<IMaxMinMeanGraph>(std::make_shared<TMaxMinMeanGraphMaker>());
+    Services().Register<IFAverageWorkplace>(std::make_shared<TAverageWorkplaceMaker>());
     Services().Register<IfMDE>(std::make_shared<TMDEMaker>());
     auto comments = std::make_shared<TSerixCommentDialogs>();
     Services().Register<IfEnterCommentsForDateRange>(comments);

@@ -35,6 +35,7 @@ inline void ClearViewServices()
     Services().Unregister<IfSerixReportCombined>();
     Services().Unregister<IfSerialPlot>();
     Services().Unregister<IMaxMinMeanGraph>();
+    Services().Unregister<IFAverageWorkplace>();
     Services().Unregister<IfMDE>();
     Services().Unregister<IfEnterCommentsForDateRange>();
     Services().Unregister<IfenterSerixComment>();
