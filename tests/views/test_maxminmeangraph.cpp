@@ -147,6 +147,10 @@ TEST_F(MaxMinMeanGraph, TheScrollBarShowsOnlyWhenTheDaysDoNotFit)
         EXPECT_EQ(window->GetDataGivenCount(), given);
         EXPECT_TRUE(window->GetScreenGraph()->GetPicture()->HasDrawing());
         window->grab().save(ArtifactPath(QStringLiteral("maxminmean_scrolled.png")));
+        // At the bar's end the graph starts after its last day: its legend alone.
+        window->GraphScrollBar->setValue(window->GraphScrollBar->maximum());
+        EXPECT_EQ(graph->GetShownDayCount(), 0);
+        window->GraphPanel->repaint();
     }
 }
 
@@ -288,6 +292,26 @@ TEST_F(MaxMinMeanGraph, TheCommentsOfThePickedDays)
             ClickDay(*window, c.picked[i], Qt::ControlModifier);
         EXPECT_EQ(MemoLines(window->CommentsMemo), c.comments);
     }
+}
+
+// With a comment that excludes readings the graph draws a score of its own, with the excluded days: the
+// days picked are those.
+TEST_F(MaxMinMeanGraph, DaysArePickedOnTheGraphsOwnScore)
+{
+    auto record = ShiftRecord(14);
+    TSpirometryRecord* r = record->GetRecord();
+    r->GetDemographic()->GetInterpretation()->SetExcludeMarkedRanges(true);
+    r->AddComment(QStringLiteral("Nurse"), QStringLiteral("Cold"), true, Monday + 2, Monday + 4);
+    auto window = Open(record.get(), QSize(1200, 700));
+    const TDrawMaxMinMeanGraph* graph = window->GetScreenGraph();
+    ASSERT_TRUE(graph->GetValid());
+    ASSERT_NE(graph->GetOwnedScore(), nullptr);
+    EXPECT_EQ(window->GetDaySelection().GetCount(), graph->GetDayCount());
+    ClickDay(*window, 2);
+    ClickDay(*window, 9, Qt::ShiftModifier);
+    EXPECT_EQ(window->GetDaySelection().Runs(), (std::vector<TDaySelection::TRun>{{2, 9}}));
+    EXPECT_EQ(MemoLines(window->mData)[0], "Showing data for 8 days");
+    EXPECT_EQ(MemoLines(window->CommentsMemo), QStringList{"Cold"});
 }
 
 // Full screen folds both panels away; the pointer near the graph area's bottom or right edge opens
