@@ -171,8 +171,8 @@ TEST_F(SaveAllRuns, SaveAllListsARefusedRecordWithTheRefusalAndCountsOnlyWhatWas
     EXPECT_TRUE(named->GetRecordReadOnly()->GetNeedsSaving());
 }
 
-// The record stays unsaved, so it is listed as not saved, with the backup that now holds its changes.
-TEST_F(SaveAllRuns, SaveAllListsARecordTheServerDidNotGetWithItsLocalBackup)
+// The backup now holds the record's changes, so the record counts as saved and the message says why.
+TEST_F(SaveAllRuns, SaveAllCountsARecordTheServerDidNotGetAsSavedToItsLocalBackup)
 {
     TSpirometryRecordContainer* record =
         Open(Uploaded(QStringLiteral("Anne Adams"), QStringLiteral("A1")), true);
@@ -183,15 +183,15 @@ TEST_F(SaveAllRuns, SaveAllListsARecordTheServerDidNotGetWithItsLocalBackup)
     closed.close();
 
     const TRunShown shown = RunToTheEnd<Tfsaveall>(ExecuteSaveAll);
-    EXPECT_EQ(shown.Boxes, QStringList{"0 records saved out of 1 modified records"});
+    EXPECT_EQ(shown.Boxes, QStringList{"1 records saved out of 1 modified records"});
     const QString title = record->GetRecordReadOnly()->GetTitleWithDates();
-    EXPECT_EQ(shown.Branches.at("Records that could not be saved"), QStringList{title});
+    EXPECT_EQ(shown.Branches.at("Records saved successfully"), QStringList{title});
     EXPECT_FALSE(shown.Under.at(title)
                      .filter(QRegularExpression("^A backup of the record has been created"))
                      .isEmpty())
         << shown.Under.at(title).join('|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(LocalBackupFileName(id)));
-    EXPECT_TRUE(record->GetRecordReadOnly()->GetNeedsSaving());
+    EXPECT_FALSE(record->GetRecordReadOnly()->GetNeedsSaving());
 }
 
 // ---- Local backups ----
