@@ -472,3 +472,31 @@ TEST_F(NewInternetRecord, TypingOnThePageSearchesThePatientsButNotInTheStartDate
         true);
 }
 } // namespace
+
+namespace
+{
+TEST_F(NewInternetRecord, AnEmptyNewRecordAsTheMainWindowMakesItIsUploadedAfterTheWizard)
+{
+    TSpirometryRecordContainer container;
+    TDemographic* header = container.GetRecord()->GetDemographic();
+    header->SetMeterType(mtBrevo1);
+    header->SetInInternetDatabase(true);
+    ASSERT_TRUE(container.GetRecordReadOnly()->GetNeedsSaving());
+    const bool saved = Save(
+        container,
+        [&](TfNewInternetRecord* w) {
+            EXPECT_TRUE(w->dtpStartDate->isVisible());
+            EXPECT_EQ(w->dtpStartDate->date(), QDate::currentDate());
+            EXPECT_EQ(w->frPatients->List()->topLevelItemCount(), 0);
+            w->edtFirstName->setText("Eve");
+            ToLastStep(w);
+            Finish(w);
+        },
+        true);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(FPopups->captions.filter("Create a new patient details file?").size(), 1);
+    EXPECT_GT(container.GetRecordReadOnly()->GetDemographic()->GetInternetRecordID(), 0);
+    EXPECT_EQ(container.GetRecordReadOnly()->GetDemographic()->GetFirstName(), "Eve");
+    EXPECT_EQ(ServerClient::NewRecordStartDate().date(), QDate::currentDate());
+}
+} // namespace
