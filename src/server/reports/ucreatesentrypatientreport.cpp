@@ -66,8 +66,8 @@ TCell Paragraph(const QString& text, int style, quint8 widthType, int columnSpan
 TCell Spacer(qint32 width, quint8 widthType, qint32 height, quint8 heightType, int style,
              bool rowSpanFollowsRows)
 {
-    return MakeTableFormerCell(MakeDoNothingCell(width, height, widthType, heightType), style, 1, 1, nullptr, 0,
-                               false, rowSpanFollowsRows);
+    return MakeTableFormerCell(MakeDoNothingCell(width, height, widthType, heightType), style, 1, 1, nullptr,
+                               0, false, rowSpanFollowsRows);
 }
 
 QString Box(int value, int code)
@@ -104,7 +104,8 @@ std::unique_ptr<TVornReportCell> LogoTable(const QImage* logo)
     former.SetColumnCount(2);
     std::vector<TCell> first;
     first.push_back(Spacer(1, cmtPercentOfRowShortfall, 1, cmtTenthsOfMillimetre, 17));
-    first.push_back(MakeTableFormerCell(MakeBitmapCell(logo, true, true), -1, 1, 1, nullptr, 0, false, false));
+    first.push_back(
+        MakeTableFormerCell(MakeBitmapCell(logo, true, true), -1, 1, 1, nullptr, 0, false, false));
     former.AddRow(std::move(first));
     std::vector<TCell> second;
     second.push_back(Label(QStringLiteral("Serix Audit Scheme"), 18, 2));
@@ -164,7 +165,8 @@ void TSentryPatientReport::Clear()
 }
 
 void TSentryPatientReport::Build(bool loaded, const TInternetPersonalDetails* personal,
-                                 const TReferenceDevice& device, const TAnonymousPatientDetailsReadOnly* anonymous)
+                                 const TReferenceDevice& device,
+                                 const TAnonymousPatientDetailsReadOnly* anonymous)
 {
     FDocument.Clear();
     FDrawer.reset();
@@ -195,8 +197,8 @@ void TSentryPatientReport::AddPatientDetails()
     former.AddRow(Row(Label(QStringLiteral("Patient Details"), 18, 2), nullptr,
                       MakeTableFormerCell(LogoTable(&FLogo), -1, 1, 7, nullptr, 0, false, false)));
     auto row = [&](const QString& label, const QString& value, bool missing) {
-        former.AddRow(
-            Row(Label(label, 17), Paragraph(value, ValueStyle(missing), cmtPercentOfRoomRightOfTable), nullptr));
+        former.AddRow(Row(Label(label, 17),
+                          Paragraph(value, ValueStyle(missing), cmtPercentOfRoomRightOfTable), nullptr));
     };
     QString name = p.GetFamilyName();
     if (!name.isEmpty())
@@ -219,18 +221,20 @@ void TSentryPatientReport::AddClinicalData()
     const TAnonymousPatientDetailsReadOnly& a = *FAnonymous;
     TVornReportTableFormer former;
     StartTable(former, 8, true);
-    former.AddRow(Row(Label(QStringLiteral("Clinical Data"), 18, 7), nullptr, nullptr, nullptr, nullptr, nullptr,
-                      nullptr, Spacer(100, cmtPercentOfRoomRightOfTable, 1, cmtTenthsOfMillimetre)));
+    former.AddRow(Row(Label(QStringLiteral("Clinical Data"), 18, 7), nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, Spacer(100, cmtPercentOfRoomRightOfTable, 1, cmtTenthsOfMillimetre)));
     auto fourState = [&](const QString& question, T4S answer) {
         const int value = int(answer);
         former.AddRow(Row(Label(question, 17, 4), nullptr, nullptr, nullptr,
-                          Label(QStringLiteral("Yes"), answer == T4SNotSure ? 29 : 17), Label(Box(value, 1), -1),
-                          Label(QStringLiteral("No"), -1), Label(Box(value, 2), -1)));
+                          Label(QStringLiteral("Yes"), answer == T4SNotSure ? 29 : 17),
+                          Label(Box(value, 1), -1), Label(QStringLiteral("No"), -1),
+                          Label(Box(value, 2), -1)));
     };
     fourState(QStringLiteral("Occupational asthma more likely than not"), a.GetOAMoreLikelyThanNot());
     fourState(QStringLiteral("A history of airways obstruction improving on days away from work"),
               a.GetImprovingWeekends());
-    fourState(QStringLiteral("A history of airways obstruction improving on holiday"), a.GetImprovingHolidays());
+    fourState(QStringLiteral("A history of airways obstruction improving on holiday"),
+              a.GetImprovingHolidays());
     const int smoking = int(a.GetSmoking());
     former.AddRow(Row(Label(QStringLiteral("History of smoking"), 17),
                       Spacer(100, cmtPercentOfRowShortfall, 10, cmtTenthsOfMillimetre),
@@ -304,13 +308,14 @@ void TSentryPatientReport::AddWorkplace()
     const QString jobText = jobs.join(QStringLiteral(", "));
     std::vector<TCell> jobRow =
         Row(Label(QStringLiteral("Jobs"), 17),
-            MakeParagraphFormerCell(jobText, 100, ValueStyle(jobText.isEmpty()), cmtPercentOfColumnShare, 9, 1,
-                                    true, true, nullptr, 0));
+            MakeParagraphFormerCell(jobText, 100, ValueStyle(jobText.isEmpty()), cmtPercentOfColumnShare, 9,
+                                    1, true, true, nullptr, 0));
     nothing(jobRow, 8);
     former.AddRow(std::move(jobRow));
-    std::vector<TCell> heads = Row(Label(QStringLiteral("Causative Agents"), 17, 1, 2),
-                                   MakeParagraphFormerCell(QStringLiteral("Specific IgE"), 100, 30,
-                                                           cmtPercentOfColumnShare, 3, 1, true, true, nullptr, 0));
+    std::vector<TCell> heads =
+        Row(Label(QStringLiteral("Causative Agents"), 17, 1, 2),
+            MakeParagraphFormerCell(QStringLiteral("Specific IgE"), 100, 30, cmtPercentOfColumnShare, 3, 1,
+                                    true, true, nullptr, 0));
     nothing(heads, 2);
     heads.push_back(MakeParagraphFormerCell(QStringLiteral("Specific Inhalation Challenge"), 100, 30,
                                             cmtPercentOfColumnShare, 6, 1, true, true, nullptr, 0));
@@ -336,8 +341,9 @@ void TSentryPatientReport::AddWorkplace()
         former.AddRow(std::move(row));
     }
     for (int n = agentCount + 1; n <= 4; ++n) {
-        std::vector<TCell> row = Row(Paragraph(QString::number(n) + QLatin1Char(':'), 29, cmtPercentOfRoomRightOfTable),
-                                     Paragraph(QStringLiteral("[ ]"), 28, cmtStyle));
+        std::vector<TCell> row =
+            Row(Paragraph(QString::number(n) + QLatin1Char(':'), 29, cmtPercentOfRoomRightOfTable),
+                Paragraph(QStringLiteral("[ ]"), 28, cmtStyle));
         for (int i = 0; i < 8; ++i)
             row.push_back(Paragraph(QStringLiteral("[ ]"), -1, cmtStyle));
         former.AddRow(std::move(row));

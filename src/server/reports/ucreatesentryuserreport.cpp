@@ -12,6 +12,7 @@
 #include "vorntypedlists.h"
 #include "xmldocument.h"
 
+#include <algorithm>
 #include <functional>
 
 void TSentryUserStyle::Setup(int dpi)
@@ -34,8 +35,8 @@ TXmlNode* FindRecordDetailsCategory(const TXmlDocument& document)
 {
     std::function<TXmlNode*(TXmlNode*)> search = [&](TXmlNode* node) -> TXmlNode* {
         if (node->GetName().compare(QLatin1String("category"), Qt::CaseInsensitive) == 0 &&
-            node->GetAttribute(QStringLiteral("name")).compare(QLatin1String("Record Details"),
-                                                               Qt::CaseInsensitive) == 0)
+            node->GetAttribute(QStringLiteral("name"))
+                    .compare(QLatin1String("Record Details"), Qt::CaseInsensitive) == 0)
             return node;
         for (int i = 0; i < node->GetNodeCount(); ++i)
             if (TXmlNode* found = search(node->GetNode(i)))
@@ -96,7 +97,7 @@ QList<QPair<QString, int>> CommonWorkplaces(TInternetPersonalDetailsList& record
         QStringList gathered;
         for (int i = first; i < last; ++i) {
             const TInternetPersonalDetails& record = *records.GetItem(i);
-            if (record.GetStartDate() < start || record.GetStartDate() >= end)
+            if (!InPeriod(record.GetStartDate(), start, end))
                 continue;
             const QString workplace = Trim(record.GetWorkplace());
             if (workplace.isEmpty() || workplace.toLower() == QLatin1String("unknown"))
@@ -126,6 +127,34 @@ QList<QPair<QString, int>> CommonWorkplaces(TInternetPersonalDetailsList& record
         common.append({result.GetString(i), result.GetInteger(i)});
     return common;
 }
+
+bool InPeriod(TDateTime date, TDateTime start, TDateTime end)
+{
+    return start <= date && date < end;
+}
+
+QList<qint32> RecordIDsInRange(const TInternetPersonalDetailsList& records, TDateTime start, TDateTime end)
+{
+    QList<qint32> ids;
+    for (int i = 0; i < records.GetCount(); ++i)
+        if (InPeriod(records.GetItem(i)->GetStartDate(), start, end))
+            ids.append(records.GetItem(i)->GetInternetRecordID());
+    return ids;
+}
+
+QList<qint32> NewPatientIDs(TInternetPersonalDetailsList& records, TDateTime start, TDateTime end)
+{
+    records.Sort();
+    QList<qint32> ids;
+    ForEachPatientRun(records, [&](int first, int last) {
+        TDateTime earliest = EncodeDate(3000, 1, 1);
+        for (int i = first; i < last; ++i)
+            earliest = std::min(earliest, records.GetItem(i)->GetStartDate());
+        if (InPeriod(earliest, start, end))
+            ids.append(records.GetItem(first)->GetInternetPatientID());
+    });
+    return ids;
+}
 } // namespace SentryReport
 
 using namespace SentryReport;
@@ -147,7 +176,8 @@ void AddSectionSpacing(TVornReportDocument& document)
 // The data items of a category's "datas": the title in the given cell, the value beside it, and a row of
 // its hint when it has one.
 void AddDataItems(TVornReportTableFormer& former, const TXmlNode* category,
-                  const std::function<TCell(const QString&)>& title, const std::function<TCell(const QString&)>& value)
+                  const std::function<TCell(const QString&)>& title,
+                  const std::function<TCell(const QString&)>& value)
 {
     const TXmlNode* datas = category ? category->FindNode("datas") : nullptr;
     if (!datas)
@@ -155,14 +185,14 @@ void AddDataItems(TVornReportTableFormer& former, const TXmlNode* category,
     const int columns = former.GetColumnCount();
     for (int i = 0; i < datas->GetNodeCount(); ++i) {
         const TXmlNode& item = *datas->GetNode(i);
-        std::vector<TCell> row = Row(title(item.GetAttribute(QStringLiteral("title"))), value(DataItemValue(item)));
+        std::vector<TCell> row =
+            Row(title(item.GetAttribute(QStringLiteral("title"))), value(DataItemValue(item)));
         while (int(row.size()) < columns)
             row.push_back(nullptr);
         former.AddRow(std::move(row));
         if (item.HasAttribute(QStringLiteral("hint"))) {
-            std::vector<TCell> hint =
-                Row(MakeParagraphFormerCell(item.GetAttribute(QStringLiteral("hint")), 100, 28, cmtStyle, 2, 1, true,
-                                            true, nullptr, 0));
+            std::vector<TCell> hint = Row(MakeParagraphFormerCell(
+                item.GetAttribute(QStringLiteral("hint")), 100, 28, cmtStyle, 2, 1, true, true, nullptr, 0));
             while (int(hint.size()) < columns)
                 hint.push_back(nullptr);
             former.AddRow(std::move(hint));
@@ -244,16 +274,18 @@ void TSentryUserReport::AddRecordsDetails()
     const TIntegerMaxMinMeanTotalSDReadOnly& statistics = GetStatistics();
     TVornReportTableFormer former;
     StartTable(former, 3, false);
-    former.AddRow(Row(Paragraph(QStringLiteral("Serix Audit Report for ") + period, 18, cmtPercentOfRoomRightOfTable, 2),
-                      nullptr, MakeTableFormerCell(LogoTable(&FLogo), -1, 1, 0, nullptr, 0, false, true)));
+    former.AddRow(Row(
+        Paragraph(QStringLiteral("Serix Audit Report for ") + period, 18, cmtPercentOfRoomRightOfTable, 2),
+        nullptr, MakeTableFormerCell(LogoTable(&FLogo), -1, 1, 0, nullptr, 0, false, true)));
+    former.AddRow(Row(
+        Label(QStringLiteral("No personal details are ever sent to, or stored on, the Serix Server."), 28, 2),
+        nullptr, nullptr));
     former.AddRow(
-        Row(Label(QStringLiteral("No personal details are ever sent to, or stored on, the Serix Server."), 28, 2),
+        Row(Note(QStringLiteral("This report is showing details for all the records and patients in "
+                                "your patient details file (") +
+                     PersonalDetailsFileName() + QStringLiteral(")"),
+                 cmtPercentOfRoomRightOfTable),
             nullptr, nullptr));
-    former.AddRow(Row(Note(QStringLiteral("This report is showing details for all the records and patients in "
-                                          "your patient details file (") +
-                               PersonalDetailsFileName() + QStringLiteral(")"),
-                           cmtPercentOfRoomRightOfTable),
-                      nullptr, nullptr));
     former.AddRow(Row(Label(QStringLiteral("Records Details"), 18, 3), nullptr, nullptr));
     auto figure = [&](const QString& title, const QString& value, const QString& note) {
         former.AddRow(Row(Paragraph(title, 17, cmtPercentOfRoomRightOfTable), Label(value, -1), nullptr));
@@ -267,12 +299,13 @@ void TSentryUserReport::AddRecordsDetails()
            Format(QStringLiteral("%0.2f from %d patients"), {statistics.GetMean(), statistics.GetCount()}),
            QStringLiteral("This is the number of records (from ") + DateToText(FStartDate) +
                QStringLiteral(" onwards) for each new patient."));
-    former.AddRow(Row(Note(QStringLiteral("You should generally have more than one record for each patient, to make "
-                                          "sure that at least one is good quality, to check the efficacy of "
-                                          "exposure control or relocation, for surveillance and to make marginal "
-                                          "diagnosis decisions easier."),
-                           cmtStyle),
-                      nullptr, nullptr));
+    former.AddRow(
+        Row(Note(QStringLiteral("You should generally have more than one record for each patient, to make "
+                                "sure that at least one is good quality, to check the efficacy of "
+                                "exposure control or relocation, for surveillance and to make marginal "
+                                "diagnosis decisions easier."),
+                 cmtStyle),
+            nullptr, nullptr));
     AddDataItems(
         former, FindRecordDetailsCategory(*FAuditDocument),
         [](const QString& title) { return Paragraph(title, 17, cmtPercentOfColumnShare); },
@@ -295,7 +328,8 @@ void TSentryUserReport::AddCommonWorkplaces()
                            cmtStyle),
                       nullptr));
     for (const auto& [workplace, count] : common)
-        former.AddRow(Row(Label(workplace, 17), Paragraph(QString::number(count), 17, cmtPercentOfRoomRightOfTable)));
+        former.AddRow(
+            Row(Label(workplace, 17), Paragraph(QString::number(count), 17, cmtPercentOfRoomRightOfTable)));
     CloseTable(former);
     SetColumnFlags(former, {0, 1, 3});
     AddTableObject(QStringLiteral("Common Workplaces"), FDocument, 0, 0, former);
@@ -317,7 +351,8 @@ void TSentryUserReport::AddCategories()
         former.AddRow(Row(Label(name, 18, 2), nullptr));
         if (const TXmlNode* hints = category->FindNode("hints"))
             for (int i = 0; i < hints->GetNodeCount(); ++i)
-                former.AddRow(Row(Note(hints->GetNode(i)->GetValue(), cmtPercentOfRoomRightOfTable), nullptr));
+                former.AddRow(
+                    Row(Note(hints->GetNode(i)->GetValue(), cmtPercentOfRoomRightOfTable), nullptr));
         AddDataItems(
             former, category, [](const QString& title) { return Label(title, 17); },
             [](const QString& value) { return Paragraph(value, 17, cmtPercentOfRoomRightOfTable); });

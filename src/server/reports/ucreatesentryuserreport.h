@@ -34,6 +34,13 @@ QString DataItemValue(const TXmlNode& item);
 // patients, most first; the records are sorted by server patient id.
 QList<QPair<QString, int>> CommonWorkplaces(TInternetPersonalDetailsList& records, TDateTime start,
                                             TDateTime end);
+// Start <= date < end.
+bool InPeriod(TDateTime date, TDateTime start, TDateTime end);
+// The server record ids of the records that start in the period, in list order.
+QList<qint32> RecordIDsInRange(const TInternetPersonalDetailsList& records, TDateTime start, TDateTime end);
+// The server patient ids of the patients whose earliest record starts in the period, by id; the records
+// are sorted by server patient id.
+QList<qint32> NewPatientIDs(TInternetPersonalDetailsList& records, TDateTime start, TDateTime end);
 } // namespace SentryReport
 
 class TSentryUserReport
@@ -49,7 +56,8 @@ public:
     // sorted. When not ok, only the portrait command and the message that nothing is available.
     virtual void Build(bool ok, const TXmlDocument* auditDocument, const TReferenceDevice& device,
                        TDateTime endDate, TDateTime startDate, TInternetPersonalDetailsList* records,
-                       const TIntegerListReadOnly* newPatientIDs, const TIntegerListReadOnly* recordIDsInRange);
+                       const TIntegerListReadOnly* newPatientIDs,
+                       const TIntegerListReadOnly* recordIDsInRange);
     virtual void LayOut();
     void Clear();
 
