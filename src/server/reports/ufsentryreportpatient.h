@@ -1,0 +1,60 @@
+#pragma once
+// "Sentry Report": the per-patient audit report of the patient-change notifier's current server patient,
+// rebuilt whenever the patient or the patient's details change; Copy of the page, printing and preview.
+
+#include "services/ServerClientServices.h"
+#include "ucreatesentrypatientreport.h"
+#include "ucurrentserialspirometryinternetpatientmdi.h"
+
+#include <memory>
+
+class QScrollArea;
+class TMetafile;
+class TVornPanel;
+
+class TfSentryReportPatient : public TfCurrentSerialSpirometryInternetPatientMDI
+{
+    Q_OBJECT
+public:
+    explicit TfSentryReportPatient(TVornMDIFrame* frame = nullptr);
+    ~TfSentryReportPatient() override;
+
+    void Refresh();
+    void BuildPrinterReport(TPageSetup& pageSetup, TVornReportDocument*& document,
+                            IVornReportPrinterDrawer*& drawer, TVornReportStyle*& style) override;
+    void Print() override;
+    void PrintPreview() override;
+    bool UpdateAction(QAction* action) override;
+    bool ExecuteAction(QAction* action) override;
+    // The shown page on the clipboard; nothing without one.
+    void Copy();
+
+    std::shared_ptr<TMetafile> GetPageMetafile() const;
+    TSentryPatientScreenReport& GetScreenReport() { return FScreen; }
+    TSentryPatientPrinterReport& GetPrinterReport() { return FPrinter; }
+
+    QScrollArea* sbGraph;
+    TVornPanel* pnlGraph;
+
+    static constexpr int PageMargin = 20;
+
+protected:
+    void PatientSwitched() override;
+    void PatientDetailsChanged() override;
+
+private:
+    void PaintGraph();
+    void BuildForPrinter();
+    void PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
+                                                 TVornReportStyle*));
+
+    TSentryPatientScreenReport FScreen;
+    TSentryPatientPrinterReport FPrinter;
+};
+
+// The window slot of the main window's "Serix A&udit Patient Report".
+class TSentryReportPatientWindows : public IfSentryReportPatient
+{
+public:
+    QWidget* Create() override;
+};
