@@ -1,7 +1,7 @@
 #include "SXutilStart.h"
 
-#include "SerixProgram.h"
 #include "SentryReportsRegistration.h"
+#include "SerixProgram.h"
 #include "SerixServerClient.h"
 #include "ViewsRegistration.h"
 #include "VornSysUtilsWidgets.h"

@@ -288,7 +288,9 @@ void TSentryUserReport::AddRecordsDetails()
             nullptr, nullptr));
     former.AddRow(Row(Label(QStringLiteral("Records Details"), 18, 3), nullptr, nullptr));
     auto figure = [&](const QString& title, const QString& value, const QString& note) {
-        former.AddRow(Row(Paragraph(title, 17, cmtPercentOfRoomRightOfTable), Label(value, -1), nullptr));
+        // A single line: on a printed page the notes spanning both columns take all the room right of
+        // the table, and a paragraph sized by that room would be squeezed to nothing in the first column.
+        former.AddRow(Row(Label(title, 17), Label(value, -1), nullptr));
         former.AddRow(Row(Note(note, cmtPercentOfRoomRightOfTable), nullptr, nullptr));
     };
     figure(QStringLiteral("Number of Records"), QString::number(FRecordIDsInRange->GetCount()),

@@ -171,11 +171,11 @@ void TfSentryReportUser::Refresh()
     }
     auto popup = std::make_shared<TProcessMessageInPopup>();
     if (ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>()) {
-        TSerixServerAsyncCall run(popup, locator->GetMessage(), locator->GetChannel(),
-                                  std::make_shared<TCallGetAuditDetails>(Values(*FRecordIDsInRange.GetReadOnly()),
-                                                                         FAuditDocument,
-                                                                         Values(*FNewPatientIDs.GetReadOnly())),
-                                  std::make_shared<TServiceSerixProxy>());
+        TSerixServerAsyncCall run(
+            popup, locator->GetMessage(), locator->GetChannel(),
+            std::make_shared<TCallGetAuditDetails>(Values(*FRecordIDsInRange.GetReadOnly()), FAuditDocument,
+                                                   Values(*FNewPatientIDs.GetReadOnly())),
+            std::make_shared<TServiceSerixProxy>());
         run.Execute(this);
         if (!run.GetSucceeded())
             FOk = false;
@@ -242,8 +242,8 @@ bool TfSentryReportUser::ExecuteAction(QAction* action)
 
 void TfSentryReportUser::BuildForPrinter()
 {
-    FPrinter.Build(FOk, &FAuditDocument, ScreenReferenceDevice(), GetEndDate(), GetStartDate(), FRecords.get(),
-                   FNewPatientIDs.GetReadOnly(), FRecordIDsInRange.GetReadOnly());
+    FPrinter.Build(FOk, &FAuditDocument, ScreenReferenceDevice(), GetEndDate(), GetStartDate(),
+                   FRecords.get(), FNewPatientIDs.GetReadOnly(), FRecordIDsInRange.GetReadOnly());
 }
 
 void TfSentryReportUser::BuildPrinterReport(TPageSetup&, TVornReportDocument*& document,
@@ -273,8 +273,8 @@ void TfSentryReportUser::PrintPreview()
     PrintWith(&TVornMDIChild::PreviewReport);
 }
 
-void TfSentryReportUser::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                                 TVornReportStyle*))
+void TfSentryReportUser::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*,
+                                                                 TVornReportDocument*, TVornReportStyle*))
 {
     BuildForPrinter();
     (this->*output)(FPrinter.GetPrinterDrawer(), &FPrinter.GetDocument(), &FPrinter.GetStyle());

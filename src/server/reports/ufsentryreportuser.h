@@ -4,8 +4,8 @@
 // picker; Copy of the page, printing and preview.
 
 #include "services/ServerClientServices.h"
-#include "ucreatesentryuserreport.h"
 #include "uVornMDIChild.h"
+#include "ucreatesentryuserreport.h"
 #include "vorntypedlists.h"
 #include "xmldocument.h"
 

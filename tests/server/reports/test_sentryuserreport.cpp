@@ -2,6 +2,7 @@
 // records, the workplaces that recur, and the server's audit categories.
 
 #include "internetpersonaldetails.h"
+#include "reporttestcells.h"
 #include "sentrytesting.h"
 #include "sxrendertools.h"
 #include "ucreatesentryuserreport.h"
@@ -258,5 +259,28 @@ TEST(SentryUserReport, DrawsWithRealMetrics)
     const TMetafile& page = *report.GetDrawer()->GetPage(0)->GetMetafile();
     EXPECT_TRUE(page.Texts().contains(QStringLiteral("Records Details")));
     page.SaveToPng(ArtifactPath(QStringLiteral("sentry-user-screen.png")));
+}
+} // namespace
+
+namespace
+{
+// On a page of fixed width the notes across both columns take the room right of the table; the labels
+// of the counts keep theirs.
+TEST(SentryUserReport, LabelsOfTheCountsKeepTheirRoomOnFixedPages)
+{
+    TUserBuilt built;
+    FillAll(built.Records);
+    built.Audit.LoadFromString(QString::fromUtf8(AuditXml));
+    built.Build();
+    TTestPrinterDrawer drawer(600, 3000);
+    drawer.DrawMeasuring(built.Report.GetDocument(), built.Report.GetStyle());
+    drawer.DrawFinal(built.Report.GetDocument(), built.Report.GetStyle());
+    ASSERT_GT(drawer.GetPageCount(), 0);
+    const QList<TDrawnText> texts = DrawnTexts(*drawer.GetPage(0)->GetMetafile());
+    EXPECT_EQ(RowOf(texts, QStringLiteral("Number of Records")), (QStringList{"Number of Records", "9"}));
+    EXPECT_EQ(RowOf(texts, QStringLiteral("Average Records per New Patient")),
+              (QStringList{"Average Records per New Patient", "2.25 from 4 patients"}));
+    EXPECT_EQ(RowOf(texts, QStringLiteral("Readings per day")).mid(0, 2),
+              (QStringList{"Readings per day", "0.8"}));
 }
 } // namespace
