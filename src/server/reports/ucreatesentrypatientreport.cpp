@@ -120,6 +120,11 @@ QImage LoadLogo()
     return QImage(QStringLiteral(":/serix_smoke_logo"), "GIF");
 }
 
+void AddSectionSpacing(TVornReportDocument& document)
+{
+    AddSpacingsCommand(document, 0, 0, 30, 0, false, false, false, false);
+}
+
 bool IsMissingDate(TDateTime date)
 {
     return date == 0 || date == EncodeDate(3000, 1, 1) || date == EncodeDate(1900, 1, 1);
@@ -130,22 +135,11 @@ using namespace SentryReport;
 
 namespace
 {
-template <class... Cells> std::vector<TCell> Row(Cells&&... cells)
-{
-    std::vector<TCell> row;
-    (row.push_back(std::forward<Cells>(cells)), ...);
-    return row;
-}
-
 int ValueStyle(bool missing)
 {
     return missing ? 29 : 17;
 }
 
-void AddSectionSpacing(TVornReportDocument& document)
-{
-    AddSpacingsCommand(document, 0, 0, 30, 0, false, false, false, false);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------

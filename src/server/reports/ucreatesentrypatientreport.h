@@ -35,6 +35,15 @@ namespace SentryReport
 {
 using TCell = std::unique_ptr<TVornReportTableFormerCell>;
 
+template <class... Cells> std::vector<TCell> Row(Cells&&... cells)
+{
+    std::vector<TCell> row;
+    (row.push_back(std::forward<Cells>(cells)), ...);
+    return row;
+}
+// The room above every section but the first.
+void AddSectionSpacing(TVornReportDocument& document);
+
 // A single line of text; style -1 is unstyled (it draws in the style the cell before it left).
 TCell Label(const QString& text, int style, int columnSpan = 1, int rowSpan = 1);
 // A paragraph 100 wide of the size type.

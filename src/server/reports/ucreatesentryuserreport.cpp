@@ -161,17 +161,6 @@ using namespace SentryReport;
 
 namespace
 {
-template <class... Cells> std::vector<TCell> Row(Cells&&... cells)
-{
-    std::vector<TCell> row;
-    (row.push_back(std::forward<Cells>(cells)), ...);
-    return row;
-}
-
-void AddSectionSpacing(TVornReportDocument& document)
-{
-    AddSpacingsCommand(document, 0, 0, 30, 0, false, false, false, false);
-}
 
 // The data items of a category's "datas": the title in the given cell, the value beside it, and a row of
 // its hint when it has one.

@@ -1,17 +1,13 @@
 #include "ufsentryreportpatient.h"
 
+#include "ReportPagePanel.h"
 #include "SerixConstants.h"
-#include "VornPanel.h"
 #include "personaldetailsfile.h"
 #include "services/ViewServices.h"
-#include "sxmetafile.h"
 #include "uCopyMetafile.h"
-#include "vornreportpages.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace
@@ -32,19 +28,9 @@ TfSentryReportPatient::TfSentryReportPatient(TVornMDIFrame* frame)
     setCentralWidget(client);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
-    sbGraph = new QScrollArea(client);
-    sbGraph->setObjectName(QStringLiteral("sbGraph"));
+    sbGraph = new TReportPagePanel(client);
+    pnlGraph = sbGraph->GetPanel();
     layout->addWidget(sbGraph, 1);
-    pnlGraph = new TVornPanel;
-    pnlGraph->setObjectName(QStringLiteral("pnlGraph"));
-    pnlGraph->setAutoFillBackground(false);
-    pnlGraph->setFrameShape(QFrame::Box);
-    pnlGraph->setLineWidth(1);
-    QPalette palette = pnlGraph->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    pnlGraph->setPalette(palette);
-    pnlGraph->OnPaint = [this](TVornPanel*) { PaintGraph(); };
-    sbGraph->setWidget(pnlGraph);
     resize(640, 720);
     if (QMdiSubWindow* window = GetSubWindow())
         window->resize(640, 720);
@@ -57,14 +43,7 @@ void TfSentryReportPatient::Refresh()
 {
     FScreen.Build(GetPatientLoaded(), &GetPersonalDetails(), ScreenReferenceDevice(), GetAnonymousDetails());
     FScreen.Draw();
-    const std::shared_ptr<TMetafile> page = GetPageMetafile();
-    if (page) {
-        pnlGraph->setFixedSize(page->GetWidth() + 2 * PageMargin, page->GetHeight() + 2 * PageMargin);
-        sbGraph->show();
-    } else {
-        sbGraph->hide();
-    }
-    pnlGraph->update();
+    sbGraph->ShowFirstPage(FScreen.GetDrawer());
 }
 
 void TfSentryReportPatient::PatientSwitched()
@@ -81,24 +60,7 @@ void TfSentryReportPatient::PatientDetailsChanged()
 
 std::shared_ptr<TMetafile> TfSentryReportPatient::GetPageMetafile() const
 {
-    const TVornReportDrawer* drawer = FScreen.GetDrawer();
-    if (!drawer || drawer->GetPageCount() == 0)
-        return nullptr;
-    return drawer->GetPage(0)->GetMetafile();
-}
-
-void TfSentryReportPatient::PaintGraph()
-{
-    QPainter* painter = pnlGraph->GetCanvas();
-    const std::shared_ptr<TMetafile> page = GetPageMetafile();
-    if (!painter || !page)
-        return;
-    painter->fillRect(painter->clipBoundingRect().isEmpty() ? pnlGraph->rect()
-                                                            : painter->clipBoundingRect().toRect(),
-                      Qt::white);
-    painter->save();
-    page->Play(*painter, QRectF(PageMargin, PageMargin, page->GetWidth(), page->GetHeight()));
-    painter->restore();
+    return sbGraph->GetPage();
 }
 
 void TfSentryReportPatient::Copy()
@@ -108,18 +70,12 @@ void TfSentryReportPatient::Copy()
 
 bool TfSentryReportPatient::UpdateAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    action->setEnabled(true);
-    return true;
+    return UpdatePageCopyAction(action);
 }
 
 bool TfSentryReportPatient::ExecuteAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    Copy();
-    return true;
+    return ExecutePageCopyAction(action, GetPageMetafile().get());
 }
 
 void TfSentryReportPatient::BuildForPrinter()
@@ -133,9 +89,7 @@ void TfSentryReportPatient::BuildPrinterReport(TPageSetup&, TVornReportDocument*
     if (!SerixOptions().GetSerialPlotUsePageScaling())
         return;
     BuildForPrinter();
-    document = &FPrinter.GetDocument();
-    drawer = FPrinter.GetPrinterDrawer();
-    style = &FPrinter.GetStyle();
+    HandOverSentryPrinterReport(FPrinter, document, drawer, style);
 }
 
 void TfSentryReportPatient::Print()
@@ -143,7 +97,8 @@ void TfSentryReportPatient::Print()
     if (!GetPrintDialog())
         return;
     TfCurrentSerialSpirometryInternetPatientMDI::Print();
-    PrintWith(&TVornMDIChild::PrintReport);
+    BuildForPrinter();
+    OutputSentryPrinterReport(*this, FPrinter, &TVornMDIChild::PrintReport);
 }
 
 void TfSentryReportPatient::PrintPreview()
@@ -151,15 +106,8 @@ void TfSentryReportPatient::PrintPreview()
     if (!GetPrintDialog())
         return;
     TfCurrentSerialSpirometryInternetPatientMDI::PrintPreview();
-    PrintWith(&TVornMDIChild::PreviewReport);
-}
-
-void TfSentryReportPatient::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*,
-                                                                    TVornReportDocument*, TVornReportStyle*))
-{
     BuildForPrinter();
-    (this->*output)(FPrinter.GetPrinterDrawer(), &FPrinter.GetDocument(), &FPrinter.GetStyle());
-    FPrinter.Clear();
+    OutputSentryPrinterReport(*this, FPrinter, &TVornMDIChild::PreviewReport);
 }
 
 QWidget* TSentryReportPatientWindows::Create()

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-class QScrollArea;
 class TMetafile;
+class TReportPagePanel;
 class TVornPanel;
 
 class TfSentryReportPatient : public TfCurrentSerialSpirometryInternetPatientMDI
@@ -33,24 +33,38 @@ public:
     TSentryPatientScreenReport& GetScreenReport() { return FScreen; }
     TSentryPatientPrinterReport& GetPrinterReport() { return FPrinter; }
 
-    QScrollArea* sbGraph;
+    TReportPagePanel* sbGraph;
     TVornPanel* pnlGraph;
-
-    static constexpr int PageMargin = 20;
 
 protected:
     void PatientSwitched() override;
     void PatientDetailsChanged() override;
 
 private:
-    void PaintGraph();
     void BuildForPrinter();
-    void PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                 TVornReportStyle*));
 
     TSentryPatientScreenReport FScreen;
     TSentryPatientPrinterReport FPrinter;
 };
+
+// How both audit report windows hand their printed report over: to the page-setup hook; to the window's
+// print or preview, emptied afterwards.
+using TSentryReportOutput = void (TVornMDIChild::*)(IVornReportPrinterDrawer*, TVornReportDocument*,
+                                                    TVornReportStyle*);
+template <class TReport>
+void HandOverSentryPrinterReport(TReport& report, TVornReportDocument*& document,
+                                 IVornReportPrinterDrawer*& drawer, TVornReportStyle*& style)
+{
+    document = &report.GetDocument();
+    drawer = report.GetPrinterDrawer();
+    style = &report.GetStyle();
+}
+template <class TReport>
+void OutputSentryPrinterReport(TVornMDIChild& window, TReport& report, TSentryReportOutput output)
+{
+    (window.*output)(report.GetPrinterDrawer(), &report.GetDocument(), &report.GetStyle());
+    report.Clear();
+}
 
 // The window slot of the main window's "Serix A&udit Patient Report".
 class TSentryReportPatientWindows : public IfSentryReportPatient

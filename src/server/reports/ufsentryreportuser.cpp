@@ -1,16 +1,15 @@
 #include "ufsentryreportuser.h"
 
+#include "ReportPagePanel.h"
 #include "SerixConstants.h"
 #include "ServiceRegistry.h"
-#include "VornPanel.h"
 #include "internetpersonaldetails.h"
 #include "personaldetailsfile.h"
 #include "processmessageinpopup.h"
-#include "sxmetafile.h"
 #include "uCopyMetafile.h"
 #include "uSerixServerMessages.h"
+#include "ufsentryreportpatient.h"
 #include "userixservercallasync.h"
-#include "vornreportpages.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -18,21 +17,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace
 {
 constexpr int HelpPage = 4795;
-
-QDate ToQDate(TDateTime date)
-{
-    int year = 0, month = 0, day = 0;
-    DecodeDate(date, year, month, day);
-    return QDate(year, month, day);
-}
 
 TDateTime FromQDate(const QDate& date)
 {
@@ -83,19 +73,9 @@ TfSentryReportUser::TfSentryReportUser(TVornMDIFrame* frame, TDateTime today) : 
     buttons->addWidget(bupdate);
     buttons->addStretch(1);
     layout->addWidget(pButtons);
-    sbGraph = new QScrollArea(client);
-    sbGraph->setObjectName(QStringLiteral("sbGraph"));
+    sbGraph = new TReportPagePanel(client);
+    pnlGraph = sbGraph->GetPanel();
     layout->addWidget(sbGraph, 1);
-    pnlGraph = new TVornPanel;
-    pnlGraph->setObjectName(QStringLiteral("pnlGraph"));
-    pnlGraph->setAutoFillBackground(false);
-    pnlGraph->setFrameShape(QFrame::Box);
-    pnlGraph->setLineWidth(1);
-    QPalette palette = pnlGraph->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    pnlGraph->setPalette(palette);
-    pnlGraph->OnPaint = [this](TVornPanel*) { PaintGraph(); };
-    sbGraph->setWidget(pnlGraph);
 
     int year = 0, month = 0, day = 0;
     DecodeDate(today, year, month, day);
@@ -187,36 +167,12 @@ void TfSentryReportUser::Refresh()
     FScreen.Build(FOk, &FAuditDocument, ScreenReferenceDevice(), end, start, FRecords.get(),
                   FNewPatientIDs.GetReadOnly(), FRecordIDsInRange.GetReadOnly());
     FScreen.Draw();
-    const std::shared_ptr<TMetafile> page = GetPageMetafile();
-    if (page) {
-        pnlGraph->setFixedSize(page->GetWidth() + 2 * PageMargin, page->GetHeight() + 2 * PageMargin);
-        sbGraph->show();
-    } else {
-        sbGraph->hide();
-    }
-    pnlGraph->update();
+    sbGraph->ShowFirstPage(FScreen.GetDrawer());
 }
 
 std::shared_ptr<TMetafile> TfSentryReportUser::GetPageMetafile() const
 {
-    const TVornReportDrawer* drawer = FScreen.GetDrawer();
-    if (!drawer || drawer->GetPageCount() == 0)
-        return nullptr;
-    return drawer->GetPage(0)->GetMetafile();
-}
-
-void TfSentryReportUser::PaintGraph()
-{
-    QPainter* painter = pnlGraph->GetCanvas();
-    const std::shared_ptr<TMetafile> page = GetPageMetafile();
-    if (!painter || !page)
-        return;
-    painter->fillRect(painter->clipBoundingRect().isEmpty() ? pnlGraph->rect()
-                                                            : painter->clipBoundingRect().toRect(),
-                      Qt::white);
-    painter->save();
-    page->Play(*painter, QRectF(PageMargin, PageMargin, page->GetWidth(), page->GetHeight()));
-    painter->restore();
+    return sbGraph->GetPage();
 }
 
 void TfSentryReportUser::Copy()
@@ -226,18 +182,12 @@ void TfSentryReportUser::Copy()
 
 bool TfSentryReportUser::UpdateAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    action->setEnabled(true);
-    return true;
+    return UpdatePageCopyAction(action);
 }
 
 bool TfSentryReportUser::ExecuteAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    Copy();
-    return true;
+    return ExecutePageCopyAction(action, GetPageMetafile().get());
 }
 
 void TfSentryReportUser::BuildForPrinter()
@@ -252,9 +202,7 @@ void TfSentryReportUser::BuildPrinterReport(TPageSetup&, TVornReportDocument*& d
     if (!SerixOptions().GetSerialPlotUsePageScaling())
         return;
     BuildForPrinter();
-    document = &FPrinter.GetDocument();
-    drawer = FPrinter.GetPrinterDrawer();
-    style = &FPrinter.GetStyle();
+    HandOverSentryPrinterReport(FPrinter, document, drawer, style);
 }
 
 void TfSentryReportUser::Print()
@@ -262,7 +210,8 @@ void TfSentryReportUser::Print()
     if (!GetPrintDialog())
         return;
     TVornMDIChild::Print();
-    PrintWith(&TVornMDIChild::PrintReport);
+    BuildForPrinter();
+    OutputSentryPrinterReport(*this, FPrinter, &TVornMDIChild::PrintReport);
 }
 
 void TfSentryReportUser::PrintPreview()
@@ -270,15 +219,8 @@ void TfSentryReportUser::PrintPreview()
     if (!GetPrintDialog())
         return;
     TVornMDIChild::PrintPreview();
-    PrintWith(&TVornMDIChild::PreviewReport);
-}
-
-void TfSentryReportUser::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*,
-                                                                 TVornReportDocument*, TVornReportStyle*))
-{
     BuildForPrinter();
-    (this->*output)(FPrinter.GetPrinterDrawer(), &FPrinter.GetDocument(), &FPrinter.GetStyle());
-    FPrinter.Clear();
+    OutputSentryPrinterReport(*this, FPrinter, &TVornMDIChild::PreviewReport);
 }
 
 QWidget* TSentryReportUserWindows::Create()

@@ -13,9 +13,9 @@
 
 class QDateEdit;
 class QPushButton;
-class QScrollArea;
 class TInternetPersonalDetailsList;
 class TMetafile;
+class TReportPagePanel;
 class TVornPanel;
 
 class TfSentryReportUser : public TVornMDIChild
@@ -50,19 +50,14 @@ public:
     QDateEdit* dtpStartDate;
     QDateEdit* dtpenddate;
     QPushButton* bupdate;
-    QScrollArea* sbGraph;
+    TReportPagePanel* sbGraph;
     TVornPanel* pnlGraph;
-
-    static constexpr int PageMargin = 20;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void PaintGraph();
     void BuildForPrinter();
-    void PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                 TVornReportStyle*));
 
     std::unique_ptr<TInternetPersonalDetailsList> FPatients;
     std::unique_ptr<TInternetPersonalDetailsList> FRecords;

@@ -9,6 +9,7 @@
 
 #include "AnonymousPatientDetails.h"
 #include "PatientChangeNotifier.h"
+#include "ReportPagePanel.h"
 #include "SentryReportsRegistration.h"
 #include "SerixConstants.h"
 #include "ServiceRegistry.h"
@@ -126,8 +127,8 @@ TEST_F(SentryReportPatient, FollowsTheNotifier)
     Set(smith);
     EXPECT_TRUE(PageText(window->GetPageMetafile()).contains(QStringLiteral("Smith, Ann")));
     const std::shared_ptr<TMetafile> page = window->GetPageMetafile();
-    EXPECT_EQ(window->pnlGraph->size(), QSize(page->GetWidth() + 2 * TfSentryReportPatient::PageMargin,
-                                              page->GetHeight() + 2 * TfSentryReportPatient::PageMargin));
+    EXPECT_EQ(window->pnlGraph->size(), QSize(page->GetWidth() + 2 * TReportPagePanel::PageMargin,
+                                              page->GetHeight() + 2 * TReportPagePanel::PageMargin));
     EXPECT_TRUE(window->sbGraph->isVisible());
 
     TPatient renamed(318, QStringLiteral("Smyth"));
