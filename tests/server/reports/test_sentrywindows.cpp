@@ -130,6 +130,7 @@ TEST_F(SentryReportPatient, FollowsTheNotifier)
     EXPECT_EQ(window->pnlGraph->size(), QSize(page->GetWidth() + 2 * TReportPagePanel::PageMargin,
                                               page->GetHeight() + 2 * TReportPagePanel::PageMargin));
     EXPECT_TRUE(window->sbGraph->isVisible());
+    window->grab().save(ArtifactPath(QStringLiteral("sentry-patient-window.png")));
 
     TPatient renamed(318, QStringLiteral("Smyth"));
     Notifier->DetailsChanged(pdcBoth, &renamed.Personal, renamed.Anonymous.GetReadOnly());
@@ -225,6 +226,7 @@ TEST_F(SentryReportUser, ShowsTheServersCategoriesAfterUpdateAndEnter)
     window->show();
     DeliverQueued();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Serix Audit Report"));
+    EXPECT_TRUE(window->GetHelpUrl().contains(QStringLiteral("4795")));
     EXPECT_EQ(window->pButtons->width(), 224);
     EXPECT_EQ(window->dtpStartDate->date(), QDate(2024, 1, 1));
     EXPECT_EQ(window->dtpenddate->date(), QDate(2025, 1, 1));
@@ -254,6 +256,7 @@ TEST_F(SentryReportUser, ShowsTheServersCategoriesAfterUpdateAndEnter)
     QTest::keyClick(window->dtpStartDate, Qt::Key_Enter);
     EXPECT_EQ(window->GetScreenReport().GetStatistics().GetCount(), 2);
     EXPECT_TRUE(messages.texts.isEmpty());
+    window->grab().save(ArtifactPath(QStringLiteral("sentry-user-window.png")));
 
     ExpectPageScalingHook(*window);
     const QString file = ArtifactPath(QStringLiteral("sentry-user.pdf"));
