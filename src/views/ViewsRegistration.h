@@ -34,6 +34,12 @@ public:
     TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
 };
 
+class TMaxMinMeanGraphMaker : public IMaxMinMeanGraph
+{
+public:
+    TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
+};
+
 class TAverageWorkplaceMaker : public IFAverageWorkplace
 {
 public:

@@ -11,6 +11,7 @@
 #include "uimportexportpatientdetails.h"
 #include "upersonaldetailsbackups.h"
 #include "uroasyncwait.h"
+#include "usaveall.h"
 #include "usaveasdifferentinternetpatient.h"
 #include "usaverecordbydestination.h"
 #include "ushowmessageandurl.h"
@@ -27,6 +28,7 @@ void RegisterSerixServerClient()
     RegisterChooseServerPatient();
     RegisterSaveUnderAnotherPatient();
     RegisterAnonymousDetailsWindows();
+    RegisterSaveAllWindows();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
 }
@@ -38,6 +40,7 @@ void UnregisterSerixServerClient()
     UnregisterAnonymousDetailsWindows();
     UnregisterSaveUnderAnotherPatient();
     UnregisterChooseServerPatient();
+    UnregisterSaveAllWindows();
     UnregisterSaveRecordByDestination();
     UnregisterImportExportPatientDetailsWindows();
     UnregisterDeletePatientsAndRecordsWindow();

@@ -602,10 +602,20 @@ void Tfchoosepatientanonymousdetails::showEvent(QShowEvent* event)
 
 int EditAnonymousDetails(QWidget* owner, qint32 patientID)
 {
-    return ExecuteCachedModal<Tfanonymouspatientdetails>(owner, [&](Tfanonymouspatientdetails& editor) {
+    auto& editor = *TVornForm::GetCachedInstance<Tfanonymouspatientdetails>();
+    bool loaded = false;
+    try {
         editor.FillLists();
-        return editor.LoadPatient(patientID);
-    });
+        loaded = editor.LoadPatient(patientID);
+    } catch (...) {
+        editor.HideAndRelease();
+        throw;
+    }
+    if (!loaded) {
+        editor.HideAndRelease();
+        return mrCancel;
+    }
+    return ExecuteAndRelease(editor, owner);
 }
 
 int ChooseAnonymousDetailsPatient(QWidget* owner, qint32 patientID)
@@ -613,11 +623,8 @@ int ChooseAnonymousDetailsPatient(QWidget* owner, qint32 patientID)
     TProcessMessageInPopup processor;
     if (!CheckPersonalDetailsFile(PersonalDetailsFileName(), processor))
         return mrCancel;
-    return ExecuteCachedModal<Tfchoosepatientanonymousdetails>(owner,
-                                                               [&](Tfchoosepatientanonymousdetails& chooser) {
-                                                                   chooser.SetChosenID(patientID);
-                                                                   return true;
-                                                               });
+    auto& chooser = *TVornForm::GetCachedInstance<Tfchoosepatientanonymousdetails>();
+    return ExecuteAndRelease(chooser, owner, [&] { chooser.SetChosenID(patientID); });
 }
 
 void RegisterAnonymousDetailsWindows()

@@ -5,40 +5,28 @@
 
 #include <functional>
 
-template <class T> int ExecuteCachedModal(QWidget* owner)
+// Prepare runs before the dialog shows, done with its modal result after it closed, while the dialog is
+// still the caller's.
+inline int ExecuteAndRelease(TVornForm& dialog, QWidget* owner, const std::function<void()>& prepare = {},
+                             const std::function<void(int)>& done = {})
 {
-    auto* dialog = TVornForm::GetCachedInstance<T>();
     int result = mrCancel;
     try {
-        CentreOnOwner(*dialog, owner);
-        result = dialog->exec();
+        if (prepare)
+            prepare();
+        CentreOnOwner(dialog, owner);
+        result = dialog.exec();
+        if (done)
+            done(result);
     } catch (...) {
-        dialog->HideAndRelease();
+        dialog.HideAndRelease();
         throw;
     }
-    dialog->HideAndRelease();
+    dialog.HideAndRelease();
     return result;
 }
 
-// The same with the dialog prepared first (false: it is not shown, and the answer is Cancel) and read
-// once it closed, before it goes back.
-template <class T>
-int ExecuteCachedModal(QWidget* owner, const std::function<bool(T&)>& prepare,
-                       const std::function<void(T&)>& after = {})
+template <class T> int ExecuteCachedModal(QWidget* owner)
 {
-    auto* dialog = TVornForm::GetCachedInstance<T>();
-    int result = mrCancel;
-    try {
-        if (prepare(*dialog)) {
-            CentreOnOwner(*dialog, owner);
-            result = dialog->exec();
-        }
-        if (after)
-            after(*dialog);
-    } catch (...) {
-        dialog->HideAndRelease();
-        throw;
-    }
-    dialog->HideAndRelease();
-    return result;
+    return ExecuteAndRelease(*TVornForm::GetCachedInstance<T>(), owner);
 }

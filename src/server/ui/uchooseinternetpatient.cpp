@@ -159,13 +159,10 @@ int ChooseServerPatient(QWidget* owner, qint32& patientID)
 {
     if (!PatientDetailsFileUsable())
         return mrCancel;
-    return ExecuteCachedModal<Tfchooseinternetpatient>(
-        owner,
-        [&](Tfchooseinternetpatient& dialog) {
-            dialog.SetChosenID(patientID);
-            return true;
-        },
-        [&](Tfchooseinternetpatient& dialog) { patientID = dialog.GetChosenID(); });
+    auto& dialog = *TVornForm::GetCachedInstance<Tfchooseinternetpatient>();
+    return ExecuteAndRelease(
+        dialog, owner, [&] { dialog.SetChosenID(patientID); },
+        [&](int) { patientID = dialog.GetChosenID(); });
 }
 
 void RegisterChooseServerPatient()

@@ -118,13 +118,10 @@ int SaveUnderAnotherPatient(QWidget* owner, TSpirometryRecordSaveable& record, q
 {
     if (!PatientDetailsFileUsable())
         return mrCancel;
-    return ExecuteCachedModal<TfSaveAsDifferentInternetPatient>(
-        owner,
-        [&](TfSaveAsDifferentInternetPatient& dialog) {
-            dialog.SetRecord(&record, currentPatientID);
-            return true;
-        },
-        [](TfSaveAsDifferentInternetPatient& dialog) { dialog.SetRecord(nullptr, -1); });
+    auto& dialog = *TVornForm::GetCachedInstance<TfSaveAsDifferentInternetPatient>();
+    return ExecuteAndRelease(
+        dialog, owner, [&] { dialog.SetRecord(&record, currentPatientID); },
+        [&](int) { dialog.SetRecord(nullptr, -1); });
 }
 
 void RegisterSaveUnderAnotherPatient()
