@@ -2,7 +2,7 @@
 // found by name and id, the warnings step passed over, both comparison tables, the must-tick warnings,
 // the entered record restored, a patient without records, jobs and treatments taken once, and Finish.
 
-#include "serverclientfixture.h"
+#include "loggedonwindows.h"
 
 #include "Demographic.h"
 #include "ServerClientServices.h"
@@ -98,25 +98,9 @@ QStringList Shown(const TfNewInternetRecord& w)
             Lines(*w.clbTreatments).join(",")};
 }
 
-class NewInternetRecord : public ::testing::Test
+class NewInternetRecord : public TLoggedOnWindows
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FServer.Error().isEmpty()) << FServer.Error().toStdString();
-        FHome = std::make_unique<TClientHome>();
-        FClient = std::make_unique<TClientFixture>(FServer);
-        ASSERT_TRUE(FClient->LogOn(FServer));
-        // After the client, which installs the message window.
-        FPopups = std::make_unique<TAnsweringMessageAndUrl>();
-    }
-    void TearDown() override
-    {
-        FPopups.reset();
-        FClient.reset();
-        FHome.reset();
-    }
-
     // Uploads a record of the patient as a new server patient; its server patient id.
     qint32 Upload(const TPatient& p)
     {
@@ -178,12 +162,8 @@ protected:
         QTest::mouseClick(w->OKBtn, Qt::LeftButton);
     }
 
-    TSerixServerProcess FServer;
-    std::unique_ptr<TClientHome> FHome;
-    std::unique_ptr<TClientFixture> FClient;
     std::shared_ptr<TProcessUserMessagesStoreInMemory> FStore;
     TAnsweringBoxes FBoxes;
-    std::unique_ptr<TAnsweringMessageAndUrl> FPopups;
 };
 
 const TPatient Ann{"Ann", "", "Lee", "P1"};
