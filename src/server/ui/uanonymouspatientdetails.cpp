@@ -5,7 +5,6 @@
 #include "IntegerEdit.h"
 #include "MainWindowHandOuts.h"
 #include "PatientChangeNotifier.h"
-#include "SXCom.h"
 #include "SerixAgent.h"
 #include "SerixConstants.h"
 #include "ServerClientServices.h"
@@ -19,7 +18,6 @@
 #include "ucachedmodal.h"
 #include "ufrAgents.h"
 #include "ufrJobs.h"
-#include "userixservercallasync.h"
 #include "vornlists.h"
 
 #include <QAction>
@@ -521,21 +519,21 @@ void Tfanonymouspatientdetails::actnSaveExecute()
     ControlsToDetails();
     if (!ConfirmPersonalDetailsFile(PersonalDetailsFileName()))
         return;
-    auto processor = std::make_shared<TProcessMessageInPopup>();
-    ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();
-    if (!locator || !locator->GetChannel() || !locator->GetMessage()) {
-        processor->ProcessMessage(TNoServerClient::Title(), TNoServerClient::Text(), QString());
-        return;
-    }
-    auto save = std::make_shared<TCallSavePatientAnonymousDetails>(*FAnonymous, *FPersonal);
-    TSerixServerAsyncCall run(processor, locator->GetMessage(), locator->GetChannel(), save,
-                              std::make_shared<TServiceSerixProxy>());
-    run.Execute(this);
-    if (!run.GetSucceeded())
+    std::shared_ptr<TCallSavePatientAnonymousDetails> save;
+    const TSerixServerCallOutcome outcome = RunSerixServerCall(
+        std::make_shared<TProcessMessageInPopup>(),
+        [&](ISerixServerCalls& calls) {
+            ISerixServerProcessMessagePtr call =
+                calls.CallSavePatientAnonymousDetails(*FAnonymous, *FPersonal);
+            save = std::dynamic_pointer_cast<TCallSavePatientAnonymousDetails>(call);
+            return call;
+        },
+        this);
+    if (!outcome.Succeeded || !save)
         return;
     const qint32 previousID = FPatientID;
     FPatientID = save->GetReturnedPatientID();
-    if (!run.GetServerMessageShown())
+    if (!outcome.ServerMessageShown)
         SetMainHint(QStringLiteral("Details Saved"));
     const std::shared_ptr<TPatientChangeNotifier> notifier = TPatientChangeNotifier::Create(FileController());
     if (FPatientID == previousID)

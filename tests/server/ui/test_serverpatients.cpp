@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -259,10 +260,19 @@ TEST_F(ServerPatients, TheEditorStoresWhatItShowsAndATypedRegion)
     WhenNextOpen<Tfanonymouspatientdetails>([&](Tfanonymouspatientdetails* dialog) {
         EXPECT_EQ(dialog->cbregion->currentText(), "Wales (Our Own Scheme)");
         EXPECT_EQ(dialog->cbfev1fvc->currentText(), "By Visit 2");
+        EXPECT_TRUE(FPopups->texts.isEmpty()) << FPopups->texts.join('|').toStdString();
+        // A save that fails keeps the editor open.
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        FClient->Channel.SetTargetUrl(QStringLiteral("http://127.0.0.1:%1/BIN").arg(closed.serverPort()));
+        closed.close();
+        dialog->bok->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(FPopups->captions.size(), 1);
         dialog->bcancel->click();
     });
     EXPECT_EQ(editor->Execute(nullptr, various), mrCancel);
-    EXPECT_TRUE(FPopups->texts.isEmpty()) << FPopups->texts.join('|').toStdString();
+    EXPECT_EQ(FClient->Hints, QStringList{"Details Saved"});
 }
 
 TEST_F(ServerPatients, AReadOnlyPatientIsOnlyShownAndAMissingOneNotAtAll)
