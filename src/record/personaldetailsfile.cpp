@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -111,10 +112,15 @@ QByteArray SevenBit(const QString& text)
 class TSaveLock
 {
 public:
-    explicit TSaveLock(const QString& fileName) : FLock(fileName + QStringLiteral(".lock")) {}
-    // The reason when the lock could not be had.
+    explicit TSaveLock(const QString& fileName)
+        : FFolder(QFileInfo(fileName).absolutePath()), FLock(fileName + QStringLiteral(".lock"))
+    {
+    }
+    // The reason when the lock could not be had. A save may be the file's first, into a folder (say a
+    // fresh home's Documents) that does not exist yet: it is made.
     QString Acquire()
     {
+        QDir().mkpath(FFolder);
         if (FLock.tryLock(LockWait()))
             return QString();
         switch (FLock.error()) {
@@ -128,6 +134,7 @@ public:
     }
 
 private:
+    QString FFolder;
     QLockFile FLock;
 };
 

@@ -105,6 +105,18 @@ TEST(RecordPersonalDetails, SavedInThePatientDetailsFile)
     SetPersonalDetailsFileName(QString());
 }
 
+TEST(RecordPersonalDetails, FirstSaveMakesTheFilesFolder)
+{
+    // A fresh home has no Documents folder yet.
+    QTemporaryDir home;
+    const QString file = home.filePath("Documents/serixpatientdetails.spd");
+    TSpirometryRecordContainer record;
+    FillPatient(record.GetRecord());
+    TRecordingProcessor messages;
+    EXPECT_TRUE(SaveRecordPersonalDetails(*record.GetRecordReadOnly(), file, messages));
+    EXPECT_TRUE(QFile::exists(file));
+}
+
 TEST(RecordPersonalDetails, LocalBackupHoldsTheWholeRecord)
 {
     QTemporaryDir home;
