@@ -5,9 +5,11 @@
 #include "uvornform.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -18,6 +20,42 @@ QList<QPointer<TVornMDIFrame>>& Frames()
     static QList<QPointer<TVornMDIFrame>> frames;
     return frames;
 }
+// The area places a new window where it overlaps the others least, even when that leaves part of it
+// outside the area, out of reach. Once shown, such a window is moved back inside (and made smaller only
+// when it is larger than the area), overlapping the others instead.
+class TKeepInsideArea : public QObject
+{
+public:
+    explicit TKeepInsideArea(QMdiSubWindow* window) : QObject(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* window = static_cast<QMdiSubWindow*>(watched);
+            window->removeEventFilter(this);
+            QTimer::singleShot(0, window, [window] { KeepInside(window); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    static void KeepInside(QMdiSubWindow* window)
+    {
+        QMdiArea* area = window->mdiArea();
+        if (!area || window->isMaximized() || window->isMinimized())
+            return;
+        const QRect inside = area->viewport()->rect();
+        QRect geometry = window->geometry();
+        geometry.setWidth(std::min(geometry.width(), inside.width()));
+        geometry.setHeight(std::min(geometry.height(), inside.height()));
+        geometry.moveLeft(std::clamp(geometry.left(), 0, inside.width() - geometry.width()));
+        geometry.moveTop(std::clamp(geometry.top(), 0, inside.height() - geometry.height()));
+        if (geometry != window->geometry())
+            window->setGeometry(geometry);
+    }
+};
 } // namespace
 
 TVornMDIFrame::TVornMDIFrame(QWidget* parent) : TfIKnowsForm(parent), FMdiArea(new QMdiArea(this))
@@ -47,6 +85,7 @@ QMdiSubWindow* TVornMDIFrame::AddChildWindow(TVornMDIChild* child)
     auto* window = new QMdiSubWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWidget(child);
+    window->installEventFilter(new TKeepInsideArea(window));
     FMdiArea->addSubWindow(window);
     // The window menu's Close keeps Ctrl+F4 only: Ctrl+W is the main window's Next Patient.
     if (QMenu* menu = window->systemMenu())

@@ -376,6 +376,34 @@ TEST_F(RecordWindows, ChildWindowsStartWithTheirDefaultsAndAnswerNoActions)
     delete child->GetSubWindow();
 }
 
+TEST_F(RecordWindows, ANewWindowBesideAnotherIsKeptInsideTheArea)
+{
+    // As the data sheet and then the record report: the second would be placed right of the first,
+    // half outside the area.
+    const QRect inside = frame.GetMdiArea()->viewport()->rect();
+    auto* first = new TVornMDIChild(&frame);
+    first->GetSubWindow()->resize(inside.width() * 6 / 10, inside.height() * 9 / 10);
+    first->show();
+    DeliverQueued();
+    auto* second = new TVornMDIChild(&frame);
+    second->GetSubWindow()->resize(inside.width() * 6 / 10, inside.height() / 2);
+    second->show();
+    DeliverQueued();
+    EXPECT_TRUE(inside.contains(second->GetSubWindow()->geometry()));
+    // One larger than the area is made to fit it.
+    auto* large = new TVornMDIChild(&frame);
+    large->GetSubWindow()->resize(inside.width() + 300, inside.height() + 200);
+    large->show();
+    DeliverQueued();
+    EXPECT_TRUE(inside.contains(large->GetSubWindow()->geometry()));
+    // Moved by the user afterwards, a window stays where it was put.
+    second->GetSubWindow()->move(inside.width() - 50, 10);
+    DeliverQueued();
+    EXPECT_EQ(second->GetSubWindow()->x(), inside.width() - 50);
+    for (TVornMDIChild* child : {first, second, large})
+        delete child->GetSubWindow();
+}
+
 TEST_F(RecordWindows, BeforeCommandReachesEveryOpenChildOnce)
 {
     TSpirometryRecordContainer record;
