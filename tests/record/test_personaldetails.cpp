@@ -447,8 +447,12 @@ TEST_F(PersonalDetailsFile, SaveThatCannotOpenReportsTheCallersTexts)
 {
     NewStore();
     auto d = Details(1, 10);
-    EXPECT_FALSE(SavePersonalDetailsEntry(*d, FDir.filePath("missing/details.spd"), Messages(), "My title",
-                                          "My text"));
+    // A folder that cannot be made: a file stands in its place.
+    QFile plain(FDir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_FALSE(
+        SavePersonalDetailsEntry(*d, FDir.filePath("plain/details.spd"), Messages(), "My title", "My text"));
     EXPECT_EQ(LastMessage().GetTitle(), "My title");
     EXPECT_TRUE(LastMessage().GetText().startsWith("My text. Message returned: "));
     EXPECT_TRUE(LastMessage().GetLink().endsWith("id=4705"));
