@@ -535,6 +535,10 @@ void TInternetPersonalDetails::ApplyPatientPart(TSpirometryRecord& record)
         record.SetReadOnly(true);
     if (header->CanCalculatePredicteds())
         header->CalculatePredicteds();
+    // The height is kept here only, never on the records server: a record read back from there has
+    // none, and takes it from here. Set after the predicted values, which the record kept.
+    if (header->GetHeight() == 0 && FPatientHeight > 0)
+        header->SetHeight(FPatientHeight);
     header->SetPatientDetailsFound(FPatientFound);
     header->SetPatientDetailsValid(FPatientValid);
 }
@@ -547,6 +551,9 @@ void TInternetPersonalDetails::ApplyRecordPart(TSpirometryRecord& record)
     header->SetRace(RaceOrUnknown(FRace));
     header->SetSex(SexOrUnknown(FSex));
     header->SetDOB(FDOB);
+    // This record's own height before the patient's latest.
+    if (FRecordHeight > 0 && (header->GetHeight() == 0 || header->GetHeight() == FPatientHeight))
+        header->SetHeight(FRecordHeight);
     header->SetReadOnlyRecord(FReadOnlyRecord);
     if (FReadOnlyRecord)
         record.SetReadOnly(true);

@@ -76,6 +76,21 @@ TEST(RecordPersonalDetails, TakenFromTheRecordAndWrittenBack)
     EXPECT_GT(header->GetPredicted(rtPEF), 0);
     EXPECT_TRUE(target.GetRecordReadOnly()->GetIsReadOnly());
 
+    // A record read back from the records server has no height: it gets the one kept here, and keeps the
+    // predicted values it came with.
+    TSpirometryRecordContainer fromServer;
+    fromServer.GetRecord()->GetDemographic()->SetAge(56);
+    fromServer.GetRecord()->GetDemographic()->SetPredicted(rtPEF, 394);
+    details.SetRecordHeight(0);
+    details.ApplyToRecord(*fromServer.GetEditable());
+    EXPECT_FLOAT_EQ(fromServer.GetRecordReadOnly()->GetDemographic()->GetHeight(), 1.6f);
+    EXPECT_EQ(fromServer.GetRecordReadOnly()->GetDemographic()->GetPredicted(rtPEF), 394);
+    TSpirometryRecordContainer ownHeight;
+    details.SetRecordHeight(1.65f);
+    details.ApplyToRecord(*ownHeight.GetEditable());
+    EXPECT_FLOAT_EQ(ownHeight.GetRecordReadOnly()->GetDemographic()->GetHeight(), 1.65f);
+    details.SetRecordHeight(1.6f);
+
     // Texts that are not known give Unknown; an editable entry never clears the read-only flag.
     details.SetRace("Martian");
     details.SetSex("m");
