@@ -517,6 +517,13 @@ TSex SexOrUnknown(const QString& text)
         return sexUnknown;
     }
 }
+// "No date" written into a header that has none entered would enter 3000-01-01 and change the record.
+void SetDOBUnlessNone(TDemographic* header, TDateTime dob)
+{
+    if (dob == NoDate && !header->GetDOBEntered())
+        return;
+    header->SetDOB(dob);
+}
 } // namespace
 
 void TInternetPersonalDetails::ApplyPatientPart(TSpirometryRecord& record)
@@ -529,7 +536,7 @@ void TInternetPersonalDetails::ApplyPatientPart(TSpirometryRecord& record)
     header->SetFamilyName(FFamilyName);
     header->SetRace(RaceOrUnknown(FRace));
     header->SetSex(SexOrUnknown(FSex));
-    header->SetDOB(FDOB);
+    SetDOBUnlessNone(header, FDOB);
     header->SetReadOnlyPatient(FReadOnlyPatient);
     if (FReadOnlyPatient)
         record.SetReadOnly(true);
@@ -550,7 +557,7 @@ void TInternetPersonalDetails::ApplyRecordPart(TSpirometryRecord& record)
     header->SetWorkplace(FWorkplace);
     header->SetRace(RaceOrUnknown(FRace));
     header->SetSex(SexOrUnknown(FSex));
-    header->SetDOB(FDOB);
+    SetDOBUnlessNone(header, FDOB);
     // This record's own height before the patient's latest.
     if (FRecordHeight > 0 && (header->GetHeight() == 0 || header->GetHeight() == FPatientHeight))
         header->SetHeight(FRecordHeight);

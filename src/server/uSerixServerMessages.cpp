@@ -337,6 +337,12 @@ bool TCallSaveSpirometryRecord::AfterSuccess(IProcessUserMessage& processor)
                                                  processor, SerixUploadTexts::DetailsNotSavedTitle(),
                                                  SerixUploadTexts::DetailsNotSaved());
     if (stored) {
+        // Its details are in the file now: writing them back into the record (as the patient's other
+        // windows do) changes nothing.
+        header->SetPatientDetailsFound(true);
+        header->SetPatientDetailsValid(true);
+        header->SetRecordDetailsFound(true);
+        header->SetRecordDetailsValid(true);
         record->SetNeedsSaving(false);
         DeleteLocalBackup(*record);
     }

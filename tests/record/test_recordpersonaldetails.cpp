@@ -101,6 +101,28 @@ TEST(RecordPersonalDetails, TakenFromTheRecordAndWrittenBack)
     EXPECT_TRUE(target.GetRecordReadOnly()->GetIsReadOnly());
 }
 
+TEST(RecordPersonalDetails, WritingTheRecordsOwnDetailsBackChangesNothing)
+{
+    // A patient without a date of birth, as the new-record wizard leaves one: the audit scheme's save
+    // writes the details into the open record again.
+    TSpirometryRecordContainer record;
+    TDemographic* header = record.GetRecord()->GetDemographic();
+    header->SetInternetPatientID(7);
+    header->SetFirstName("John");
+    header->SetFamilyName("Baker");
+    header->SetSex(sexMale);
+    header->SetHeight(1.7f);
+    header->SetInInternetDatabase(true);
+    header->SetPatientDetailsFound(true);
+    header->SetPatientDetailsValid(true);
+    TInternetPersonalDetails details;
+    details.AssignFromRecord(*record.GetRecordReadOnly());
+    record.GetRecord()->SetNeedsSaving(false);
+    details.ApplyPatientPart(*record.GetEditable());
+    EXPECT_FALSE(record.GetRecordReadOnly()->GetNeedsSaving());
+    EXPECT_FALSE(record.GetRecordReadOnly()->GetDemographic()->GetDOBEntered());
+}
+
 TEST(RecordPersonalDetails, SavedInThePatientDetailsFile)
 {
     QTemporaryDir dir;

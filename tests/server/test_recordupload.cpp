@@ -73,6 +73,13 @@ TEST_F(RecordUpload, TheServerKeepsAnAnonymousRecordAndTheClientItsDetails)
     EXPECT_EQ(header->GetInternetPatientID(), call->GetReplacedPatientID());
     EXPECT_TRUE(header->GetInInternetDatabase());
     EXPECT_FALSE(container.GetRecordReadOnly()->GetNeedsSaving());
+    // Its details, as kept in the file, written back (the audit scheme's save does) change nothing.
+    {
+        TInternetPersonalDetails kept;
+        kept.AssignFromRecord(*container.GetRecordReadOnly());
+        kept.ApplyToRecord(*container.GetEditable());
+        EXPECT_FALSE(container.GetRecordReadOnly()->GetNeedsSaving());
+    }
 
     const std::map<qint32, QByteArray> stored = StoredDocuments();
     ASSERT_EQ(stored.size(), 1u);
