@@ -1,6 +1,7 @@
 #include "ufAverageWorkplace.h"
 
 #include "Demographic.h"
+#include "ReportPagePanel.h"
 #include "ValueListEditor.h"
 #include "VornListBox.h"
 #include "VornPanel.h"
@@ -403,10 +404,7 @@ void TFAverageWorkplace::Copy()
 
 bool TFAverageWorkplace::UpdateAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    action->setEnabled(true);
-    return true;
+    return UpdatePageCopyAction(action);
 }
 
 bool TFAverageWorkplace::ExecuteAction(QAction* action)
