@@ -140,9 +140,7 @@ void TfSerialPlot::BuildPrinterReport(TPageSetup& pageSetup, TVornReportDocument
     if (!SerixOptions().GetSerialPlotUsePageScaling() || !GetPrintDialog() || !GetRecord() || !GetScore())
         return;
     BuildForPrinter(pageSetup);
-    document = &FPrinter.GetDocument();
-    drawer = FPrinter.GetPrinterDrawer();
-    style = &FPrinter.GetStyle();
+    HandOverPrinterReport(FPrinter, document, drawer, style);
 }
 
 void TfSerialPlot::Print()
@@ -157,12 +155,10 @@ void TfSerialPlot::PrintPreview()
     PrintWith(&TVornMDIChild::PreviewReport);
 }
 
-void TfSerialPlot::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                           TVornReportStyle*))
+void TfSerialPlot::PrintWith(TPrinterReportOutput output)
 {
     if (!GetPrintDialog() || !GetRecord() || !GetScore())
         return;
     BuildForPrinter(dPageSetup);
-    (this->*output)(FPrinter.GetPrinterDrawer(), &FPrinter.GetDocument(), &FPrinter.GetStyle());
-    FPrinter.Clear();
+    OutputPrinterReport(*this, FPrinter, output);
 }

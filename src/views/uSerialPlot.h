@@ -3,6 +3,7 @@
 // marked as bad, cut into graphs of the options' days per screen; Copy of the page and printing, fitted
 // to the printed pages on request.
 
+#include "PrinterReportHandOver.h"
 #include "ReportPagePanel.h"
 #include "uCurrentPatientKeepsInterpretationMDI.h"
 #include "uGraphReports.h"
@@ -49,8 +50,7 @@ public:
 
 private:
     void BuildForPrinter(const TPageSetup& pageSetup);
-    void PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                 TVornReportStyle*));
+    void PrintWith(TPrinterReportOutput output);
 
     TSerialPlotScreen FScreen;
     TSerialPlotPrinter FPrinter;

@@ -426,9 +426,7 @@ void TFAverageWorkplace::BuildPrinterReport(TPageSetup& pageSetup, TVornReportDo
     if (!GetPrintDialog())
         return;
     BuildForPrinter(pageSetup);
-    document = &FPrinter.GetDocument();
-    drawer = FPrinter.GetPrinterDrawer();
-    style = &FPrinter.GetStyle();
+    HandOverPrinterReport(FPrinter, document, drawer, style);
 }
 
 void TFAverageWorkplace::Print()
@@ -443,12 +441,10 @@ void TFAverageWorkplace::PrintPreview()
     PrintWith(&TVornMDIChild::PreviewReport);
 }
 
-void TFAverageWorkplace::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*,
-                                                                 TVornReportDocument*, TVornReportStyle*))
+void TFAverageWorkplace::PrintWith(TPrinterReportOutput output)
 {
     if (!GetPrintDialog())
         return;
     BuildForPrinter(dPageSetup);
-    (this->*output)(FPrinter.GetPrinterDrawer(), &FPrinter.GetDocument(), &FPrinter.GetStyle());
-    FPrinter.Clear();
+    OutputPrinterReport(*this, FPrinter, output);
 }
