@@ -160,7 +160,8 @@ TVornAccessListObject* TVornListReadOnly::GetReadOnlyItem(int index) const
 TVornContainerListObject* TVornListReadOnly::GetContainer(int index) const
 {
     CheckIndex(index);
-    return dynamic_cast<TVornContainerListObject*>((*FList)[index]);
+    TVornObject* slot = (*FList)[index];
+    return slot ? slot->AsContainer() : nullptr;
 }
 
 void TVornListReadOnly::CheckClasses() const
@@ -524,8 +525,7 @@ void TVornList::SortWith(const TVornListCompare& compare)
 {
     InOwnerBracket([&] {
         std::stable_sort(FList->begin(), FList->end(), [&](TVornObject* a, TVornObject* b) {
-            return compare(dynamic_cast<TVornContainerListObject*>(a),
-                           dynamic_cast<TVornContainerListObject*>(b)) < 0;
+            return compare(a ? a->AsContainer() : nullptr, b ? b->AsContainer() : nullptr) < 0;
         });
         FNotifier->Notify(lcReset);
     });
@@ -834,7 +834,8 @@ TVornSimpleContainerListObjectReadOnly* TVornSimpleListReadOnly::GetContainer(in
 {
     if (index < 0 || index >= GetCount())
         RaiseListIndexError(index);
-    return dynamic_cast<TVornSimpleContainerListObjectReadOnly*>((*GetList())[index]);
+    TVornObject* slot = (*GetList())[index];
+    return slot ? slot->AsSimpleContainer() : nullptr;
 }
 
 void TVornSimpleListReadOnly::CheckClasses() const
@@ -917,9 +918,11 @@ namespace
 {
 TVornAccessListObject* AccessObjectOf(TVornObject* slot)
 {
-    if (auto* container = dynamic_cast<TVornContainerListObject*>(slot))
+    if (!slot)
+        return nullptr;
+    if (TVornContainerListObject* container = slot->AsContainer())
         return container->GetReadOnly();
-    return dynamic_cast<TVornAccessListObject*>(slot);
+    return slot->AsAccessObject();
 }
 } // namespace
 
@@ -942,7 +945,8 @@ void TVornSupportsReadOnlyObjectListReadOnly::CheckClasses() const
 TVornAccessListObject* TVornReadOnlyObjectList::GetItem(int index) const
 {
     CheckIndex(index);
-    return dynamic_cast<TVornAccessListObject*>((*FList)[index]);
+    TVornObject* slot = (*FList)[index];
+    return slot ? slot->AsAccessObject() : nullptr;
 }
 
 void TVornReadOnlyObjectList::Clear()
@@ -969,7 +973,7 @@ void TVornReadOnlyObjectList::AssignItems(const TVornListReadOnly& source)
 void TVornReadOnlyObjectList::SortWith(const TVornAccessCompare& compare)
 {
     std::stable_sort(FList->begin(), FList->end(), [&](TVornObject* a, TVornObject* b) {
-        return compare(dynamic_cast<TVornAccessListObject*>(a), dynamic_cast<TVornAccessListObject*>(b)) < 0;
+        return compare(a ? a->AsAccessObject() : nullptr, b ? b->AsAccessObject() : nullptr) < 0;
     });
 }
 
