@@ -375,21 +375,27 @@ TSerixReportGenerator::ScoreWith(const TInterpretationReadOnly& settings) const
     return score;
 }
 
-void TSerixReportGenerator::Interpret()
+std::unique_ptr<TCalculateSerix2bScore> UninterpretedScore(const TSpirometryRecordReadOnly& record,
+                                                           IProcessUserMessage* sink)
 {
-    // The graphs of the last build borrow its score: a failure here leaves that build whole.
     auto score = std::make_unique<TCalculateSerix2bScore>();
-    const TDemographicReadOnly& header = *FRecord->GetDemographic();
+    const TDemographicReadOnly& header = *record.GetDemographic();
     TInterpreter& interpreter = score->GetInterpreter();
-    interpreter.SetInterpretation(*header.GetNoInterpretation(), *FRecord);
+    interpreter.SetInterpretation(*header.GetNoInterpretation(), record);
     interpreter.GetInterpretation()->SetExcludeMarkedReadings(
         header.GetInterpretation()->GetExcludeMarkedReadings());
     TInterpretationContainer before;
     before.GetInterpretation()->Assign(*interpreter.GetInterpretationReadOnly());
-    score->CalculateForRecord(*FRecord, Messages());
+    score->CalculateForRecord(record, sink);
     if (!interpreter.GetInterpretationReadOnly()->SameAs(*before.GetReadOnly()))
         throw Exception(QStringLiteral("Could not solar interpret data."));
-    FUninterpretedScore = std::move(score);
+    return score;
+}
+
+void TSerixReportGenerator::Interpret()
+{
+    // The graphs of the last build borrow its score: a failure here leaves that build whole.
+    FUninterpretedScore = UninterpretedScore(*FRecord, Messages());
 }
 
 void TSerixReportGenerator::Reset()

@@ -7,6 +7,7 @@
 #include "uMDE.h"
 #include "uSerialPlot.h"
 #include "uSerixReport.h"
+#include "ufAverageWorkplace.h"
 #include "ufEPRSelectValue.h"
 #include "ufEnterOpinion.h"
 #include "ufSerixReportCombined.h"
@@ -15,6 +16,7 @@
 #include "ufcheckalloutliers.h"
 #include "ufenterserixComment.h"
 #include "umanypatientdataentry.h"
+#include "umaxMinMeanGraph.h"
 #include "vorntypedlists.h"
 
 TVornMDIChild* TViewCommentsMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
@@ -40,6 +42,16 @@ TVornMDIChild* TSerixReportCombinedMaker::Create(TVornMDIFrame* frame, TSpiromet
 TVornMDIChild* TSerialPlotMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
 {
     return new TfSerialPlot(frame, record);
+}
+
+TVornMDIChild* TMaxMinMeanGraphMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
+{
+    return new TMaxMinMeanGraph(frame, record);
+}
+
+TVornMDIChild* TAverageWorkplaceMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer*)
+{
+    return new TFAverageWorkplace(frame);
 }
 
 TVornMDIChild* TMDEMaker::Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
@@ -157,6 +169,8 @@ void RegisterViewServices()
     Services().Register<IfSerixReport>(std::make_shared<TSerixReportMaker>());
     Services().Register<IfSerixReportCombined>(std::make_shared<TSerixReportCombinedMaker>());
     Services().Register<IfSerialPlot>(std::make_shared<TSerialPlotMaker>());
+    Services().Register<IMaxMinMeanGraph>(std::make_shared<TMaxMinMeanGraphMaker>());
+    Services().Register<IFAverageWorkplace>(std::make_shared<TAverageWorkplaceMaker>());
     Services().Register<IfMDE>(std::make_shared<TMDEMaker>());
     auto comments = std::make_shared<TSerixCommentDialogs>();
     Services().Register<IfEnterCommentsForDateRange>(comments);

@@ -34,6 +34,18 @@ public:
     TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
 };
 
+class TMaxMinMeanGraphMaker : public IMaxMinMeanGraph
+{
+public:
+    TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
+};
+
+class TAverageWorkplaceMaker : public IFAverageWorkplace
+{
+public:
+    TVornMDIChild* Create(TVornMDIFrame* frame, TSpirometryRecordContainer* record) override;
+};
+
 // The data sheet: a window for the record, switched to editing and shown at a week on request.
 class TMDEMaker : public IfMDE
 {

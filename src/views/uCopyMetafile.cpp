@@ -70,10 +70,15 @@ void CopyMetafileToClipboard(const TMetafile* metafile)
             QStringLiteral("Unable to open the clipboard, it has probably been locked by another program."));
         return;
     }
+    ShowMetafileSizeHint(*metafile);
+}
+
+void ShowMetafileSizeHint(const TMetafile& metafile)
+{
     // The screen report's pages are recorded on the screen device, so their pixels are screen pixels.
     ShowMessage(
         QStringLiteral("Some programs are unable to read the size of these graphics. In these cases set "
                        "the height to ") +
-        QString::number(metafile->GetHeight()) + QStringLiteral(" and the width to ") +
-        QString::number(metafile->GetWidth()));
+        QString::number(metafile.GetHeight()) + QStringLiteral(" and the width to ") +
+        QString::number(metafile.GetWidth()));
 }

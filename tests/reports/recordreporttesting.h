@@ -12,6 +12,7 @@
 #include "uMetafileGraphs.h"
 #include "uiusermessageprocessor.h"
 
+#include <memory>
 #include <vector>
 
 // Days from Monday 1 January 2007 as the day worker's fixture has them (waking 07:00, readings at 07:15,
@@ -41,6 +42,16 @@ void MakeShiftRecord(TSpirometryRecord& record, int days, F exposureOfDay,
             timeline->AddEvent(etEndWork, date + EncodeTime(16, 0, 0, 0));
         timeline->AddEvent(etGoToBed, date + EncodeTime(23, 0, 0, 0));
     }
+}
+
+// A record of the days of MakeShiftRecord with work on weekdays, for the patient of the fixtures' kind.
+inline std::unique_ptr<TSpirometryRecordContainer> WeekdayWorkRecord(const QString& name, const QString& id,
+                                                                     int days)
+{
+    auto record = std::make_unique<TSpirometryRecordContainer>();
+    SetFixturePatient(*record->GetRecord(), name, id, 500, QStringLiteral("Bakery"), 255);
+    MakeShiftRecord(*record->GetRecord(), days, [](int d) { return d % 7 < 5 ? 0 : -1; });
+    return record;
 }
 
 inline void AddComment(TSpirometryRecord& record, const QString& text, bool deleted = false)

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QVariantList>
 #include <csignal>
 #include <memory>
 #include <sys/prctl.h>
@@ -97,6 +98,19 @@ public:
         }
         db.open();
         return db;
+    }
+    // The first column of each row a query of the database gives.
+    QVariantList QueryColumn(const QString& sql) const
+    {
+        QVariantList values;
+        {
+            QSqlDatabase db = OpenDatabase(QStringLiteral("column"));
+            QSqlQuery query(sql, db);
+            while (query.next())
+                values << query.value(0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("column"));
+        return values;
     }
     // Empties the database of a stopped server, as if it were new.
     void ResetDatabase()

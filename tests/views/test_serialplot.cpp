@@ -28,14 +28,9 @@
 namespace
 {
 
-// Work on weekdays, from Monday 1 January 2007.
 std::unique_ptr<TSpirometryRecordContainer> ShiftRecord(int days)
 {
-    auto record = std::make_unique<TSpirometryRecordContainer>();
-    SetFixturePatient(*record->GetRecord(), QStringLiteral("Test Plot"), QStringLiteral("P0001"), 500,
-                      QStringLiteral("Bakery"), 255);
-    MakeShiftRecord(*record->GetRecord(), days, [](int d) { return d % 7 < 5 ? 0 : -1; });
-    return record;
+    return WeekdayWorkRecord(QStringLiteral("Test Plot"), QStringLiteral("P0001"), days);
 }
 
 class TPrintingFrame : public TVornMDIFrame

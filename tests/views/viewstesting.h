@@ -34,6 +34,8 @@ inline void ClearViewServices()
     Services().Unregister<IfSerixReport>();
     Services().Unregister<IfSerixReportCombined>();
     Services().Unregister<IfSerialPlot>();
+    Services().Unregister<IMaxMinMeanGraph>();
+    Services().Unregister<IFAverageWorkplace>();
     Services().Unregister<IfMDE>();
     Services().Unregister<IfEnterCommentsForDateRange>();
     Services().Unregister<IfenterSerixComment>();

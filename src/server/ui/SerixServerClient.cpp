@@ -9,6 +9,7 @@
 #include "uimportexportpatientdetails.h"
 #include "upersonaldetailsbackups.h"
 #include "uroasyncwait.h"
+#include "usaveall.h"
 #include "usaverecordbydestination.h"
 #include "ushowmessageandurl.h"
 
@@ -21,6 +22,7 @@ void RegisterSerixServerClient()
     RegisterDeletePatientsAndRecordsWindow();
     RegisterImportExportPatientDetailsWindows();
     RegisterSaveRecordByDestination();
+    RegisterSaveAllWindows();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
 }
@@ -29,6 +31,7 @@ void UnregisterSerixServerClient()
 {
     SetAsyncReplyWaiter(nullptr);
     SetMessageAndUrlPresenter(nullptr);
+    UnregisterSaveAllWindows();
     UnregisterSaveRecordByDestination();
     UnregisterImportExportPatientDetailsWindows();
     UnregisterDeletePatientsAndRecordsWindow();

@@ -3,17 +3,30 @@
 
 #include "uvornform.h"
 
-template <class T> int ExecuteCachedModal(QWidget* owner)
+#include <functional>
+
+// Prepare runs before the dialog shows, done with its modal result after it closed, while the dialog is
+// still the caller's.
+inline int ExecuteAndRelease(TVornForm& dialog, QWidget* owner, const std::function<void()>& prepare = {},
+                             const std::function<void(int)>& done = {})
 {
-    auto* dialog = TVornForm::GetCachedInstance<T>();
     int result = mrCancel;
     try {
-        CentreOnOwner(*dialog, owner);
-        result = dialog->exec();
+        if (prepare)
+            prepare();
+        CentreOnOwner(dialog, owner);
+        result = dialog.exec();
+        if (done)
+            done(result);
     } catch (...) {
-        dialog->HideAndRelease();
+        dialog.HideAndRelease();
         throw;
     }
-    dialog->HideAndRelease();
+    dialog.HideAndRelease();
     return result;
+}
+
+template <class T> int ExecuteCachedModal(QWidget* owner)
+{
+    return ExecuteAndRelease(*TVornForm::GetCachedInstance<T>(), owner);
 }

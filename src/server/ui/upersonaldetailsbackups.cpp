@@ -54,20 +54,12 @@ public:
     int Execute(QWidget* owner, const QString&, QString& description, QString& passPhrase) override
     {
         Tfencryptdetails* dialog = GetEncryptDetailsDialog();
-        int result = mrCancel;
-        try {
-            CentreOnOwner(*dialog, owner);
-            result = dialog->exec();
+        return ExecuteAndRelease(*dialog, owner, {}, [&](int result) {
             if (result == mrOK) {
                 description = dialog->GetBackupDescription();
                 passPhrase = dialog->GetBackupPassphrase();
             }
-        } catch (...) {
-            dialog->HideAndRelease();
-            throw;
-        }
-        dialog->HideAndRelease();
-        return result;
+        });
     }
 };
 

@@ -105,9 +105,6 @@ bool SaveRecordByDestination(TSpirometryRecordContainer& container, IProcessUser
         if (saved)
             container.GetEditable()->SetNeedsSaving(false);
     }
-    // A record that failed to reach the server stays unsaved, whatever the local backup did.
-    if (onServer && !serverSaved)
-        container.GetEditable()->SetNeedsSaving(true);
     return result;
 }
 

@@ -189,7 +189,8 @@ TEST_F(SaveByDestination, ARecordNeedingNoSavingIsNotSent)
     EXPECT_FALSE(container.GetRecordReadOnly()->GetNeedsSaving());
 }
 
-TEST_F(SaveByDestination, AFailedUploadKeepsABackupAndTheRecordUnsaved)
+// The backup holds the changes and is offered at the next log-on, so the record needs no saving.
+TEST_F(SaveByDestination, AFailedUploadLeavesABackupThatHoldsTheChanges)
 {
     TSpirometryRecordContainer container;
     MakeRecord(container, TWhere::Server);
@@ -203,7 +204,7 @@ TEST_F(SaveByDestination, AFailedUploadKeepsABackupAndTheRecordUnsaved)
     closed.close();
     EXPECT_FALSE(Save(container));
     EXPECT_TRUE(QFile::exists(LocalBackupFileName(id)));
-    EXPECT_TRUE(container.GetRecordReadOnly()->GetNeedsSaving());
+    EXPECT_FALSE(container.GetRecordReadOnly()->GetNeedsSaving());
     EXPECT_FALSE(Messages().isEmpty());
     EXPECT_EQ(StoredRecords(), 1);
 }

@@ -54,6 +54,14 @@ bool TDrawMaxMinMeanGraphToScreen::Show(const TSpirometryRecordReadOnly* record,
     if (!record)
         return true;
     SetData(record, score, &FPopup, hideComplexes, uninterpretedScore);
+    return ShowWithData(watermark, scaleFactor, resize, draw);
+}
+
+bool TDrawMaxMinMeanGraphToScreen::ShowWithData(const QImage* watermark, Single scaleFactor, bool resize,
+                                                bool draw)
+{
+    if (!FRecord)
+        return true;
     NewPicture();
     FillArea(FPicture->GetWidth(), FPicture->GetHeight());
     bool shown = false;

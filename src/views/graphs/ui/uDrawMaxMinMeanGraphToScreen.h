@@ -29,6 +29,8 @@ public:
     virtual bool Show(const TSpirometryRecordReadOnly* record, const TCalculateSerix2bScore* score,
                       const QImage* watermark, Single scaleFactor, bool resize, bool draw, bool hideComplexes,
                       const TCalculateSerix2bScore* uninterpretedScore);
+    // Show with the data last given, for a scroll step: no recalculation.
+    virtual bool ShowWithData(const QImage* watermark, Single scaleFactor, bool resize, bool draw);
     // With resize, the panel takes the graph's height, or the scroll area's visible height when that is
     // more.
     virtual void DrawAll(bool resize, const QImage* watermark, Single scaleFactor);
