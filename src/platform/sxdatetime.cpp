@@ -4,7 +4,8 @@
 #include <QDateTime>
 #include <cmath>
 
-namespace {
+namespace
+{
 // Days from 0001-01-01 (day 1) to 1899-12-30, as the original's DateDelta.
 constexpr qint64 DateDelta = 693594;
 
@@ -57,6 +58,14 @@ void CivilFromDays(qint64 dayCount, int& year, int& month, int& day)
     day = static_cast<int>(d) + 1;
 }
 
+// llround of a value of 0 or more (halves up) without the library call, which the sorts and comparisons
+// of times would make for every item; the fraction x - floor(x) is exact below 2^52.
+qint64 RoundNonNegative(double x)
+{
+    const double whole = std::floor(x);
+    return static_cast<qint64>(x - whole >= 0.5 ? whole + 1 : whole);
+}
+
 // Splits a value into its calendar day (DateDelta-relative day count) and milliseconds of the day,
 // rounding the whole value to the millisecond and carrying into the date.
 void SplitValue(TDateTime value, qint64& day, qint64& ms)
@@ -65,7 +74,7 @@ void SplitValue(TDateTime value, qint64& day, qint64& ms)
         throw EConvertError(QStringLiteral("Invalid date-time value"));
     const double whole = std::trunc(value);
     day = static_cast<qint64>(whole);
-    ms = std::llround(std::fabs(value - whole) * static_cast<double>(MSecsPerDay));
+    ms = RoundNonNegative(std::fabs(value - whole) * static_cast<double>(MSecsPerDay));
     if (ms >= MSecsPerDay) {
         ms -= MSecsPerDay;
         day += 1;
@@ -74,7 +83,10 @@ void SplitValue(TDateTime value, qint64& day, qint64& ms)
 }
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0) && ((year % 100 != 0) || (year % 400 == 0)); }
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0) && ((year % 100 != 0) || (year % 400 == 0));
+}
 
 int DaysInAMonth(int year, int month)
 {
@@ -96,7 +108,8 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
         msec > 999)
         return false;
-    result = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / static_cast<double>(MSecsPerDay);
+    result =
+        (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / static_cast<double>(MSecsPerDay);
     return true;
 }
 
@@ -155,10 +168,22 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec)
     msec = d.MSec;
 }
 
-int YearOf(TDateTime value) { return DecodeDateTime(value).Year; }
-int MonthOf(TDateTime value) { return DecodeDateTime(value).Month; }
-int DayOf(TDateTime value) { return DecodeDateTime(value).Day; }
-int DayOfWeek(TDateTime value) { return DecodeDateTime(value).DayOfWeek; }
+int YearOf(TDateTime value)
+{
+    return DecodeDateTime(value).Year;
+}
+int MonthOf(TDateTime value)
+{
+    return DecodeDateTime(value).Month;
+}
+int DayOf(TDateTime value)
+{
+    return DecodeDateTime(value).Day;
+}
+int DayOfWeek(TDateTime value)
+{
+    return DecodeDateTime(value).DayOfWeek;
+}
 
 TDateTime DateOf(TDateTime value)
 {
@@ -188,7 +213,10 @@ TDateTime IncMonth(TDateTime value, int months)
     return date >= 0 ? date + time : date - time;
 }
 
-TDateTime IncYear(TDateTime value, int years) { return IncMonth(value, years * 12); }
+TDateTime IncYear(TDateTime value, int years)
+{
+    return IncMonth(value, years * 12);
+}
 
 qint64 DateTimeToMSecs(TDateTime value)
 {
@@ -223,7 +251,10 @@ qint64 DayNumber(TDateTime value)
     return day;
 }
 
-qint64 DurationMSecs(TDateTime from, TDateTime to) { return DateTimeToMSecs(to) - DateTimeToMSecs(from); }
+qint64 DurationMSecs(TDateTime from, TDateTime to)
+{
+    return DateTimeToMSecs(to) - DateTimeToMSecs(from);
+}
 
 TDateTime Now()
 {
@@ -233,4 +264,7 @@ TDateTime Now()
     return EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
 }
 
-TDateTime Date() { return std::trunc(Now()); }
+TDateTime Date()
+{
+    return std::trunc(Now());
+}
