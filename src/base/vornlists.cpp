@@ -140,12 +140,6 @@ template <class Expected> void CheckClass(const TVornObject* object, const QStri
 }
 } // namespace
 
-void TVornListReadOnly::CheckIndex(int index) const
-{
-    if (!FList || index < 0 || index >= int(FList->size()))
-        RaiseListIndexError(index);
-}
-
 TVornAccessListObject* TVornListReadOnly::GetItem(int index) const
 {
     return GetReadOnlyItem(index);

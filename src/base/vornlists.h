@@ -386,7 +386,11 @@ public:
     void FreeItems();
 
 protected:
-    void CheckIndex(int index) const;
+    void CheckIndex(int index) const
+    {
+        if (!FList || index < 0 || index >= int(FList->size()))
+            RaiseListIndexError(index);
+    }
 
     TVornItemList* FList;
     TVornListBaseReadOnly* FReadOnlyBase;
