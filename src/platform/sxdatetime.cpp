@@ -4,8 +4,7 @@
 #include <QDateTime>
 #include <cmath>
 
-namespace
-{
+namespace {
 // Days from 0001-01-01 (day 1) to 1899-12-30, as the original's DateDelta.
 constexpr qint64 DateDelta = 693594;
 
@@ -83,10 +82,7 @@ void SplitValue(TDateTime value, qint64& day, qint64& ms)
 }
 } // namespace
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0) && ((year % 100 != 0) || (year % 400 == 0));
-}
+bool IsLeapYear(int year) { return (year % 4 == 0) && ((year % 100 != 0) || (year % 400 == 0)); }
 
 int DaysInAMonth(int year, int month)
 {
@@ -108,8 +104,7 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
         msec > 999)
         return false;
-    result =
-        (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / static_cast<double>(MSecsPerDay);
+    result = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / static_cast<double>(MSecsPerDay);
     return true;
 }
 
@@ -168,22 +163,10 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec)
     msec = d.MSec;
 }
 
-int YearOf(TDateTime value)
-{
-    return DecodeDateTime(value).Year;
-}
-int MonthOf(TDateTime value)
-{
-    return DecodeDateTime(value).Month;
-}
-int DayOf(TDateTime value)
-{
-    return DecodeDateTime(value).Day;
-}
-int DayOfWeek(TDateTime value)
-{
-    return DecodeDateTime(value).DayOfWeek;
-}
+int YearOf(TDateTime value) { return DecodeDateTime(value).Year; }
+int MonthOf(TDateTime value) { return DecodeDateTime(value).Month; }
+int DayOf(TDateTime value) { return DecodeDateTime(value).Day; }
+int DayOfWeek(TDateTime value) { return DecodeDateTime(value).DayOfWeek; }
 
 TDateTime DateOf(TDateTime value)
 {
@@ -213,10 +196,7 @@ TDateTime IncMonth(TDateTime value, int months)
     return date >= 0 ? date + time : date - time;
 }
 
-TDateTime IncYear(TDateTime value, int years)
-{
-    return IncMonth(value, years * 12);
-}
+TDateTime IncYear(TDateTime value, int years) { return IncMonth(value, years * 12); }
 
 qint64 DateTimeToMSecs(TDateTime value)
 {
@@ -251,10 +231,7 @@ qint64 DayNumber(TDateTime value)
     return day;
 }
 
-qint64 DurationMSecs(TDateTime from, TDateTime to)
-{
-    return DateTimeToMSecs(to) - DateTimeToMSecs(from);
-}
+qint64 DurationMSecs(TDateTime from, TDateTime to) { return DateTimeToMSecs(to) - DateTimeToMSecs(from); }
 
 TDateTime Now()
 {
@@ -264,7 +241,16 @@ TDateTime Now()
     return EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
 }
 
-TDateTime Date()
+TDateTime Date() { return std::trunc(Now()); }
+
+QDate DateTimeToQDate(TDateTime value)
 {
-    return std::trunc(Now());
+    int year, month, day;
+    DecodeDate(value, year, month, day);
+    return QDate(year, month, day);
+}
+
+TDateTime QDateToDateTime(const QDate& date)
+{
+    return EncodeDate(date.year(), date.month(), date.day());
 }

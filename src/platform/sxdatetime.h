@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+class QDate;
+
 using TDateTime = double;
 
 constexpr qint64 MSecsPerDay = 86400000;
@@ -43,6 +45,10 @@ int DayOfWeek(TDateTime value);
 // The calendar date (midnight) and the time of day of a value, after rounding to the millisecond.
 TDateTime DateOf(TDateTime value);
 TDateTime TimeOf(TDateTime value);
+
+// For date pickers: the calendar date of a value, and a date as the value of its midnight.
+QDate DateTimeToQDate(TDateTime value);
+TDateTime QDateToDateTime(const QDate& date);
 
 // Adds months, clamping the day to the last day of the target month; the time is kept.
 TDateTime IncMonth(TDateTime value, int months = 1);

@@ -688,11 +688,21 @@ void TVornReportTableCell::DrawAtPosition(TVornReportPosition& position, int wid
     Arrange(position);
     SetDrawn(position.X, position.Y, width, height);
     TVornReportDrawer& drawer = *position.Drawer;
+    // Cells sized by the table (column share, room right of it, row shortfall) find their size again
+    // as they are drawn, from the table's final measures.
+    struct TCurrentCell {
+        int& Row;
+        int& Column;
+        ~TCurrentCell() { Row = Column = -1; }
+    } current{FCurrentRow, FCurrentColumn};
     for (int r = 0; r < FRows; ++r) {
         for (int c = 0; c < FColumns; ++c) {
             if (!IsAnchor(r, c))
                 continue;
             TVornReportTableCellData& data = *FGrid[r][c];
+            FCurrentRow = r;
+            FCurrentColumn = c;
+            TTableOnStack onStack(drawer, this);
             TVornReportPosition origin = data.CellOrigin;
             if (data.StyleCommand)
                 GetInterpreter().Execute(*data.StyleCommand, origin);

@@ -78,18 +78,6 @@ QToolButton* ActionButton(QAction* action, QWidget* parent, const char* name)
     return button;
 }
 
-TDateTime QDateToDateTime(const QDate& date)
-{
-    return EncodeDate(date.year(), date.month(), date.day());
-}
-
-QDate DateTimeToQDate(TDateTime value)
-{
-    int year, month, day;
-    DecodeDate(value, year, month, day);
-    return QDate(year, month, day);
-}
-
 QStringList Lines(const QListWidget& list)
 {
     QStringList lines;

@@ -1,6 +1,8 @@
 #include "sxdatetime.h"
 #include "sxexceptions.h"
 
+#include <QDate>
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -111,4 +113,12 @@ TEST(DateTime, MillisecondHelpersRoundTrip)
     EXPECT_EQ(DayNumber(t), 39573);
     EXPECT_EQ(MSecsToDateTime(DateTimeToMSecs(-1.25)), -1.25);
     EXPECT_EQ(DateTimeToMSecs(-1.25), -86400000 + 6 * 3600000);
+}
+
+TEST(DateTime, DatesOfThePickersDropTheTime)
+{
+    EXPECT_EQ(DateTimeToQDate(0), QDate(1899, 12, 30));
+    EXPECT_EQ(DateTimeToQDate(EncodeDate(3000, 1, 1) + 0.75), QDate(3000, 1, 1));
+    EXPECT_EQ(DateTimeToQDate(EncodeDate(2024, 2, 29) + 0.9999999999), QDate(2024, 3, 1)); // rounds first
+    EXPECT_EQ(QDateToDateTime(QDate(1970, 5, 6)), EncodeDate(1970, 5, 6));
 }

@@ -1,5 +1,6 @@
 #include "vornreportcommands.h"
 #include "vornreportcontainers.h"
+#include "vornreportdrawingobjects.h"
 #include "vornreporttables.h"
 
 #include "reporttestcells.h"
@@ -499,4 +500,23 @@ TEST(ReportContainers, ListsMeasureTheirContentsAtOffsets)
                 empty->IsHeightNotTableMinimum(d));
     const TVornReportCellMeasure m = MeasureCell(*empty, printed.Drawer.StartPosition());
     EXPECT_EQ(QSize(m.ContentWidth, m.ContentHeight), QSize(0, 0));
+}
+
+// Paragraphs sized by their table (column share, room right of the table) are laid out again as they are
+// drawn, within the table's final measures.
+TEST(ReportTables, ParagraphsSizedByTheTableDrawTheirText)
+{
+    for (quint8 type : {quint8(cmtPercentOfColumnShare), quint8(cmtPercentOfRoomRightOfTable)}) {
+        SCOPED_TRACE(int(type));
+        TPrinted printed(600, 600);
+        TVornReportDocument document;
+        std::vector<TFormerCell> cells;
+        cells.push_back(Box(200, 10));
+        cells.push_back(MakeParagraphFormerCell(QStringLiteral("two words"), 100, -1, type, 1, 1, true, true,
+                                                nullptr, 0));
+        AddTableFromCells("", document, 0, 0, 2, 1, 0, 0, {}, {}, false, false, std::move(cells));
+        printed.Lay(document);
+        ASSERT_TRUE(printed.Errors.isEmpty()) << printed.Errors.join(";").toStdString();
+        EXPECT_EQ(printed.Drawer.GetPage(0)->GetMetafile()->Texts(), QStringList{"two words"});
+    }
 }

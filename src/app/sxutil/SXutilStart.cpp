@@ -1,5 +1,6 @@
 #include "SXutilStart.h"
 
+#include "SentryReportsRegistration.h"
 #include "SerixProgram.h"
 #include "SerixServerClient.h"
 #include "ViewsRegistration.h"
@@ -38,6 +39,7 @@ void RegisterLinkedModules()
     Services().Register<IdmNIOSH>(std::make_shared<TdmNIOSHImport>());
     Services().Register<IdmSpida5>(std::make_shared<TdmSpida5Import>());
     RegisterSerixServerClient();
+    RegisterSentryReports();
     Services().Register<IfSerixServerConnectionChecker>(std::make_shared<TSerixServerConnectionChecker>());
     Services().Register<Iftestopenandsavemessages>(std::make_shared<TTestOpenAndSaveMessages>());
     Services().Register<Iftestgetandsetanonymousdata>(std::make_shared<TTestGetAndSetAnonymousData>());
@@ -61,6 +63,7 @@ int RunSXutil(const TSXutilStart& start)
     setup.SettingsFileName = start.SettingsFileName;
     setup.RegisterServices = RegisterLinkedModules;
     setup.UnregisterServices = [] {
+        UnregisterSentryReports();
         UnregisterSerixServerClient();
         Services().Clear();
     };

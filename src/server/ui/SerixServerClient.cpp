@@ -3,6 +3,8 @@
 #include "SerixServerCallServices.h"
 #include "ServiceRegistry.h"
 #include "messageandurl.h"
+#include "uanonymouspatientdetails.h"
+#include "uchooseinternetpatient.h"
 #include "udeleteinternetpatientsandrecords.h"
 #include "ufinternetdatabaselogin.h"
 #include "ufopeninternet.h"
@@ -10,6 +12,7 @@
 #include "upersonaldetailsbackups.h"
 #include "uroasyncwait.h"
 #include "usaveall.h"
+#include "usaveasdifferentinternetpatient.h"
 #include "usaverecordbydestination.h"
 #include "ushowmessageandurl.h"
 
@@ -22,6 +25,9 @@ void RegisterSerixServerClient()
     RegisterDeletePatientsAndRecordsWindow();
     RegisterImportExportPatientDetailsWindows();
     RegisterSaveRecordByDestination();
+    RegisterChooseServerPatient();
+    RegisterSaveUnderAnotherPatient();
+    RegisterAnonymousDetailsWindows();
     RegisterSaveAllWindows();
     InstallAsyncWaitWindow();
     InstallShowMessageAndUrl();
@@ -31,6 +37,9 @@ void UnregisterSerixServerClient()
 {
     SetAsyncReplyWaiter(nullptr);
     SetMessageAndUrlPresenter(nullptr);
+    UnregisterAnonymousDetailsWindows();
+    UnregisterSaveUnderAnotherPatient();
+    UnregisterChooseServerPatient();
     UnregisterSaveAllWindows();
     UnregisterSaveRecordByDestination();
     UnregisterImportExportPatientDetailsWindows();

@@ -6,8 +6,10 @@
 #include "SXCom.h"
 #include "ServerClientServices.h"
 #include "ServiceRegistry.h"
+#include "sxdatetime.h"
 #include "sxexceptions.h"
 #include "uSerixServerMessages.h"
+#include "ufNewInternetRecord.h"
 #include "userixservercallasync.h"
 #include "uspirometryrecord.h"
 
@@ -30,6 +32,11 @@ public:
     {
         return ServerClient::SaveRecord(record, processor, newRecord);
     }
+    TDateTime GetNewRecordStartDate() const override
+    {
+        const QDate date = TheNewRecordStartDate.date();
+        return date.isValid() ? EncodeDate(date.year(), date.month(), date.day()) : 0;
+    }
 };
 } // namespace
 
@@ -45,15 +52,33 @@ bool SaveRecordCancelled()
     return TheSaveCancelled;
 }
 
-bool SaveRecordToServer(TSpirometryRecordContainer& container, IProcessUserMessage& processor, bool)
+bool SaveRecordToServer(TSpirometryRecordContainer& container, IProcessUserMessage& processor,
+                        bool askStartDate)
 {
     ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>();
-    // The processor outlives the call; the run only borrows it.
-    std::shared_ptr<IProcessUserMessage> borrowed(&processor, [](IProcessUserMessage*) {});
     if (!locator) {
         processor.ProcessMessage(TNoServerClient::Title(), TNoServerClient::Text(), QString());
         return false;
     }
+    // A record of no server patient yet: the user tells whose it is first.
+    if (container.GetRecordReadOnly()->GetDemographic()->GetInternetPatientID() == -1) {
+        auto* wizard = TVornForm::GetCachedInstance<TfNewInternetRecord>();
+        wizard->SetAskForStartDate(askStartDate);
+        bool finished = false;
+        RunThenClose(
+            [&] {
+                finished = wizard->EditRecord(container) == mrOK;
+                if (finished)
+                    TheNewRecordStartDate = wizard->GetStartDate();
+            },
+            [wizard] { wizard->HideAndRelease(); });
+        if (!finished) {
+            TheSaveCancelled = true;
+            return false;
+        }
+    }
+    // The processor outlives the call; the run only borrows it.
+    std::shared_ptr<IProcessUserMessage> borrowed(&processor, [](IProcessUserMessage*) {});
     TSerixServerAsyncCall run(borrowed, locator->GetMessage(), locator->GetChannel(),
                               std::make_shared<TCallSaveSpirometryRecordWithLocalBackup>(container),
                               std::make_shared<TServiceSerixProxy>());
@@ -79,24 +104,9 @@ bool SaveRecordByDestination(TSpirometryRecordContainer& container, IProcessUser
         result = serverSaved;
     }
     if (!TheSaveCancelled && inEPR) {
-        if (ProgramOptions().GetEPRMode()) {
-            try {
-                const bool eprSaved = SaveRecordToEPR(container);
-                result = (attempted ? result : true) && eprSaved;
-                attempted = true;
-                // The module writes the record's file but leaves its flag alone.
-                container.GetEditable()->SetNeedsSaving(!eprSaved || !serverSaved);
-            } catch (const Exception& e) {
-                container.GetEditable()->SetNeedsSaving(true);
-                ReportCannotSave(processor, e.Message());
-                result = false;
-            }
-        } else {
-            container.GetEditable()->SetNeedsSaving(true);
-            processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(), TSaveRecordTexts::NotInEPRMode(),
-                                     QString());
-            result = false;
-        }
+        const bool eprSaved = SaveRecordInEPR(container, processor, serverSaved);
+        result = (attempted ? result : true) && eprSaved;
+        attempted = true;
     }
     if (!onServer && !inEPR && !askStartDate) {
         const bool saved = SaveRecordFile(container);

@@ -20,7 +20,9 @@ bool SaveRecordByDestination(TSpirometryRecordContainer& container, IProcessUser
                              bool askStartDate);
 
 // Uploads the record (with a local backup of one already on the server when that fails) through the
-// records service, the main window as the waiting window's parent; the call's success.
+// records service, the main window as the waiting window's parent; the call's success. A record of no
+// server patient first goes through the new-record wizard, asking for the start date when told to; a
+// wizard cancelled marks the save cancelled.
 bool SaveRecordToServer(TSpirometryRecordContainer& container, IProcessUserMessage& processor,
                         bool askStartDate);
 

@@ -5,6 +5,8 @@
 // src/app registers them. With a slot empty nobody is logged on, and every call reports NoServerClient
 // to its processor and fails.
 
+#include "sxdatetime.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -395,6 +397,8 @@ public:
     virtual ~ISaveRecord() = default;
     virtual bool SaveRecord(TSpirometryRecordContainer& record, IProcessUserMessage& processor,
                             bool newRecord) = 0;
+    // The start date the user chose for the last new record saved; 0 when none was asked.
+    virtual TDateTime GetNewRecordStartDate() const { return 0; }
 };
 
 // Whether the user is logged on to the records server.

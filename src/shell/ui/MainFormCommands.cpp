@@ -1069,8 +1069,10 @@ void TMainForm::actnNewInternetRecordExecute()
     header->SetInInternetDatabase(true);
     if (!SaveRecord(*record, true))
         return;
-    // The server's new-record dialog has put its start date into the record.
-    const TDateTime start = record->GetFirstDate();
+    // The record opens at the start date chosen in the server's new-record dialog.
+    const ISaveRecord* saving = GetService<ISaveRecord>();
+    const TDateTime chosen = saving ? saving->GetNewRecordStartDate() : 0;
+    const TDateTime start = chosen > 0 ? chosen : record->GetFirstDate();
     AddNewRecord(std::move(record), start);
 }
 

@@ -98,9 +98,7 @@ bool SaveRecordToEPR(TSpirometryRecordContainer& record)
     return module->UpdateRecord(record);
 }
 
-namespace
-{
-bool SaveRecordInEPR(TSpirometryRecordContainer& record, IProcessUserMessage& processor)
+bool SaveRecordInEPR(TSpirometryRecordContainer& record, IProcessUserMessage& processor, bool othersSaved)
 {
     bool saved = false;
     if (!ProgramOptions().GetEPRMode()) {
@@ -108,25 +106,29 @@ bool SaveRecordInEPR(TSpirometryRecordContainer& record, IProcessUserMessage& pr
                                  QString());
     } else {
         try {
-            saved = InRecordBracket(*record.GetRecordReadOnly(), [&] { return SaveRecordToEPR(record); });
+            saved = SaveRecordToEPR(record);
         } catch (const Exception& e) {
             processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(),
                                      TSaveRecordTexts::UnexpectedError() + e.Message(), QString());
         }
     }
     // Saved, the record's file is written; otherwise it still needs saving.
-    record.GetEditable()->SetNeedsSaving(!saved);
+    record.GetEditable()->SetNeedsSaving(!saved || !othersSaved);
     return saved;
 }
-} // namespace
 
 bool SaveRecord(TSpirometryRecordContainer& record, IProcessUserMessage& processor, bool newRecord)
 {
     if (ISaveRecord* client = GetService<ISaveRecord>())
         return client->SaveRecord(record, processor, newRecord);
     const TDemographicReadOnly* header = record.GetRecordReadOnly()->GetDemographic();
-    if (header->GetInEPRDatabase() && !header->GetInInternetDatabase())
-        return SaveRecordInEPR(record, processor);
+    if (header->GetInEPRDatabase() && !header->GetInInternetDatabase()) {
+        const bool saved =
+            InRecordBracket(*record.GetRecordReadOnly(), [&] { return SaveRecordInEPR(record, processor); });
+        // The bracket's end tells the record's listeners of the save, which would mark it changed.
+        record.GetEditable()->SetNeedsSaving(!saved);
+        return saved;
+    }
     if (header->GetInInternetDatabase() || header->GetInEPRDatabase()) {
         processor.ProcessMessage(TSaveRecordTexts::CannotSaveTitle(), TSaveRecordTexts::FilesOnly(),
                                  QString());

@@ -34,6 +34,12 @@ struct TSaveRecordTexts {
 // saves it. Raises when the build has no EPR module, and what the save raises.
 bool SaveRecordToEPR(TSpirometryRecordContainer& record);
 
+// The EPR's part of a save: in EPR mode SaveRecordToEPR, what it raises reported as "Cannot Save Record"
+// with "Unexpected Error: "; outside EPR mode the message that it is not. Afterwards the record needs
+// saving unless the EPR saved it and the record's other saves succeeded. The EPR save's outcome.
+bool SaveRecordInEPR(TSpirometryRecordContainer& record, IProcessUserMessage& processor,
+                     bool othersSaved = true);
+
 // Saves the record where its flags say, in its update bracket: through the records-server client's
 // ISaveRecord when the build has one; otherwise a record held in the EPR (and not on the records server)
 // goes to the EPR in EPR mode, one kept nowhere to its file (SaveRecordFile), and any other is refused

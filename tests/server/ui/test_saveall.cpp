@@ -1,8 +1,8 @@
 // Save All, the upload of local backups and of a folder of old record files, against a real server.
 #include "answering.h"
 #include "fixturerecords.h"
+#include "loggedonwindows.h"
 #include "modalwindows.h"
-#include "serverclientfixture.h"
 #include "treetexts.h"
 
 #include "BrowseFolder.h"
@@ -69,23 +69,9 @@ template <class T> TRunShown RunToTheEnd(const std::function<int()>& execute, in
     return shown;
 }
 
-class SaveAllRuns : public ::testing::Test
+class SaveAllRuns : public TLoggedOnWindows
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FServer.Error().isEmpty()) << FServer.Error().toStdString();
-        FHome = std::make_unique<TClientHome>();
-        FClient = std::make_unique<TClientFixture>(FServer);
-        ASSERT_TRUE(FClient->LogOn(FServer));
-        FPopups = std::make_unique<TAnsweringMessageAndUrl>();
-    }
-    void TearDown() override
-    {
-        FPopups.reset();
-        FClient.reset();
-        FHome.reset();
-    }
     // A record of its own patient, uploaded once, so that saving it again only sends it.
     static std::unique_ptr<TSpirometryRecordContainer> Uploaded(const QString& name, const QString& id)
     {
@@ -119,10 +105,6 @@ protected:
         return int(FServer.QueryColumn(QStringLiteral("SELECT id FROM records")).size());
     }
 
-    TSerixServerProcess FServer;
-    std::unique_ptr<TClientHome> FHome;
-    std::unique_ptr<TClientFixture> FClient;
-    std::unique_ptr<TAnsweringMessageAndUrl> FPopups;
     TFileController FController;
 };
 

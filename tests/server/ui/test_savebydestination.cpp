@@ -6,11 +6,13 @@
 #include "Demographic.h"
 #include "RecordFileSaving.h"
 #include "ServerClientServices.h"
+#include "answering.h"
 #include "fakedeviceservices.h"
 #include "fixturerecords.h"
 #include "localbackups.h"
 #include "modalwindows.h"
 #include "personaldetailsfile.h"
+#include "ufNewInternetRecord.h"
 #include "usaverecordbydestination.h"
 #include "uspirometryrecord.h"
 
@@ -36,12 +38,14 @@ protected:
         FHome = std::make_unique<TClientHome>();
         FClient = std::make_unique<TClientFixture>(FServer);
         ASSERT_TRUE(FClient->LogOn(FServer));
+        FQuestions = std::make_unique<TAnsweringMessageAndUrl>();
         FOldEPRMode = ProgramOptions().GetEPRMode();
         ProgramOptions().SetUse(false);
     }
     void TearDown() override
     {
         ProgramOptions().SetUse(FOldEPRMode);
+        FQuestions.reset();
         FClient.reset();
         FHome.reset();
     }
@@ -57,6 +61,11 @@ protected:
     bool Save(TSpirometryRecordContainer& container)
     {
         FStore = std::make_shared<TProcessUserMessagesStoreInMemory>(QStringLiteral("save"));
+        const TDemographicReadOnly* header = container.GetRecordReadOnly()->GetDemographic();
+        // A record new to the server asks for its patient: a new one here.
+        if (header->GetInInternetDatabase() && header->GetInternetPatientID() == -1 &&
+            container.GetRecordReadOnly()->GetNeedsSaving())
+            WhenOpen<TfNewInternetRecord>([](TfNewInternetRecord* wizard) { wizard->actnSaveExecute(); });
         ISaveRecord* slot = GetService<ISaveRecord>();
         EXPECT_NE(slot, nullptr);
         return slot && slot->SaveRecord(container, *FStore, false);
@@ -88,6 +97,8 @@ protected:
     bool FOldEPRMode = false;
     std::unique_ptr<TClientFixture> FClient;
     std::shared_ptr<TProcessUserMessagesStoreInMemory> FStore;
+    // The question before the patient-details file is made; after the client, which installs the box.
+    std::unique_ptr<TAnsweringMessageAndUrl> FQuestions;
 };
 
 TEST_F(SaveByDestination, EachDestinationAnswersWhetherTheRecordWasSaved)

@@ -1,6 +1,5 @@
-#include "answering.h"
 #include "fixturerecords.h"
-#include "serverclientfixture.h"
+#include "loggedonwindows.h"
 #include "treetexts.h"
 
 #include "Demographic.h"
@@ -25,24 +24,16 @@ namespace
 {
 // A logged-on client of a real server with two records of two patients on it, in its own
 // patient-details file and backup folder.
-class ServerTestRuns : public ::testing::Test
+class ServerTestRuns : public TLoggedOnWindows
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FServer.Error().isEmpty()) << FServer.Error().toStdString();
-        FHome = std::make_unique<TClientHome>();
-        FClient = std::make_unique<TClientFixture>(FServer);
-        ASSERT_TRUE(FClient->LogOn(FServer));
-        FPopups = std::make_unique<TAnsweringMessageAndUrl>();
+        TLoggedOnWindows::SetUp();
+        if (HasFatalFailure())
+            return;
         Upload(MakeDayWorkerRecord);
         Upload(MakeNightWorkerRecord);
-    }
-    void TearDown() override
-    {
-        FPopups.reset();
-        FClient.reset();
-        FHome.reset();
     }
     void Upload(void (*make)(TSpirometryRecord&))
     {
@@ -84,10 +75,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
     }
 
-    TSerixServerProcess FServer;
-    std::unique_ptr<TClientHome> FHome;
-    std::unique_ptr<TClientFixture> FClient;
-    std::unique_ptr<TAnsweringMessageAndUrl> FPopups;
     QList<qint32> FRecordIDs;
     QList<qint32> FPatientIDs;
     QStringList FTitles;

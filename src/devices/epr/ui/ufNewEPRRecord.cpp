@@ -13,6 +13,7 @@
 #include "sxformat.h"
 #include "sxmessagebox.h"
 #include "sxstrings.h"
+#include "uHeaderDataEntryWizard.h"
 #include "udmEPR.h"
 #include "ufrAgents.h"
 #include "ufrJobs.h"
@@ -38,18 +39,6 @@
 namespace
 {
 enum { StepChoosePatient, StepWarnings, StepPatientInfo };
-
-QDate ToQDate(TDateTime value)
-{
-    int year, month, day;
-    DecodeDate(value, year, month, day);
-    return QDate(year, month, day);
-}
-
-TDateTime FromQDate(const QDate& date)
-{
-    return EncodeDate(date.year(), date.month(), date.day());
-}
 
 // A warning's line breaks ("\r") shown as breaks, long lines wrapped, with its tick box.
 class TWarningDelegate : public QStyledItemDelegate
@@ -93,19 +82,17 @@ template <class W> W* Named(W* widget, const char* name)
 
 QString TNewEPRRecordTexts::BigDealCaption()
 {
-    return QStringLiteral(
-        "Very important warnings, please check these and then tick the boxes to confirm that "
-        "you have done so.");
+    return TNewRecordWizardTexts::BigDealCaption();
 }
 
 QString TNewEPRRecordTexts::WarningsCaption()
 {
-    return QStringLiteral("Please check the following");
+    return TNewRecordWizardTexts::WarningsCaption();
 }
 
 QString TNewEPRRecordTexts::TickTheBoxes()
 {
-    return QStringLiteral("Please check the warnings and tick the boxes to indicate that you have done so.");
+    return TNewRecordWizardTexts::TickTheBoxes();
 }
 
 QString TNewEPRRecordTexts::FileNameNotPlain(const QString& name)
@@ -183,7 +170,6 @@ TfNewEPRRecord::TfNewEPRRecord(QWidget* parent)
     pcData->insertTab(1, tsWarnings, QStringLiteral("Warnings"));
 
     wsNew = Named(new TWizardStep(this), "wsNew");
-    wsNew->setFixedWidth(130);
     wsNew->SetSteps({QStringLiteral("Choose Patient"), QStringLiteral("Warnings"),
                      QStringLiteral("Patient Info"), QStringLiteral("Record Info"),
                      QStringLiteral("Workplace"), QStringLiteral("Readings"), QStringLiteral("Research")});
@@ -206,19 +192,7 @@ TfNewEPRRecord::TfNewEPRRecord(QWidget* parent)
         OKBtn->setEnabled(OKBtn->isEnabled() && actnSave->isEnabled() && FRequestChosen);
     };
 
-    // The wizard strip beside the pages, Previous and Next before the finishing button.
-    if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
-        layout->removeWidget(pcData);
-        auto* body = new QHBoxLayout;
-        body->addWidget(wsNew);
-        body->addWidget(pcData, 1);
-        layout->insertLayout(0, body, 1);
-        if (auto* buttons = qobject_cast<QHBoxLayout*>(layout->itemAt(1)->layout())) {
-            const int at = buttons->indexOf(OKBtn);
-            buttons->insertWidget(at, btnNext);
-            buttons->insertWidget(at, btnPrevious);
-        }
-    }
+    PlaceWizardBesidePages(*this, *wsNew, *btnPrevious, *btnNext);
     resize(760, 520);
 
     connect(lvPatients, &QTreeWidget::itemSelectionChanged, this, &TfNewEPRRecord::lvPatientsSelectItem);
@@ -252,7 +226,7 @@ void TfNewEPRRecord::showEvent(QShowEvent* event)
     FData = std::make_unique<TNewRecordData>();
     clbBigDealWarnings->clear();
     clbWarnings->clear();
-    dtpStartDate->setDate(ToQDate(Date()));
+    dtpStartDate->setDate(DateTimeToQDate(Date()));
     try {
         FillRequests();
     } catch (...) {
@@ -344,11 +318,9 @@ void TfNewEPRRecord::RestartFromSource()
 
 void TfNewEPRRecord::GoToStep(int step)
 {
-    const int from = wsNew->GetActiveStep();
-    wsNew->SetActiveStep(step);
-    if (wsNew->GetActiveStep() == StepWarnings && clbBigDealWarnings->count() == 0 &&
-        clbWarnings->count() == 0)
-        wsNew->SetActiveStep(from < StepWarnings ? StepPatientInfo : StepChoosePatient);
+    GoToStepPassingOverWarnings(*wsNew, step, StepWarnings, [this] {
+        return clbBigDealWarnings->count() == 0 && clbWarnings->count() == 0;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -356,7 +328,7 @@ void TfNewEPRRecord::GoToStep(int step)
 
 void TfNewEPRRecord::SetDateOfBirth(TDateTime value)
 {
-    dtpDOB->setDate(ToQDate(value));
+    dtpDOB->setDate(DateTimeToQDate(value));
     DateOfBirthChanged();
 }
 
@@ -404,7 +376,7 @@ void TfNewEPRRecord::FillFromNewRecordData()
     edtMiddleNames->clear();
     edtFamilyName->setText(data.Surname);
     PatientID->setText(data.PatientID);
-    dtpStartDate->setDate(ToQDate(data.StartDate > 0 ? data.StartDate : Date()));
+    dtpStartDate->setDate(DateTimeToQDate(data.StartDate > 0 ? data.StartDate : Date()));
     if (data.DateOfBirth > 0)
         SetDateOfBirth(data.DateOfBirth);
     SetRace(data.Race);
@@ -493,10 +465,7 @@ void TfNewEPRRecord::BuildWarnings()
 
 bool TfNewEPRRecord::BigDealWarningsTicked() const
 {
-    for (int i = 0; i < clbBigDealWarnings->count(); ++i)
-        if (clbBigDealWarnings->item(i)->checkState() != Qt::Checked)
-            return false;
-    return true;
+    return AllTicked(*clbBigDealWarnings);
 }
 
 void TfNewEPRRecord::actnSaveExecute()
@@ -531,7 +500,7 @@ QString TfNewEPRRecord::GetRequestFilePath()
 
 TDateTime TfNewEPRRecord::GetStartDate() const
 {
-    return FromQDate(dtpStartDate->date());
+    return QDateToDateTime(dtpStartDate->date());
 }
 
 qint32 TfNewEPRRecord::GetRequestRecordID() const
