@@ -140,12 +140,6 @@ template <class Expected> void CheckClass(const TVornObject* object, const QStri
 }
 } // namespace
 
-void TVornListReadOnly::CheckIndex(int index) const
-{
-    if (!FList || index < 0 || index >= int(FList->size()))
-        RaiseListIndexError(index);
-}
-
 TVornAccessListObject* TVornListReadOnly::GetItem(int index) const
 {
     return GetReadOnlyItem(index);
@@ -160,7 +154,8 @@ TVornAccessListObject* TVornListReadOnly::GetReadOnlyItem(int index) const
 TVornContainerListObject* TVornListReadOnly::GetContainer(int index) const
 {
     CheckIndex(index);
-    return dynamic_cast<TVornContainerListObject*>((*FList)[index]);
+    TVornObject* slot = (*FList)[index];
+    return slot ? slot->AsContainer() : nullptr;
 }
 
 void TVornListReadOnly::CheckClasses() const
@@ -524,8 +519,7 @@ void TVornList::SortWith(const TVornListCompare& compare)
 {
     InOwnerBracket([&] {
         std::stable_sort(FList->begin(), FList->end(), [&](TVornObject* a, TVornObject* b) {
-            return compare(dynamic_cast<TVornContainerListObject*>(a),
-                           dynamic_cast<TVornContainerListObject*>(b)) < 0;
+            return compare(a ? a->AsContainer() : nullptr, b ? b->AsContainer() : nullptr) < 0;
         });
         FNotifier->Notify(lcReset);
     });
@@ -834,7 +828,8 @@ TVornSimpleContainerListObjectReadOnly* TVornSimpleListReadOnly::GetContainer(in
 {
     if (index < 0 || index >= GetCount())
         RaiseListIndexError(index);
-    return dynamic_cast<TVornSimpleContainerListObjectReadOnly*>((*GetList())[index]);
+    TVornObject* slot = (*GetList())[index];
+    return slot ? slot->AsSimpleContainer() : nullptr;
 }
 
 void TVornSimpleListReadOnly::CheckClasses() const
@@ -917,9 +912,11 @@ namespace
 {
 TVornAccessListObject* AccessObjectOf(TVornObject* slot)
 {
-    if (auto* container = dynamic_cast<TVornContainerListObject*>(slot))
+    if (!slot)
+        return nullptr;
+    if (TVornContainerListObject* container = slot->AsContainer())
         return container->GetReadOnly();
-    return dynamic_cast<TVornAccessListObject*>(slot);
+    return slot->AsAccessObject();
 }
 } // namespace
 
@@ -942,7 +939,8 @@ void TVornSupportsReadOnlyObjectListReadOnly::CheckClasses() const
 TVornAccessListObject* TVornReadOnlyObjectList::GetItem(int index) const
 {
     CheckIndex(index);
-    return dynamic_cast<TVornAccessListObject*>((*FList)[index]);
+    TVornObject* slot = (*FList)[index];
+    return slot ? slot->AsAccessObject() : nullptr;
 }
 
 void TVornReadOnlyObjectList::Clear()
@@ -969,7 +967,7 @@ void TVornReadOnlyObjectList::AssignItems(const TVornListReadOnly& source)
 void TVornReadOnlyObjectList::SortWith(const TVornAccessCompare& compare)
 {
     std::stable_sort(FList->begin(), FList->end(), [&](TVornObject* a, TVornObject* b) {
-        return compare(dynamic_cast<TVornAccessListObject*>(a), dynamic_cast<TVornAccessListObject*>(b)) < 0;
+        return compare(a ? a->AsAccessObject() : nullptr, b ? b->AsAccessObject() : nullptr) < 0;
     });
 }
 

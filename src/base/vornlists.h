@@ -51,6 +51,10 @@ public:                                                                         
         return QStringLiteral(#Name);                                                                        \
     }
 
+class TVornAccessListObject;
+class TVornContainerListObject;
+class TVornSimpleContainerListObjectReadOnly;
+
 // Root of every framework object; an item list holds pointers to these.
 class TVornObject
 {
@@ -58,6 +62,12 @@ public:
     virtual ~TVornObject() = default;
     virtual QString ClassName() const { return QStringLiteral("TVornObject"); }
     static QString StaticClassName() { return QStringLiteral("TVornObject"); }
+
+    // The lists' class tests of their slots, as a dynamic_cast to each class would give them, at the
+    // cost of one call: the lists make them on every item they hand out.
+    virtual TVornAccessListObject* AsAccessObject() { return nullptr; }
+    virtual TVornContainerListObject* AsContainer() { return nullptr; }
+    virtual TVornSimpleContainerListObjectReadOnly* AsSimpleContainer() { return nullptr; }
 };
 
 // Frees an object whose ownership a flag decides (item lists own their items only when told to).
@@ -156,6 +166,7 @@ class TVornAccessListObject : public TVornObject
 {
     SX_VORN_CLASS(TVornAccessListObject)
 public:
+    TVornAccessListObject* AsAccessObject() final { return this; }
     // Copies the data of another access object of the same family into this one's data, with no
     // bracket and no notification (the edit protocol uses it to roll an item back).
     virtual void Assign(const TVornAccessListObject& source) = 0;
@@ -223,6 +234,7 @@ class TVornContainerListObject : public TVornObject
 {
     SX_VORN_CLASS(TVornContainerListObject)
 public:
+    TVornContainerListObject* AsContainer() final { return this; }
     ~TVornContainerListObject() override;
     TVornContainerListObject(const TVornContainerListObject&) = delete;
     TVornContainerListObject& operator=(const TVornContainerListObject&) = delete;
@@ -374,7 +386,11 @@ public:
     void FreeItems();
 
 protected:
-    void CheckIndex(int index) const;
+    void CheckIndex(int index) const
+    {
+        if (!FList || index < 0 || index >= int(FList->size()))
+            RaiseListIndexError(index);
+    }
 
     TVornItemList* FList;
     TVornListBaseReadOnly* FReadOnlyBase;
@@ -708,6 +724,8 @@ class TVornSimpleAccessListObject : public TVornObject
 class TVornSimpleContainerListObjectReadOnly : public TVornObject
 {
     SX_VORN_CLASS(TVornSimpleContainerListObjectReadOnly)
+public:
+    TVornSimpleContainerListObjectReadOnly* AsSimpleContainer() final { return this; }
 };
 
 class TVornSimpleContainerListObject : public TVornSimpleContainerListObjectReadOnly

@@ -57,6 +57,14 @@ void CivilFromDays(qint64 dayCount, int& year, int& month, int& day)
     day = static_cast<int>(d) + 1;
 }
 
+// llround of a value of 0 or more (halves up) without the library call, which the sorts and comparisons
+// of times would make for every item; the fraction x - floor(x) is exact below 2^52.
+qint64 RoundNonNegative(double x)
+{
+    const double whole = std::floor(x);
+    return static_cast<qint64>(x - whole >= 0.5 ? whole + 1 : whole);
+}
+
 // Splits a value into its calendar day (DateDelta-relative day count) and milliseconds of the day,
 // rounding the whole value to the millisecond and carrying into the date.
 void SplitValue(TDateTime value, qint64& day, qint64& ms)
@@ -65,7 +73,7 @@ void SplitValue(TDateTime value, qint64& day, qint64& ms)
         throw EConvertError(QStringLiteral("Invalid date-time value"));
     const double whole = std::trunc(value);
     day = static_cast<qint64>(whole);
-    ms = std::llround(std::fabs(value - whole) * static_cast<double>(MSecsPerDay));
+    ms = RoundNonNegative(std::fabs(value - whole) * static_cast<double>(MSecsPerDay));
     if (ms >= MSecsPerDay) {
         ms -= MSecsPerDay;
         day += 1;

@@ -1,7 +1,7 @@
 #include "sxmessagebox.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QVariant>
 
 #include <cstdio>
 
@@ -34,8 +34,11 @@ TMessageBoxPresenter SetMessageBoxPresenter(TMessageBoxPresenter presenter)
 
 QString ApplicationTitle()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        const QString title = QGuiApplication::applicationDisplayName();
+    // The display name through the application's property, so that a program without a screen links no
+    // Qt Gui.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && application->inherits("QGuiApplication")) {
+        const QString title = application->property("applicationDisplayName").toString();
         if (!title.isEmpty())
             return title;
     }

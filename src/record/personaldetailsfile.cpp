@@ -5,6 +5,7 @@
 #include "internetpersonaldetails.h"
 #include "messageandurl.h"
 #include "serixsecrets.h"
+#include "sxbusycursor.h"
 #include "sxexceptions.h"
 #include "sxsafefile.h"
 #include "uiusermessageprocessor.h"
@@ -12,11 +13,9 @@
 #include "xmldocument.h"
 
 #include <QCryptographicHash>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLockFile>
 
 #include <utility>
@@ -136,27 +135,6 @@ public:
 private:
     QString FFolder;
     QLockFile FLock;
-};
-
-// The hourglass while a file is read, when there is a screen to show it on.
-class TBusyCursor
-{
-public:
-    TBusyCursor() : FShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (FShown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TBusyCursor()
-    {
-        if (FShown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    bool FShown;
 };
 
 void ReportOpenFailure(IProcessUserMessage& processor, const QString& title, const QString& text,

@@ -936,13 +936,6 @@ template class TSpirometryListQueries<TVornSupportsReadOnlyObjectListReadOnly>;
 template class TSpirometryListQueries<TVornList>;
 template class TSpirometryListQueries<TVornReadOnlyObjectList>;
 
-TSpirometryItemReadOnly* TimelineItemOfContainer(const TVornItemList& list, int index)
-{
-    // An owning list holds nothing but item containers, so no run-time class test is needed here.
-    auto* container = static_cast<TVornContainerListObject*>(list[index]);
-    return container ? static_cast<TSpirometryItemReadOnly*>(container->GetReadOnly()) : nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Editable view
 

@@ -506,7 +506,12 @@ extern template class TSpirometryListQueries<TVornReadOnlyObjectList>;
 
 // The item at an index of a list that holds item containers, as its read-only view (nil for a freed
 // slot); the searches go through it.
-TSpirometryItemReadOnly* TimelineItemOfContainer(const TVornItemList& list, int index);
+inline TSpirometryItemReadOnly* TimelineItemOfContainer(const TVornItemList& list, int index)
+{
+    // An owning list holds nothing but item containers, so no run-time class test is needed here.
+    auto* container = static_cast<TVornContainerListObject*>(list[index]);
+    return container ? static_cast<TSpirometryItemReadOnly*>(container->GetReadOnly()) : nullptr;
+}
 
 class TSpirometryListReadOnly : public TSpirometryListQueries<TVornSupportsReadOnlyObjectListReadOnly>
 {

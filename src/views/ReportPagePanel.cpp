@@ -34,6 +34,12 @@ void TReportPagePanel::ShowFirstPage(const TVornReportDrawer* drawer)
     FPanel->update();
 }
 
+void TReportPagePanel::ForgetPage()
+{
+    FPage.reset();
+    FPanel->update();
+}
+
 void TReportPagePanel::Paint()
 {
     QPainter* painter = FPanel->GetCanvas();

@@ -20,6 +20,8 @@ public:
     // Page 0 of the drawer's pages (none without a drawer or a page): the panel is sized to it and the
     // box shown, or the box hidden without one; then the panel repaints.
     void ShowFirstPage(const TVornReportDrawer* drawer);
+    // The panel keeps its size and the box its visibility, but nothing is drawn until the next page.
+    void ForgetPage();
     const std::shared_ptr<TMetafile>& GetPage() const { return FPage; }
 
     static constexpr int PageMargin = 20;

@@ -4,8 +4,10 @@
 #include "WizardStep.h"
 #include "uHeaderDataEntry.h"
 
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -52,6 +54,28 @@ void PlaceWizardBesidePages(TfHeaderDataEntry& dialog, TWizardStep& steps, QPush
         buttons->insertWidget(at, &next);
         buttons->insertWidget(at, &previous);
     }
+}
+
+void AddStartDateRow(QVBoxLayout& page, QLabel& label, QDateEdit& date, const QString& displayFormat)
+{
+    date.setDisplayFormat(displayFormat);
+    date.setCalendarPopup(true);
+    label.setBuddy(&date);
+    auto* row = new QHBoxLayout;
+    row->addWidget(&label);
+    row->addWidget(&date);
+    row->addStretch(1);
+    page.addLayout(row);
+}
+
+void LayOutWarningsPage(QWidget& page, QWidget& bigDealCaption, QWidget& bigDealList, QWidget& caption,
+                        QWidget& list)
+{
+    auto* layout = new QVBoxLayout(&page);
+    layout->addWidget(&bigDealCaption);
+    layout->addWidget(&bigDealList, 1);
+    layout->addWidget(&caption);
+    layout->addWidget(&list, 1);
 }
 
 void GoToStepPassingOverWarnings(TWizardStep& steps, int step, int warningsStep,

@@ -7,8 +7,12 @@
 
 #include <functional>
 
+class QDateEdit;
+class QLabel;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
+class QWidget;
 class TWizardStep;
 class TfHeaderDataEntry;
 
@@ -22,6 +26,14 @@ struct TNewRecordWizardTexts {
 // the finishing button.
 void PlaceWizardBesidePages(TfHeaderDataEntry& dialog, TWizardStep& steps, QPushButton& previous,
                             QPushButton& next);
+
+// The foot of the Choose Patient page: the start date with its label, in the given display format and
+// with a calendar, on a row of its own.
+void AddStartDateRow(QVBoxLayout& page, QLabel& label, QDateEdit& date, const QString& displayFormat);
+
+// The Warnings page: each caption above its list, the lists sharing the height.
+void LayOutWarningsPage(QWidget& page, QWidget& bigDealCaption, QWidget& bigDealList, QWidget& caption,
+                        QWidget& list);
 
 // Goes to the step; arriving at the warnings step with nothing on it (asked once there, since arriving
 // may make them) goes on the same way: to the step after it from below, back to the one before from above.

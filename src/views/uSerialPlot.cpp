@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 TfSerialPlot::TfSerialPlot(TVornMDIFrame* frame, TSpirometryRecordContainer* record)
@@ -39,19 +38,9 @@ TfSerialPlot::TfSerialPlot(TVornMDIFrame* frame, TSpirometryRecordContainer* rec
     lblNoData->setObjectName(QStringLiteral("lblNoData"));
     lblNoData->setAlignment(Qt::AlignCenter);
     layout->addWidget(lblNoData);
-    sbGraph = new QScrollArea(client);
-    sbGraph->setObjectName(QStringLiteral("sbGraph"));
+    sbGraph = new TReportPagePanel(client);
+    pnlGraph = sbGraph->GetPanel();
     layout->addWidget(sbGraph, 1);
-    pnlGraph = new TVornPanel;
-    pnlGraph->setObjectName(QStringLiteral("pnlGraph"));
-    pnlGraph->setAutoFillBackground(false);
-    pnlGraph->setFrameShape(QFrame::Box);
-    pnlGraph->setLineWidth(1);
-    QPalette palette = pnlGraph->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    pnlGraph->setPalette(palette);
-    pnlGraph->OnPaint = [this](TVornPanel*) { PaintGraph(); };
-    sbGraph->setWidget(pnlGraph);
     sbGraph->hide();
     resize(800, 600);
     if (QMdiSubWindow* window = GetSubWindow())
@@ -79,15 +68,15 @@ void TfSerialPlot::RefreshRecord()
         if (FScreen.GetDrawer())
             FScreen.Draw();
     }
-    const std::shared_ptr<TMetafile> page = GetPageMetafile();
-    if (page) {
-        pnlGraph->setFixedSize(page->GetWidth() + 2 * PageMargin, page->GetHeight() + 2 * PageMargin);
-        sbGraph->show();
-    } else {
-        sbGraph->hide();
-    }
+    sbGraph->ShowFirstPage(CanDisplay() ? FScreen.GetDrawer() : nullptr);
     lblNoData->setVisible(!CanDisplay());
-    pnlGraph->update();
+}
+
+void TfSerialPlot::Recalculate()
+{
+    TfCurrentSerialSpirometryRecordKeepsInterpretationMDI::Recalculate();
+    if (!CanDisplay())
+        sbGraph->ForgetPage();
 }
 
 void TfSerialPlot::MarkStale()
@@ -114,26 +103,7 @@ void TfSerialPlot::InterpretationChanged(TInterpretationContainer& interpretatio
 
 std::shared_ptr<TMetafile> TfSerialPlot::GetPageMetafile() const
 {
-    const TVornReportDrawer* drawer = FScreen.GetDrawer();
-    if (!CanDisplay() || !drawer || drawer->GetPageCount() == 0)
-        return nullptr;
-    return drawer->GetPage(0)->GetMetafile();
-}
-
-void TfSerialPlot::PaintGraph()
-{
-    QPainter* painter = pnlGraph->GetCanvas();
-    if (!painter)
-        return;
-    const std::shared_ptr<TMetafile> page = GetPageMetafile();
-    if (!page)
-        return;
-    painter->fillRect(painter->clipBoundingRect().isEmpty() ? pnlGraph->rect()
-                                                            : painter->clipBoundingRect().toRect(),
-                      Qt::white);
-    painter->save();
-    page->Play(*painter, QRectF(PageMargin, PageMargin, page->GetWidth(), page->GetHeight()));
-    painter->restore();
+    return CanDisplay() ? sbGraph->GetPage() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -146,18 +116,12 @@ void TfSerialPlot::Copy()
 
 bool TfSerialPlot::UpdateAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    action->setEnabled(true);
-    return true;
+    return UpdatePageCopyAction(action);
 }
 
 bool TfSerialPlot::ExecuteAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    Copy();
-    return true;
+    return ExecutePageCopyAction(action, GetPageMetafile().get());
 }
 
 void TfSerialPlot::BuildForPrinter(const TPageSetup& pageSetup)
@@ -176,9 +140,7 @@ void TfSerialPlot::BuildPrinterReport(TPageSetup& pageSetup, TVornReportDocument
     if (!SerixOptions().GetSerialPlotUsePageScaling() || !GetPrintDialog() || !GetRecord() || !GetScore())
         return;
     BuildForPrinter(pageSetup);
-    document = &FPrinter.GetDocument();
-    drawer = FPrinter.GetPrinterDrawer();
-    style = &FPrinter.GetStyle();
+    HandOverPrinterReport(FPrinter, document, drawer, style);
 }
 
 void TfSerialPlot::Print()
@@ -193,12 +155,10 @@ void TfSerialPlot::PrintPreview()
     PrintWith(&TVornMDIChild::PreviewReport);
 }
 
-void TfSerialPlot::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                           TVornReportStyle*))
+void TfSerialPlot::PrintWith(TPrinterReportOutput output)
 {
     if (!GetPrintDialog() || !GetRecord() || !GetScore())
         return;
     BuildForPrinter(dPageSetup);
-    (this->*output)(FPrinter.GetPrinterDrawer(), &FPrinter.GetDocument(), &FPrinter.GetStyle());
-    FPrinter.Clear();
+    OutputPrinterReport(*this, FPrinter, output);
 }

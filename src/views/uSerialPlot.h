@@ -3,13 +3,14 @@
 // marked as bad, cut into graphs of the options' days per screen; Copy of the page and printing, fitted
 // to the printed pages on request.
 
+#include "PrinterReportHandOver.h"
+#include "ReportPagePanel.h"
 #include "uCurrentPatientKeepsInterpretationMDI.h"
 #include "uGraphReports.h"
 
 #include <memory>
 
 class QLabel;
-class QScrollArea;
 class TMetafile;
 class TMetafileCanvas;
 class TVornPanel;
@@ -22,6 +23,8 @@ public:
     ~TfSerialPlot() override;
 
     void RefreshRecord() override;
+    // A record that cannot be shown leaves the page box as it was, drawing nothing.
+    void Recalculate() override;
     void MarkStale() override;
     // Day interpretation and the 2-rest-5-work conversion are switched off, with a message.
     void InterpretationChanged(TInterpretationContainer& interpretation) override;
@@ -42,16 +45,12 @@ public:
     TSerialPlotPrinter& GetPrinterReport() { return FPrinter; }
 
     QLabel* lblNoData;
-    QScrollArea* sbGraph;
+    TReportPagePanel* sbGraph;
     TVornPanel* pnlGraph;
 
-    static constexpr int PageMargin = 20;
-
 private:
-    void PaintGraph();
     void BuildForPrinter(const TPageSetup& pageSetup);
-    void PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                 TVornReportStyle*));
+    void PrintWith(TPrinterReportOutput output);
 
     TSerialPlotScreen FScreen;
     TSerialPlotPrinter FPrinter;

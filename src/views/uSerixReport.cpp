@@ -2,6 +2,7 @@
 
 #include "Demographic.h"
 #include "HelpPages.h"
+#include "ReportPagePanel.h"
 #include "SerixConstants.h"
 #include "VornPanel.h"
 #include "interpretation.h"
@@ -477,18 +478,12 @@ void TfSerixReport::Copy()
 
 bool TfSerixReport::UpdateAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    action->setEnabled(true);
-    return true;
+    return UpdatePageCopyAction(action);
 }
 
 bool TfSerixReport::ExecuteAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    Copy();
-    return true;
+    return ExecutePageCopyAction(action, GetActivePageMetafile().get());
 }
 
 void TfSerixReport::BuildPrinterReport(TPageSetup& pageSetup, TVornReportDocument*& document,

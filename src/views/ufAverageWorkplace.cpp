@@ -1,6 +1,7 @@
 #include "ufAverageWorkplace.h"
 
 #include "Demographic.h"
+#include "ReportPagePanel.h"
 #include "ValueListEditor.h"
 #include "VornListBox.h"
 #include "VornPanel.h"
@@ -403,10 +404,7 @@ void TFAverageWorkplace::Copy()
 
 bool TFAverageWorkplace::UpdateAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    action->setEnabled(true);
-    return true;
+    return UpdatePageCopyAction(action);
 }
 
 bool TFAverageWorkplace::ExecuteAction(QAction* action)
@@ -428,9 +426,7 @@ void TFAverageWorkplace::BuildPrinterReport(TPageSetup& pageSetup, TVornReportDo
     if (!GetPrintDialog())
         return;
     BuildForPrinter(pageSetup);
-    document = &FPrinter.GetDocument();
-    drawer = FPrinter.GetPrinterDrawer();
-    style = &FPrinter.GetStyle();
+    HandOverPrinterReport(FPrinter, document, drawer, style);
 }
 
 void TFAverageWorkplace::Print()
@@ -445,12 +441,10 @@ void TFAverageWorkplace::PrintPreview()
     PrintWith(&TVornMDIChild::PreviewReport);
 }
 
-void TFAverageWorkplace::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*,
-                                                                 TVornReportDocument*, TVornReportStyle*))
+void TFAverageWorkplace::PrintWith(TPrinterReportOutput output)
 {
     if (!GetPrintDialog())
         return;
     BuildForPrinter(dPageSetup);
-    (this->*output)(FPrinter.GetPrinterDrawer(), &FPrinter.GetDocument(), &FPrinter.GetStyle());
-    FPrinter.Clear();
+    OutputPrinterReport(*this, FPrinter, output);
 }

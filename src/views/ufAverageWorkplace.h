@@ -4,6 +4,7 @@
 // and closes itself when the last one is closed.
 
 #include "FileController.h"
+#include "PrinterReportHandOver.h"
 #include "uGraphReports.h"
 #include "uVornMDIChild.h"
 
@@ -87,8 +88,7 @@ private:
     void FillExcludedRecords();
     void StopListening();
     void BuildForPrinter(const TPageSetup& pageSetup);
-    void PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                 TVornReportStyle*));
+    void PrintWith(TPrinterReportOutput output);
 
     // The model's sink outlives the model, whose scores may keep it.
     std::unique_ptr<TProcessMessageInPopup> FPopup;

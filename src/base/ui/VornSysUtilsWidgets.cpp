@@ -2,10 +2,12 @@
 
 #include "ValueListEditor.h"
 #include "fYesNoCancelAll.h"
+#include "sxbusycursor.h"
 #include "sxinputquery.h"
 #include "sxmessagebox.h"
 #include "sxstrings.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
@@ -144,6 +146,12 @@ void InstallWidgetInputBoxes()
 
 void InstallBaseWindows()
 {
+    SetBusyCursorPresenter([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     InstallWidgetMessageBoxes();
     InstallWidgetInputBoxes();
     InstallYesNoCancelAllWindow();

@@ -16,9 +16,9 @@ class TValueListEditor;
 void InstallWidgetMessageBoxes();
 // Installs the widget input box and colour dialog behind InputQuery and ExecuteColorDialog.
 void InstallWidgetInputBoxes();
-// Installs every window the base library asks through: the message boxes, the input box and colour
-// dialog, the message window with its link and the question window with answers to all. The program calls it
-// once at start-up.
+// Installs every window the base library asks through: the hourglass, the message boxes, the input box
+// and colour dialog, the message window with its link and the question window with answers to all. The
+// program calls it once at start-up.
 void InstallBaseWindows();
 
 // Sets the font's pixel height to the largest at which the text is no wider than the width (never

@@ -89,7 +89,7 @@ void TfSentryReportPatient::BuildPrinterReport(TPageSetup&, TVornReportDocument*
     if (!SerixOptions().GetSerialPlotUsePageScaling())
         return;
     BuildForPrinter();
-    HandOverSentryPrinterReport(FPrinter, document, drawer, style);
+    HandOverPrinterReport(FPrinter, document, drawer, style);
 }
 
 void TfSentryReportPatient::Print()
@@ -98,7 +98,7 @@ void TfSentryReportPatient::Print()
         return;
     TfCurrentSerialSpirometryInternetPatientMDI::Print();
     BuildForPrinter();
-    OutputSentryPrinterReport(*this, FPrinter, &TVornMDIChild::PrintReport);
+    OutputPrinterReport(*this, FPrinter, &TVornMDIChild::PrintReport);
 }
 
 void TfSentryReportPatient::PrintPreview()
@@ -107,7 +107,7 @@ void TfSentryReportPatient::PrintPreview()
         return;
     TfCurrentSerialSpirometryInternetPatientMDI::PrintPreview();
     BuildForPrinter();
-    OutputSentryPrinterReport(*this, FPrinter, &TVornMDIChild::PreviewReport);
+    OutputPrinterReport(*this, FPrinter, &TVornMDIChild::PreviewReport);
 }
 
 QWidget* TSentryReportPatientWindows::Create()

@@ -2,6 +2,7 @@
 // "Sentry Report": the per-patient audit report of the patient-change notifier's current server patient,
 // rebuilt whenever the patient or the patient's details change; Copy of the page, printing and preview.
 
+#include "PrinterReportHandOver.h"
 #include "services/ServerClientServices.h"
 #include "ucreatesentrypatientreport.h"
 #include "ucurrentserialspirometryinternetpatientmdi.h"
@@ -46,25 +47,6 @@ private:
     TSentryPatientScreenReport FScreen;
     TSentryPatientPrinterReport FPrinter;
 };
-
-// How both audit report windows hand their printed report over: to the page-setup hook; to the window's
-// print or preview, emptied afterwards.
-using TSentryReportOutput = void (TVornMDIChild::*)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                    TVornReportStyle*);
-template <class TReport>
-void HandOverSentryPrinterReport(TReport& report, TVornReportDocument*& document,
-                                 IVornReportPrinterDrawer*& drawer, TVornReportStyle*& style)
-{
-    document = &report.GetDocument();
-    drawer = report.GetPrinterDrawer();
-    style = &report.GetStyle();
-}
-template <class TReport>
-void OutputSentryPrinterReport(TVornMDIChild& window, TReport& report, TSentryReportOutput output)
-{
-    (window.*output)(report.GetPrinterDrawer(), &report.GetDocument(), &report.GetStyle());
-    report.Clear();
-}
 
 // The window slot of the main window's "Serix A&udit Patient Report".
 class TSentryReportPatientWindows : public IfSentryReportPatient

@@ -202,7 +202,7 @@ void TfSentryReportUser::BuildPrinterReport(TPageSetup&, TVornReportDocument*& d
     if (!SerixOptions().GetSerialPlotUsePageScaling())
         return;
     BuildForPrinter();
-    HandOverSentryPrinterReport(FPrinter, document, drawer, style);
+    HandOverPrinterReport(FPrinter, document, drawer, style);
 }
 
 void TfSentryReportUser::Print()
@@ -211,7 +211,7 @@ void TfSentryReportUser::Print()
         return;
     TVornMDIChild::Print();
     BuildForPrinter();
-    OutputSentryPrinterReport(*this, FPrinter, &TVornMDIChild::PrintReport);
+    OutputPrinterReport(*this, FPrinter, &TVornMDIChild::PrintReport);
 }
 
 void TfSentryReportUser::PrintPreview()
@@ -220,7 +220,7 @@ void TfSentryReportUser::PrintPreview()
         return;
     TVornMDIChild::PrintPreview();
     BuildForPrinter();
-    OutputSentryPrinterReport(*this, FPrinter, &TVornMDIChild::PreviewReport);
+    OutputPrinterReport(*this, FPrinter, &TVornMDIChild::PreviewReport);
 }
 
 QWidget* TSentryReportUserWindows::Create()

@@ -3,6 +3,7 @@
 // patient-details file and the audit figures of the records server; rebuilt on "Update" or Enter in a
 // picker; Copy of the page, printing and preview.
 
+#include "PrinterReportHandOver.h"
 #include "services/ServerClientServices.h"
 #include "uVornMDIChild.h"
 #include "ucreatesentryuserreport.h"

@@ -29,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,18 +126,11 @@ TfNewInternetRecord::TfNewInternetRecord(QWidget* parent) : TfHeaderDataEntry(pa
     frPatients = Named(new TfrInternetPatientList(tsChoosePatient), "frPatients");
     lblStartDate = Named(new QLabel(QStringLiteral("Start Date"), tsChoosePatient), "lblStartDate");
     dtpStartDate = Named(new QDateEdit(tsChoosePatient), "dtpStartDate");
-    dtpStartDate->setDisplayFormat(QStringLiteral("dd MMMM yyyy"));
-    dtpStartDate->setCalendarPopup(true);
-    lblStartDate->setBuddy(dtpStartDate);
     auto* choose = new QVBoxLayout(tsChoosePatient);
     choose->addWidget(rbnewpatient);
     choose->addWidget(rbexistingpatient);
     choose->addWidget(frPatients, 1);
-    auto* start = new QHBoxLayout;
-    start->addWidget(lblStartDate);
-    start->addWidget(dtpStartDate);
-    start->addStretch(1);
-    choose->addLayout(start);
+    AddStartDateRow(*choose, *lblStartDate, *dtpStartDate, QStringLiteral("dd MMMM yyyy"));
 
     tsWarnings = Named(new QWidget, "tsWarnings");
     lblBigDealWarnings =
@@ -149,11 +141,7 @@ TfNewInternetRecord::TfNewInternetRecord(QWidget* parent) : TfHeaderDataEntry(pa
     lblWarnings = Named(new QLabel(TNewRecordWizardTexts::WarningsCaption(), tsWarnings), "lblWarnings");
     clbWarnings = Named(new TVornListBox(tsWarnings), "clbWarnings");
     clbWarnings->SetMultiline(true);
-    auto* warnings = new QVBoxLayout(tsWarnings);
-    warnings->addWidget(lblBigDealWarnings);
-    warnings->addWidget(clbBigDealWarnings, 1);
-    warnings->addWidget(lblWarnings);
-    warnings->addWidget(clbWarnings, 1);
+    LayOutWarningsPage(*tsWarnings, *lblBigDealWarnings, *clbBigDealWarnings, *lblWarnings, *clbWarnings);
 
     pcMain->insertTab(0, tsChoosePatient, QStringLiteral("Choose Patient"));
     pcMain->insertTab(1, tsWarnings, QStringLiteral("Warnings"));

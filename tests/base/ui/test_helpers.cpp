@@ -5,6 +5,7 @@
 #include "VornSysUtilsWidgets.h"
 #include "WindowsAPI.h"
 #include "messageandurl.h"
+#include "sxbusycursor.h"
 #include "sxmessagebox.h"
 #include "uYesNoCancelAll.h"
 
@@ -148,6 +149,17 @@ TEST(MessageBoxes, DefaultAnswerIsTheDefaultButton)
         EXPECT_EQ(DefaultAnswer(c.flags), c.expected) << c.flags;
 }
 
+TEST(MessageBoxes, TheTitleIsTheDisplayNameOrElseTheApplicationsName)
+{
+    const QString name = QApplication::applicationName();
+    QApplication::setApplicationName(QStringLiteral("sxtest"));
+    EXPECT_EQ(ApplicationTitle(), QStringLiteral("sxtest"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Serix Utilities"));
+    EXPECT_EQ(ApplicationTitle(), QStringLiteral("Serix Utilities"));
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(name);
+}
+
 TEST(BaseWindows, InstallingPutsTheWindowsBehindTheQuestions)
 {
     InstallBaseWindows();
@@ -165,6 +177,17 @@ TEST(BaseWindows, InstallingPutsTheWindowsBehindTheQuestions)
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(AskYesNoCancelAll(QStringLiteral("Save?"), ycaYes, QString(), QString(), false, false), ycaNo);
+    {
+        TBusyCursor busy;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    SetBusyCursorPresenter(nullptr);
+    {
+        TBusyCursor busy;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
     SetMessageBoxPresenter(nullptr);
     SetYesNoCancelAllPresenter(nullptr);
     SetMessageAndUrlPresenter(nullptr);

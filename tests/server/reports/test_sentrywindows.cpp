@@ -6,6 +6,7 @@
 #include "copytesting.h"
 #include "serverclientfixture.h"
 #include "sxrendertools.h"
+#include "ui/notifiedpatient.h"
 
 #include "AnonymousPatientDetails.h"
 #include "PatientChangeNotifier.h"
@@ -87,29 +88,17 @@ template <class TWindow> void ExpectPageScalingHook(TWindow& window)
 // ---------------------------------------------------------------------------------------------------
 // The patient report
 
-struct TPatient {
-    TInternetPersonalDetails Personal;
-    TAnonymousPatientDetailsContainer Anonymous;
-    TPatient(qint32 id, const QString& familyName)
+struct TPatient : TNotifiedPatient {
+    TPatient(qint32 id, const QString& familyName) : TNotifiedPatient(id, familyName)
     {
-        Personal.SetInternetPatientID(id);
-        Personal.SetFamilyName(familyName);
         Personal.SetFirstName(QStringLiteral("Ann"));
         Personal.SetSex(QStringLiteral("Female"));
-        Anonymous.GetEditable()->SetDatabasePatientID(id);
         Anonymous.GetEditable()->SetOAMoreLikelyThanNot(T4SYes);
     }
 };
 
-class SentryReportPatient : public ::testing::Test
+class SentryReportPatient : public TPatientNotifierTest
 {
-protected:
-    std::shared_ptr<TPatientChangeNotifier> Notifier = TPatientChangeNotifier::Create(nullptr);
-    void Set(const TPatient& patient)
-    {
-        Notifier->SetPatient(patient.Personal.GetInternetPatientID(), &patient.Personal,
-                             patient.Anonymous.GetReadOnly());
-    }
 };
 
 TEST_F(SentryReportPatient, FollowsTheNotifier)

@@ -1,7 +1,7 @@
 // Saving a record where its header says, against a real records server: the file, the server, the EPR
 // outside EPR mode, nothing to save, a failed upload and a failed file save.
 
-#include "serverclientfixture.h"
+#include "loggedonwindows.h"
 
 #include "Demographic.h"
 #include "RecordFileSaving.h"
@@ -29,25 +29,21 @@ namespace
 {
 enum class TWhere { File, Server, EPR };
 
-class SaveByDestination : public ::testing::Test
+class SaveByDestination : public TLoggedOnWindows
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FServer.Error().isEmpty()) << FServer.Error().toStdString();
-        FHome = std::make_unique<TClientHome>();
-        FClient = std::make_unique<TClientFixture>(FServer);
-        ASSERT_TRUE(FClient->LogOn(FServer));
-        FQuestions = std::make_unique<TAnsweringMessageAndUrl>();
+        TLoggedOnWindows::SetUp();
+        if (HasFatalFailure())
+            return;
         FOldEPRMode = ProgramOptions().GetEPRMode();
         ProgramOptions().SetUse(false);
     }
     void TearDown() override
     {
         ProgramOptions().SetUse(FOldEPRMode);
-        FQuestions.reset();
-        FClient.reset();
-        FHome.reset();
+        TLoggedOnWindows::TearDown();
     }
     void MakeRecord(TSpirometryRecordContainer& container, TWhere where)
     {
@@ -92,13 +88,8 @@ protected:
         return count;
     }
 
-    TSerixServerProcess FServer;
-    std::unique_ptr<TClientHome> FHome;
     bool FOldEPRMode = false;
-    std::unique_ptr<TClientFixture> FClient;
     std::shared_ptr<TProcessUserMessagesStoreInMemory> FStore;
-    // The question before the patient-details file is made; after the client, which installs the box.
-    std::unique_ptr<TAnsweringMessageAndUrl> FQuestions;
 };
 
 TEST_F(SaveByDestination, EachDestinationAnswersWhetherTheRecordWasSaved)

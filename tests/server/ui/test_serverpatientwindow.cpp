@@ -1,3 +1,4 @@
+#include "notifiedpatient.h"
 #include "stubpatientwindow.h"
 
 #include "AnonymousPatientDetails.h"
@@ -10,28 +11,10 @@
 
 namespace
 {
-struct TPatient {
-    TInternetPersonalDetails Personal;
-    TAnonymousPatientDetailsContainer Anonymous;
-    TPatient(qint32 id, const QString& familyName)
-    {
-        Personal.SetInternetPatientID(id);
-        Personal.SetFamilyName(familyName);
-        Anonymous.GetEditable()->SetDatabasePatientID(id);
-    }
-};
+using TPatient = TNotifiedPatient;
 
-class ServerPatientWindow : public ::testing::Test
+class ServerPatientWindow : public TPatientNotifierTest
 {
-protected:
-    // Held for the test, as the file controller holds it in the program.
-    std::shared_ptr<TPatientChangeNotifier> Notifier = TPatientChangeNotifier::Create(nullptr);
-
-    void Set(const TPatient& patient)
-    {
-        Notifier->SetPatient(patient.Personal.GetInternetPatientID(), &patient.Personal,
-                             patient.Anonymous.GetReadOnly());
-    }
 };
 
 TEST_F(ServerPatientWindow, FollowsTheNotifierAndUnregistersOnClose)

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,16 +137,9 @@ TfNewEPRRecord::TfNewEPRRecord(QWidget* parent)
     lvPatients->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lblStartDate = Named(new QLabel(QStringLiteral("Start Date"), tsChoosePatient), "lblStartDate");
     dtpStartDate = Named(new QDateEdit(tsChoosePatient), "dtpStartDate");
-    dtpStartDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpStartDate->setCalendarPopup(true);
-    lblStartDate->setBuddy(dtpStartDate);
     auto* choose = new QVBoxLayout(tsChoosePatient);
     choose->addWidget(lvPatients, 1);
-    auto* start = new QHBoxLayout;
-    start->addWidget(lblStartDate);
-    start->addWidget(dtpStartDate);
-    start->addStretch(1);
-    choose->addLayout(start);
+    AddStartDateRow(*choose, *lblStartDate, *dtpStartDate, QStringLiteral("dd/MM/yyyy"));
 
     tsWarnings = Named(new QWidget, "tsWarnings");
     lblBigDealWarnings =
@@ -160,11 +152,7 @@ TfNewEPRRecord::TfNewEPRRecord(QWidget* parent)
     clbWarnings = Named(new TVornCheckListBox(tsWarnings), "clbWarnings");
     clbWarnings->setWordWrap(true);
     clbWarnings->setItemDelegate(new TWarningDelegate(clbWarnings));
-    auto* warnings = new QVBoxLayout(tsWarnings);
-    warnings->addWidget(lblBigDealWarnings);
-    warnings->addWidget(clbBigDealWarnings, 1);
-    warnings->addWidget(lblWarnings);
-    warnings->addWidget(clbWarnings, 1);
+    LayOutWarningsPage(*tsWarnings, *lblBigDealWarnings, *clbBigDealWarnings, *lblWarnings, *clbWarnings);
 
     pcData->insertTab(0, tsChoosePatient, QStringLiteral("Choose Patient"));
     pcData->insertTab(1, tsWarnings, QStringLiteral("Warnings"));
