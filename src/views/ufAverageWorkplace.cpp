@@ -409,7 +409,7 @@ bool TFAverageWorkplace::UpdateAction(QAction* action)
 
 bool TFAverageWorkplace::ExecuteAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
+    if (!IsPageCopyAction(action))
         return false;
     Copy();
     return true;
