@@ -707,8 +707,7 @@ void TMaxMinMeanGraph::PrintPreview()
     PrintWith(&TVornMDIChild::PreviewReport);
 }
 
-void TMaxMinMeanGraph::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*,
-                                                               TVornReportDocument*, TVornReportStyle*))
+void TMaxMinMeanGraph::PrintWith(TPrinterReportOutput output)
 {
     if (!GetPrintDialog() || !GetRecord() || !GetScore())
         return;
