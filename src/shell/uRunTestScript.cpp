@@ -104,9 +104,7 @@ bool LoadScriptLines(const QString& fileName, QStringList& lines)
 
 QString TTestScriptSettings::FileNameFor(const QString& scriptFileName)
 {
-    const int dot = scriptFileName.lastIndexOf(u'.');
-    const bool extension = dot > scriptFileName.lastIndexOf(u'/');
-    return (extension ? scriptFileName.left(dot) : scriptFileName) + QStringLiteral(".ini");
+    return ChangeExtension(scriptFileName, QStringLiteral(".ini"));
 }
 
 void TTestScriptSettings::LoadFromFile(const QString& fileName)

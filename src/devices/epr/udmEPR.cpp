@@ -191,6 +191,14 @@ QString WithoutSecret(QString text, const QString& secret)
 }
 } // namespace
 
+void ExecBound(QSqlQuery& query, const QString& text, const QVariantList& values)
+{
+    Prepare(query, text);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    Exec(query);
+}
+
 std::unique_ptr<TMemoryDataSet> QueryToDataSet(QSqlQuery& query)
 {
     auto dataSet = std::make_unique<TMemoryDataSet>(true);

@@ -85,6 +85,8 @@ private:
 
 // The rows a run query answers, as an open in-memory dataset.
 std::unique_ptr<TMemoryDataSet> QueryToDataSet(QSqlQuery& query);
+// Prepares the statement, binds the values in their order and runs it; a failure raises EDatabaseError.
+void ExecBound(QSqlQuery& query, const QString& text, const QVariantList& values);
 // Date-times as the drivers give them (a date-time, a date, ISO text, or a day number) and as they
 // are bound (the wall-clock time, with no zone conversion).
 TDateTime VariantToDateTime(const QVariant& value);

@@ -168,17 +168,6 @@ TEPRReportPages BuildEPRReportPages(TSpirometryRecordContainer& container,
 
 namespace
 {
-void Exec(QSqlQuery& query, const QString& text, const QVariantList& values)
-{
-    query.setForwardOnly(true);
-    if (!query.prepare(text))
-        throw EDatabaseError(DatabaseErrorText(query.lastError()));
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec())
-        throw EDatabaseError(DatabaseErrorText(query.lastError()));
-}
-
 // Runs the step in a transaction of the connection: committed when it answers true, rolled back when it
 // answers false or raises.
 bool InTransaction(QSqlDatabase db, const std::function<bool()>& step)
@@ -341,7 +330,7 @@ void TdmEPR::CheckRecordAgainstEPR()
 bool TdmEPR::FileNameInEPR()
 {
     QSqlQuery query = qTemp();
-    Exec(query, QStringLiteral("SELECT COUNT(*) FROM tblMain WHERE filename = ?"), {FFileKey});
+    ExecBound(query, QStringLiteral("SELECT COUNT(*) FROM tblMain WHERE filename = ?"), {FFileKey});
     return query.next() && query.value(0).toInt() > 0;
 }
 
@@ -418,10 +407,11 @@ void TdmEPR::CombinePatientRecords()
     FRecordList.push_back(std::move(copy));
 
     QSqlQuery query = qTemp();
-    Exec(query,
-         QStringLiteral("SELECT filename, relativepath FROM tblMain WHERE pid = ? AND plotted = 1 AND "
-                        "(deleted = 0 OR deleted IS NULL) AND filename <> ? ORDER BY startdate, recordid"),
-         {FPID, FFileKey});
+    ExecBound(
+        query,
+        QStringLiteral("SELECT filename, relativepath FROM tblMain WHERE pid = ? AND plotted = 1 AND "
+                       "(deleted = 0 OR deleted IS NULL) AND filename <> ? ORDER BY startdate, recordid"),
+        {FPID, FFileKey});
     QList<QPair<QString, QString>> rows;
     while (query.next())
         rows.append({query.value(0).toString(), query.value(1).toString()});
@@ -845,12 +835,12 @@ void TdmEPR::DeleteRecordChildren()
     const qint32 id = FIDs.FEPRRecordID;
     QSqlQuery query = qTemp();
     for (const char* table : {"tblAgents", "tblTreatments", "tblSets", "tblJobs", "tblOpinions"})
-        Exec(query, QStringLiteral("DELETE FROM %1 WHERE recordid = ?").arg(QLatin1String(table)), {id});
-    Exec(query, QStringLiteral("DELETE FROM tblErrors WHERE recordid = ? AND deleteonsave = 1"), {id});
-    Exec(query,
-         QStringLiteral("DELETE FROM tblErrors WHERE deleteonsave = 1 AND combined = 1 AND recordid IN "
-                        "(SELECT recordid FROM tblMain WHERE pid = ?)"),
-         {FPID});
+        ExecBound(query, QStringLiteral("DELETE FROM %1 WHERE recordid = ?").arg(QLatin1String(table)), {id});
+    ExecBound(query, QStringLiteral("DELETE FROM tblErrors WHERE recordid = ? AND deleteonsave = 1"), {id});
+    ExecBound(query,
+              QStringLiteral("DELETE FROM tblErrors WHERE deleteonsave = 1 AND combined = 1 AND recordid IN "
+                             "(SELECT recordid FROM tblMain WHERE pid = ?)"),
+              {FPID});
 }
 
 // ---------------------------------------------------------------------------------------------------

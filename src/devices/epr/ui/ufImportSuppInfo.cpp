@@ -3,6 +3,7 @@
 #include "BrowseFolder.h"
 #include "Demographic.h"
 #include "FileController.h"
+#include "FileIO.h"
 #include "Patients.h"
 #include "SXCom.h"
 #include "SerixFileDialogs.h"
@@ -55,10 +56,7 @@ QString TImportSuppInfoTexts::CsvFilter()
 QString SuppInfoFileKey(const QString& fileName)
 {
     QString name = fileName;
-    name.replace(u'\\', u'/');
-    name = name.mid(name.lastIndexOf(u'/') + 1);
-    const int dot = name.lastIndexOf(u'.');
-    return dot >= 0 ? name.left(dot) : name;
+    return FileNameWithoutExtension(name.replace(u'\\', u'/'));
 }
 
 namespace

@@ -39,7 +39,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -745,12 +744,7 @@ void TfOpenEPRRecord::RunSearch(const QString& join, const QString& condition, c
         if (!order.isEmpty())
             sql += QStringLiteral(" ORDER BY ") + order;
         QSqlQuery query = module->qTemp();
-        if (!query.prepare(sql))
-            throw EDatabaseError(DatabaseErrorText(query.lastError()));
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        if (!query.exec())
-            throw EDatabaseError(DatabaseErrorText(query.lastError()));
+        ExecBound(query, sql, values);
         auto date = [](const QVariant& v) {
             return v.isNull() || !v.isValid() ? QString() : DateToText(std::trunc(VariantToDateTime(v)));
         };

@@ -6,6 +6,7 @@
 #include "SerixConstants.h"
 #include "answering.h"
 #include "fixturerecords.h"
+#include "treetexts.h"
 #include "ufOpenEPR.h"
 
 #include <QCheckBox>
@@ -103,13 +104,7 @@ protected:
         EPRModuleTest::TearDown();
     }
 
-    QStringList PIDs() const
-    {
-        QStringList pids;
-        for (int i = 0; i < form->lvPatients->topLevelItemCount(); ++i)
-            pids << form->lvPatients->topLevelItem(i)->text(TfOpenEPRRecord::colID);
-        return pids;
-    }
+    QStringList PIDs() const { return ColumnTexts(form->lvPatients, TfOpenEPRRecord::colID); }
 
     void Go(int page, int mode = TfOpenEPRRecord::lmNew)
     {
