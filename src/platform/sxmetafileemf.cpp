@@ -214,11 +214,13 @@ private:
         return QRect(left, top, right - left, bottom - top);
     }
 
+    // Selects the clip, in device coordinates within the one the level inherits, and keeps it as FClip.
     void SetClip(const std::optional<QRect>& clip)
     {
         std::optional<QRect> device = Level().Inherited;
         if (clip)
             device = device ? device->intersected(ToDevice(*clip)) : ToDevice(*clip);
+        FClip = device;
         if (!device) {
             // RGN_COPY without a region: no clip.
             const uint32_t record[4] = {U_EMR_EXTSELECTCLIPRGN, 16, 0, U_RGN_COPY};
@@ -366,10 +368,6 @@ private:
                 break;
             case TMetafileOp::moClip:
                 SetClip(r.Clip);
-                FClip = r.Clip ? std::optional<QRect>(Level().Inherited
-                                                          ? Level().Inherited->intersected(ToDevice(*r.Clip))
-                                                          : ToDevice(*r.Clip))
-                               : Level().Inherited;
                 break;
             case TMetafileOp::moLine:
                 Append(U_EMRMOVETOEX_set(point32_set(r.From.x(), r.From.y())));
