@@ -35,7 +35,7 @@ public:
     TDateTime GetNewRecordStartDate() const override
     {
         const QDate date = TheNewRecordStartDate.date();
-        return date.isValid() ? EncodeDate(date.year(), date.month(), date.day()) : 0;
+        return date.isValid() ? QDateToDateTime(date) : 0;
     }
 };
 } // namespace
