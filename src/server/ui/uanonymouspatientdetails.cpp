@@ -55,19 +55,18 @@ QLabel* Wrapped(const QString& text, QWidget* parent)
     return label;
 }
 
-QComboBox* PickList(QWidget* parent, const char* name, const QStringList& entries = {})
-{
-    auto* box = Named(new QComboBox(parent), name);
-    box->addItems(entries);
-    box->setMaxVisibleItems(std::max(1, int(entries.size())));
-    return box;
-}
-
 void SetEntries(QComboBox* box, const QStringList& entries)
 {
     box->clear();
     box->addItems(entries);
     box->setMaxVisibleItems(std::max(1, int(entries.size())));
+}
+
+QComboBox* PickList(QWidget* parent, const char* name, const QStringList& entries = {})
+{
+    auto* box = Named(new QComboBox(parent), name);
+    SetEntries(box, entries);
+    return box;
 }
 
 QDateEdit* DatePicker(QWidget* parent, const char* name)

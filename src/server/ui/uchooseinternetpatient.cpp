@@ -111,8 +111,7 @@ void Tfchooseinternetpatient::UpdateActions()
 
 void Tfchooseinternetpatient::OkExecute()
 {
-    const TInternetPersonalDetails* details =
-        frPatients->HasSelection() ? frPatients->SelectedDetails() : nullptr;
+    const TInternetPersonalDetails* details = frPatients->SelectedDetails();
     if (!details)
         return;
     FChosenID = details->GetInternetPatientID();

@@ -12,6 +12,7 @@
 #include "internetpersonaldetails.h"
 #include "personaldetailsfile.h"
 #include "processmessageinpopup.h"
+#include "sxdatetime.h"
 #include "sxexceptions.h"
 #include "sxformat.h"
 #include "sxmessagebox.h"
@@ -49,13 +50,6 @@ template <class W> W* Named(W* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QDate ToQDate(TDateTime value)
-{
-    int year, month, day;
-    DecodeDate(value, year, month, day);
-    return QDate(year, month, day);
 }
 
 // A date of birth the record may hold: after day 0 and before the year 3000.
@@ -376,7 +370,7 @@ void TfNewInternetRecord::CompareWithChosenPatient(const TInternetPersonalDetail
             if (PlausibleDate(dob))
                 mustTick(QStringLiteral("Date of Birth changed from ") + DayText(dob) + to +
                          DayText(patient.GetDOB()));
-            dtpDOB->setDate(ToQDate(patient.GetDOB()));
+            dtpDOB->setDate(DateTimeToQDate(patient.GetDOB()));
             DateOfBirthChanged();
         }
     }

@@ -66,8 +66,7 @@ QString TfSaveAsDifferentInternetPatient::ConfirmCaption(const TInternetPersonal
 
 void TfSaveAsDifferentInternetPatient::SelectionChanged()
 {
-    if (const TInternetPersonalDetails* details =
-            frPatients->HasSelection() ? frPatients->SelectedDetails() : nullptr) {
+    if (const TInternetPersonalDetails* details = frPatients->SelectedDetails()) {
         cbconfirm->setChecked(false);
         lconfirm->setText(ConfirmCaption(*details));
     }
@@ -76,8 +75,7 @@ void TfSaveAsDifferentInternetPatient::SelectionChanged()
 
 void TfSaveAsDifferentInternetPatient::UpdateActions()
 {
-    const TInternetPersonalDetails* details =
-        frPatients->HasSelection() ? frPatients->SelectedDetails() : nullptr;
+    const TInternetPersonalDetails* details = frPatients->SelectedDetails();
     const bool same = details && details->GetInternetPatientID() == FCurrentPatientID;
     const bool confirmShown = details && !same;
     lsamepatient->setVisible(same);
@@ -89,7 +87,7 @@ void TfSaveAsDifferentInternetPatient::UpdateActions()
 void TfSaveAsDifferentInternetPatient::OkExecute()
 {
     UpdateActions();
-    TInternetPersonalDetails* details = frPatients->HasSelection() ? frPatients->SelectedDetails() : nullptr;
+    TInternetPersonalDetails* details = frPatients->SelectedDetails();
     if (!details || !actnOk->isEnabled() || !FRecord)
         return;
     FChosenID = details->GetInternetPatientID();

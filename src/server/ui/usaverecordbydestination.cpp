@@ -35,7 +35,7 @@ public:
     TDateTime GetNewRecordStartDate() const override
     {
         const QDate date = TheNewRecordStartDate.date();
-        return date.isValid() ? EncodeDate(date.year(), date.month(), date.day()) : 0;
+        return date.isValid() ? QDateToDateTime(date) : 0;
     }
 };
 } // namespace
@@ -97,17 +97,10 @@ bool SaveRecordByDestination(TSpirometryRecordContainer& container, IProcessUser
     const bool inEPR = header->GetInEPRDatabase();
     bool result = false;
     bool serverSaved = true;
-    bool attempted = false;
-    if (onServer) {
-        attempted = true;
-        serverSaved = SaveRecordToServer(container, processor, askStartDate);
-        result = serverSaved;
-    }
-    if (!TheSaveCancelled && inEPR) {
-        const bool eprSaved = SaveRecordInEPR(container, processor, serverSaved);
-        result = (attempted ? result : true) && eprSaved;
-        attempted = true;
-    }
+    if (onServer)
+        result = serverSaved = SaveRecordToServer(container, processor, askStartDate);
+    if (!TheSaveCancelled && inEPR)
+        result = SaveRecordInEPR(container, processor, serverSaved) && serverSaved;
     if (!onServer && !inEPR && !askStartDate) {
         const bool saved = SaveRecordFile(container);
         TheSaveCancelled = !saved;

@@ -18,8 +18,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -75,17 +73,10 @@ protected:
     }
     int StoredRecords()
     {
-        int count = 0;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-            db.setDatabaseName(FServer.DatabaseFile());
-            EXPECT_TRUE(db.open());
-            QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM records"), db);
-            if (query.next())
-                count = query.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-        return count;
+        const QVariantList count = FServer.QueryColumn(QStringLiteral("SELECT COUNT(*) FROM records"));
+        // One row whenever the database could be read.
+        EXPECT_EQ(count.size(), 1);
+        return count.value(0).toInt();
     }
 
     bool FOldEPRMode = false;
