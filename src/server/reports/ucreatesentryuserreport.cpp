@@ -161,6 +161,11 @@ using namespace SentryReport;
 
 namespace
 {
+// A note in style 28 across the first two columns.
+TCell Note(const QString& text, quint8 widthType)
+{
+    return Paragraph(text, 28, widthType, 2);
+}
 
 // The data items of a category's "datas": the title in the given cell, the value beside it, and a row of
 // its hint when it has one.
@@ -180,18 +185,12 @@ void AddDataItems(TVornReportTableFormer& former, const TXmlNode* category,
             row.push_back(nullptr);
         former.AddRow(std::move(row));
         if (item.HasAttribute(QStringLiteral("hint"))) {
-            std::vector<TCell> hint = Row(MakeParagraphFormerCell(
-                item.GetAttribute(QStringLiteral("hint")), 100, 28, cmtStyle, 2, 1, true, true, nullptr, 0));
+            std::vector<TCell> hint = Row(Note(item.GetAttribute(QStringLiteral("hint")), cmtStyle));
             while (int(hint.size()) < columns)
                 hint.push_back(nullptr);
             former.AddRow(std::move(hint));
         }
     }
-}
-
-TCell Note(const QString& text, quint8 widthType)
-{
-    return MakeParagraphFormerCell(text, 100, 28, widthType, 2, 1, true, true, nullptr, 0);
 }
 } // namespace
 
