@@ -77,14 +77,6 @@ template <class Step> void ForEachPatientRun(const TInternetPersonalDetailsList&
         }
     }
 }
-
-int IndexOfText(const QStringList& list, const QString& text)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
 } // namespace
 
 QList<QPair<QString, int>> CommonWorkplaces(TInternetPersonalDetailsList& records, TDateTime start,
@@ -102,7 +94,7 @@ QList<QPair<QString, int>> CommonWorkplaces(TInternetPersonalDetailsList& record
             const QString workplace = Trim(record.GetWorkplace());
             if (workplace.isEmpty() || workplace.toLower() == QLatin1String("unknown"))
                 continue;
-            if (IndexOfText(gathered, workplace) < 0)
+            if (!gathered.contains(workplace, Qt::CaseInsensitive))
                 gathered << workplace;
         }
         for (const QString& workplace : gathered) {
