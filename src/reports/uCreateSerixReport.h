@@ -32,13 +32,13 @@ class TVornReportDocument;
 class TVornReportDrawer;
 class TVornReportTableFormer;
 
-// The default table of 28 styles.
 // The record's score without interpretation (its "no interpretation" settings, marked readings excluded
 // as its own settings say), the messages to the sink. Raises "Could not solar interpret data." when the
 // calculation had to change those settings.
 std::unique_ptr<TCalculateSerix2bScore> UninterpretedScore(const TSpirometryRecordReadOnly& record,
                                                            IProcessUserMessage* sink);
 
+// The default table of 28 styles.
 class TSerixStyle : public TVornReportStyleDefault
 {
 };

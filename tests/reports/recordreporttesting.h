@@ -44,13 +44,18 @@ void MakeShiftRecord(TSpirometryRecord& record, int days, F exposureOfDay,
     }
 }
 
-// A record of the days of MakeShiftRecord with work on weekdays, for the patient of the fixtures' kind.
+// The days of MakeShiftRecord with work on weekdays, for the patient of the fixtures' kind.
+inline void MakeWeekdayWorkRecord(TSpirometryRecord& record, const QString& name, const QString& id, int days)
+{
+    SetFixturePatient(record, name, id, 500, QStringLiteral("Bakery"), 255);
+    MakeShiftRecord(record, days, [](int d) { return d % 7 < 5 ? 0 : -1; });
+}
+
 inline std::unique_ptr<TSpirometryRecordContainer> WeekdayWorkRecord(const QString& name, const QString& id,
                                                                      int days)
 {
     auto record = std::make_unique<TSpirometryRecordContainer>();
-    SetFixturePatient(*record->GetRecord(), name, id, 500, QStringLiteral("Bakery"), 255);
-    MakeShiftRecord(*record->GetRecord(), days, [](int d) { return d % 7 < 5 ? 0 : -1; });
+    MakeWeekdayWorkRecord(*record->GetRecord(), name, id, days);
     return record;
 }
 

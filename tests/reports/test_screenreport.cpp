@@ -26,16 +26,9 @@
 
 namespace
 {
-int Weekdays(int d)
-{
-    return d % 7 < 5 ? 0 : -1;
-}
-
 void FourWeeks(TSpirometryRecord& record)
 {
-    SetFixturePatient(record, QStringLiteral("Test Baker"), QStringLiteral("T0009"), 500,
-                      QStringLiteral("Bakery"), 255);
-    MakeShiftRecord(record, 28, Weekdays);
+    MakeWeekdayWorkRecord(record, QStringLiteral("Test Baker"), QStringLiteral("T0009"), 28);
 }
 
 // Four weeks with everything that has a button: a three-line comment, a comment without text, an

@@ -302,17 +302,14 @@ void TSentryPatientReport::AddWorkplace()
     const QString jobText = jobs.join(QStringLiteral(", "));
     std::vector<TCell> jobRow =
         Row(Label(QStringLiteral("Jobs"), 17),
-            MakeParagraphFormerCell(jobText, 100, ValueStyle(jobText.isEmpty()), cmtPercentOfColumnShare, 9,
-                                    1, true, true, nullptr, 0));
+            Paragraph(jobText, ValueStyle(jobText.isEmpty()), cmtPercentOfColumnShare, 9));
     nothing(jobRow, 8);
     former.AddRow(std::move(jobRow));
-    std::vector<TCell> heads =
-        Row(Label(QStringLiteral("Causative Agents"), 17, 1, 2),
-            MakeParagraphFormerCell(QStringLiteral("Specific IgE"), 100, 30, cmtPercentOfColumnShare, 3, 1,
-                                    true, true, nullptr, 0));
+    std::vector<TCell> heads = Row(Label(QStringLiteral("Causative Agents"), 17, 1, 2),
+                                   Paragraph(QStringLiteral("Specific IgE"), 30, cmtPercentOfColumnShare, 3));
     nothing(heads, 2);
-    heads.push_back(MakeParagraphFormerCell(QStringLiteral("Specific Inhalation Challenge"), 100, 30,
-                                            cmtPercentOfColumnShare, 6, 1, true, true, nullptr, 0));
+    heads.push_back(
+        Paragraph(QStringLiteral("Specific Inhalation Challenge"), 30, cmtPercentOfColumnShare, 6));
     nothing(heads, 5);
     former.AddRow(std::move(heads));
     std::vector<TCell> columns;

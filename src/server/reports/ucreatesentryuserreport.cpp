@@ -77,14 +77,6 @@ template <class Step> void ForEachPatientRun(const TInternetPersonalDetailsList&
         }
     }
 }
-
-int IndexOfText(const QStringList& list, const QString& text)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
 } // namespace
 
 QList<QPair<QString, int>> CommonWorkplaces(TInternetPersonalDetailsList& records, TDateTime start,
@@ -102,7 +94,7 @@ QList<QPair<QString, int>> CommonWorkplaces(TInternetPersonalDetailsList& record
             const QString workplace = Trim(record.GetWorkplace());
             if (workplace.isEmpty() || workplace.toLower() == QLatin1String("unknown"))
                 continue;
-            if (IndexOfText(gathered, workplace) < 0)
+            if (!gathered.contains(workplace, Qt::CaseInsensitive))
                 gathered << workplace;
         }
         for (const QString& workplace : gathered) {
@@ -161,6 +153,11 @@ using namespace SentryReport;
 
 namespace
 {
+// A note in style 28 across the first two columns.
+TCell Note(const QString& text, quint8 widthType)
+{
+    return Paragraph(text, 28, widthType, 2);
+}
 
 // The data items of a category's "datas": the title in the given cell, the value beside it, and a row of
 // its hint when it has one.
@@ -180,18 +177,12 @@ void AddDataItems(TVornReportTableFormer& former, const TXmlNode* category,
             row.push_back(nullptr);
         former.AddRow(std::move(row));
         if (item.HasAttribute(QStringLiteral("hint"))) {
-            std::vector<TCell> hint = Row(MakeParagraphFormerCell(
-                item.GetAttribute(QStringLiteral("hint")), 100, 28, cmtStyle, 2, 1, true, true, nullptr, 0));
+            std::vector<TCell> hint = Row(Note(item.GetAttribute(QStringLiteral("hint")), cmtStyle));
             while (int(hint.size()) < columns)
                 hint.push_back(nullptr);
             former.AddRow(std::move(hint));
         }
     }
-}
-
-TCell Note(const QString& text, quint8 widthType)
-{
-    return MakeParagraphFormerCell(text, 100, 28, widthType, 2, 1, true, true, nullptr, 0);
 }
 } // namespace
 

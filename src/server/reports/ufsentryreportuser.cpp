@@ -29,14 +29,6 @@ TDateTime FromQDate(const QDate& date)
     return EncodeDate(date.year(), date.month(), date.day());
 }
 
-QList<qint32> Values(const TIntegerListReadOnly& list)
-{
-    QList<qint32> values;
-    for (int i = 0; i < list.GetCount(); ++i)
-        values << list.GetValue(i);
-    return values;
-}
-
 QDateEdit* DatePicker(QWidget* parent, const QString& name)
 {
     auto* picker = new QDateEdit(parent);
@@ -139,22 +131,24 @@ void TfSentryReportUser::Refresh()
         FRecords = ReadPersonalDetailsRecords(*details, records);
     }
     FOk = FPatients && FRecords;
+    QList<qint32> inRangeIDs, newPatientIDs;
+    if (FRecords) {
+        inRangeIDs = SentryReport::RecordIDsInRange(*FRecords, start, end);
+        newPatientIDs = SentryReport::NewPatientIDs(*FRecords, start, end);
+    }
     TIntegerList& inRange = *FRecordIDsInRange.GetEditable();
     TIntegerList& newPatients = *FNewPatientIDs.GetEditable();
     inRange.Clear();
     newPatients.Clear();
-    if (FRecords) {
-        for (qint32 id : SentryReport::RecordIDsInRange(*FRecords, start, end))
-            inRange.Add(id);
-        for (qint32 id : SentryReport::NewPatientIDs(*FRecords, start, end))
-            newPatients.Add(id);
-    }
+    for (qint32 id : inRangeIDs)
+        inRange.Add(id);
+    for (qint32 id : newPatientIDs)
+        newPatients.Add(id);
     auto popup = std::make_shared<TProcessMessageInPopup>();
     if (ISerixServerServiceLocator* locator = GetService<ISerixServerServiceLocator>()) {
         TSerixServerAsyncCall run(
             popup, locator->GetMessage(), locator->GetChannel(),
-            std::make_shared<TCallGetAuditDetails>(Values(*FRecordIDsInRange.GetReadOnly()), FAuditDocument,
-                                                   Values(*FNewPatientIDs.GetReadOnly())),
+            std::make_shared<TCallGetAuditDetails>(inRangeIDs, FAuditDocument, newPatientIDs),
             std::make_shared<TServiceSerixProxy>());
         run.Execute(this);
         if (!run.GetSucceeded())

@@ -17,6 +17,13 @@ struct TDrawnText {
     bool OnLightBlue = false;
 };
 
+// A fill or rectangle in the current brush that is the light blue of a missing value.
+inline bool IsLightBlueField(const TMetafileRecord& r, const QBrush& brush)
+{
+    return (r.Op == TMetafileOp::moFillRect || r.Op == TMetafileOp::moRectangle) &&
+           brush.style() == Qt::SolidPattern && QColorToColor(brush.color()) == clSentryLightBlue;
+}
+
 inline QList<TDrawnText> DrawnTexts(const TMetafile& page)
 {
     QList<QRect> blue;
@@ -25,8 +32,7 @@ inline QList<TDrawnText> DrawnTexts(const TMetafile& page)
     for (const TMetafileRecord& r : page.GetRecords()) {
         if (r.Op == TMetafileOp::moBrush)
             brush = r.Brush;
-        const bool fill = r.Op == TMetafileOp::moFillRect || r.Op == TMetafileOp::moRectangle;
-        if (fill && brush.style() == Qt::SolidPattern && QColorToColor(brush.color()) == clSentryLightBlue)
+        if (IsLightBlueField(r, brush))
             blue << r.Rect;
         if (r.Op == TMetafileOp::moText) {
             const bool onBlue = std::any_of(blue.begin(), blue.end(),
@@ -45,8 +51,7 @@ inline int LightBlueFields(const TMetafile& page)
     for (const TMetafileRecord& r : page.GetRecords()) {
         if (r.Op == TMetafileOp::moBrush)
             brush = r.Brush;
-        if ((r.Op == TMetafileOp::moFillRect || r.Op == TMetafileOp::moRectangle) &&
-            brush.style() == Qt::SolidPattern && QColorToColor(brush.color()) == clSentryLightBlue)
+        if (IsLightBlueField(r, brush))
             ++count;
     }
     return count;
