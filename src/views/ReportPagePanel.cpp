@@ -53,17 +53,14 @@ void TReportPagePanel::Paint()
     painter->restore();
 }
 
-namespace
-{
-bool IsCopyAction(const QAction* action)
+bool IsPageCopyAction(const QAction* action)
 {
     return action && action->objectName() == QLatin1String("EditCopy1");
 }
-} // namespace
 
 bool UpdatePageCopyAction(QAction* action)
 {
-    if (!IsCopyAction(action))
+    if (!IsPageCopyAction(action))
         return false;
     action->setEnabled(true);
     return true;
@@ -71,7 +68,7 @@ bool UpdatePageCopyAction(QAction* action)
 
 bool ExecutePageCopyAction(QAction* action, const TMetafile* page)
 {
-    if (!IsCopyAction(action))
+    if (!IsPageCopyAction(action))
         return false;
     CopyMetafileToClipboard(page);
     return true;

@@ -33,7 +33,9 @@ private:
     std::shared_ptr<TMetafile> FPage;
 };
 
-// "&Copy" (the action named EditCopy1) is always enabled in such a window; false for any other action.
+// The main window's "&Copy" (the action named EditCopy1).
+bool IsPageCopyAction(const QAction* action);
+// "&Copy" is always enabled in such a window; false for any other action.
 bool UpdatePageCopyAction(QAction* action);
 // Copies the page (nothing without one) as CopyMetafileToClipboard does; false for any other action.
 bool ExecutePageCopyAction(QAction* action, const TMetafile* page);

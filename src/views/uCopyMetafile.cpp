@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
-#include <cmath>
 #include <memory>
 
 namespace
@@ -18,13 +17,10 @@ namespace
 
 QByteArray PngOf(const TMetafile& metafile)
 {
-    QImage image = metafile.ToImage(1.0);
-    image.setDotsPerMeterX(static_cast<int>(std::lround(metafile.GetDpiX() / 0.0254)));
-    image.setDotsPerMeterY(static_cast<int>(std::lround(metafile.GetDpiY() / 0.0254)));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    metafile.ToImage(1.0).save(&buffer, "PNG");
     return bytes;
 }
 

@@ -513,8 +513,7 @@ void TfSerixReport::PrintPreview()
     PrintWith(&TVornMDIChild::PreviewReport);
 }
 
-void TfSerixReport::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                            TVornReportStyle*))
+void TfSerixReport::PrintWith(TPrinterReportOutput output)
 {
     if (!GetPrintDialog())
         return;

@@ -3,6 +3,7 @@
 // its live buttons, days picked on the daily graph for the comment dialogs' suggested ranges, Copy of
 // the shown page, and printing and preview of the printed report.
 
+#include "PrinterReportHandOver.h"
 #include "uCreateSerixScreenReport.h"
 #include "uCurrentPatientMDI.h"
 #include "uDaySelection.h"
@@ -118,8 +119,7 @@ private:
     std::shared_ptr<TMetafile> PageOf(const TSection& section) const;
     void PaintPanel(const TSection& section);
     // Builds the printed report and prints or previews it, when there is a print dialog.
-    void PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                 TVornReportStyle*));
+    void PrintWith(TPrinterReportOutput output);
     bool CanSelectNow() const;
     int DayAt(int x) const;
 

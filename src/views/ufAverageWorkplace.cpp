@@ -26,9 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -106,22 +104,15 @@ TFAverageWorkplace::TFAverageWorkplace(TVornMDIFrame* frame)
     dailyLayout->setContentsMargins(0, 0, 0, 0);
     lblNoDays = new QLabel(tsDaily);
     lblNoDays->setObjectName(QStringLiteral("lblNoDays"));
-    lblNoDays->setContentsMargins(PageMargin, PageMargin / 2, PageMargin, PageMargin / 2);
+    const int margin = TReportPagePanel::PageMargin;
+    lblNoDays->setContentsMargins(margin, margin / 2, margin, margin / 2);
     lblNoDays->hide();
     dailyLayout->addWidget(lblNoDays);
-    sbDaily = new QScrollArea(tsDaily);
+    sbDaily = new TReportPagePanel(tsDaily);
     sbDaily->setObjectName(QStringLiteral("sbDaily"));
     dailyLayout->addWidget(sbDaily);
-    pnlDaily = new TVornPanel;
+    pnlDaily = sbDaily->GetPanel();
     pnlDaily->setObjectName(QStringLiteral("pnlDaily"));
-    pnlDaily->setAutoFillBackground(false);
-    pnlDaily->setFrameShape(QFrame::Box);
-    pnlDaily->setLineWidth(1);
-    QPalette palette = pnlDaily->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    pnlDaily->setPalette(palette);
-    pnlDaily->OnPaint = [this](TVornPanel*) { PaintDaily(); };
-    sbDaily->setWidget(pnlDaily);
     pgAll->addTab(tsDaily, QStringLiteral("Graph"));
 
     tsOptions = new QWidget;
@@ -320,9 +311,7 @@ void TFAverageWorkplace::Redraw()
             std::make_unique<TMetafileCanvas>(std::make_shared<TMetafile>(0, 0), ScreenReferenceDevice());
     FScreen.BuildForCanvas(*FMeasuringCanvas, *FModel);
     FScreen.Draw();
-    if (const std::shared_ptr<TMetafile> page = GetPageMetafile())
-        pnlDaily->setFixedSize(page->GetWidth() + 2 * PageMargin, page->GetHeight() + 2 * PageMargin);
-    pnlDaily->update();
+    sbDaily->ShowFirstPage(FScreen.GetDrawer());
     // The graph draws only the days with enough workers; without one it would be a blank page.
     bool anyDay = false;
     const TAverageWorkplaceMeasure& measure = *FModel->GetSelectedMeasure();
@@ -336,26 +325,7 @@ void TFAverageWorkplace::Redraw()
 
 std::shared_ptr<TMetafile> TFAverageWorkplace::GetPageMetafile() const
 {
-    const TVornReportDrawer* drawer = FScreen.GetDrawer();
-    if (!drawer || drawer->GetPageCount() == 0)
-        return nullptr;
-    return drawer->GetPage(0)->GetMetafile();
-}
-
-void TFAverageWorkplace::PaintDaily()
-{
-    QPainter* painter = pnlDaily->GetCanvas();
-    if (!painter)
-        return;
-    painter->fillRect(painter->clipBoundingRect().isEmpty() ? pnlDaily->rect()
-                                                            : painter->clipBoundingRect().toRect(),
-                      Qt::white);
-    const std::shared_ptr<TMetafile> page = GetPageMetafile();
-    if (!page)
-        return;
-    painter->save();
-    page->Play(*painter, QRectF(PageMargin, PageMargin, page->GetWidth(), page->GetHeight()));
-    painter->restore();
+    return sbDaily->GetPage();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -409,7 +379,7 @@ bool TFAverageWorkplace::UpdateAction(QAction* action)
 
 bool TFAverageWorkplace::ExecuteAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
+    if (!IsPageCopyAction(action))
         return false;
     Copy();
     return true;

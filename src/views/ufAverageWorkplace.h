@@ -13,12 +13,12 @@
 class QComboBox;
 class QLabel;
 class QListWidget;
-class QScrollArea;
 class QTabWidget;
 class TAverageWorkplace;
 class TMetafile;
 class TMetafileCanvas;
 class TProcessMessageInPopup;
+class TReportPagePanel;
 class TValueListEditor;
 class TVornCheckListBox;
 class TVornPanel;
@@ -68,21 +68,18 @@ public:
     QWidget* tsOptions;
     // Shown while no day has enough workers for the graph to draw it.
     QLabel* lblNoDays;
-    QScrollArea* sbDaily;
+    TReportPagePanel* sbDaily;
     TVornPanel* pnlDaily;
     QComboBox* cbMeasure;
     TVornCheckListBox* clbWorkplaces;
     TValueListEditor* vleSuppInfo;
     QListWidget* lbexcludedrecords;
 
-    static constexpr int PageMargin = 20;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void Activated() override;
 
 private:
-    void PaintDaily();
     void TabChanged(int index);
     void ListEntriesChanged();
     void FillExcludedRecords();

@@ -2,6 +2,7 @@
 
 #include "Demographic.h"
 #include "MainForm.h"
+#include "ReportPagePanel.h"
 #include "SerixComment.h"
 #include "SerixConstants.h"
 #include "VornMemo.h"
@@ -670,15 +671,12 @@ void TMaxMinMeanGraph::Copy()
 
 bool TMaxMinMeanGraph::UpdateAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
-        return false;
-    action->setEnabled(true);
-    return true;
+    return UpdatePageCopyAction(action);
 }
 
 bool TMaxMinMeanGraph::ExecuteAction(QAction* action)
 {
-    if (!action || action->objectName() != QLatin1String("EditCopy1"))
+    if (!IsPageCopyAction(action))
         return false;
     Copy();
     return true;
@@ -709,8 +707,7 @@ void TMaxMinMeanGraph::PrintPreview()
     PrintWith(&TVornMDIChild::PreviewReport);
 }
 
-void TMaxMinMeanGraph::PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*,
-                                                               TVornReportDocument*, TVornReportStyle*))
+void TMaxMinMeanGraph::PrintWith(TPrinterReportOutput output)
 {
     if (!GetPrintDialog() || !GetRecord() || !GetScore())
         return;

@@ -3,6 +3,7 @@
 // days picked on it, a panel of scores and data checks for the whole record or the picked days, and the
 // comments of those days below; the two panels fold away in full screen and open at the graph's edges.
 
+#include "PrinterReportHandOver.h"
 #include "uCurrentPatientKeepsInterpretationMDI.h"
 #include "uDaySelection.h"
 #include "uGraphReports.h"
@@ -104,8 +105,7 @@ private:
     void GraphMouseMove(QPoint p);
     void UpdateCommentsMemo();
     void ShowFullScreen(bool on);
-    void PrintWith(void (TVornMDIChild::*output)(IVornReportPrinterDrawer*, TVornReportDocument*,
-                                                 TVornReportStyle*));
+    void PrintWith(TPrinterReportOutput output);
 
     std::unique_ptr<TCalculateSerix2bScore> FOwnSecondScore;
     const TCalculateSerix2bScore* FSecondScore = nullptr;
