@@ -34,9 +34,12 @@ void TMultiLineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QString text = opt.text;
     const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    // The style draws the check box, selection and focus only: the base paint would fill the text in
+    // again from the index and it would show twice, a pixel apart.
     opt.text.clear();
-    QStyledItemDelegate::paint(painter, opt, index);
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
     painter->save();
+    painter->setFont(opt.font);
     if (opt.state & QStyle::State_Selected)
         painter->setPen(opt.palette.color(QPalette::HighlightedText));
     painter->drawText(textRect.adjusted(2, 1, 0, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
