@@ -11,6 +11,7 @@
 #include "SerixServerCallServices.h"
 #include "SerixServerChannels.h"
 #include "ServiceRegistry.h"
+#include "sxheap.h"
 #include "sxmessagebox.h"
 #include "uRunTestScript.h"
 #include "uSerixServerMessages.h"
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <malloc.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -100,9 +100,8 @@ bool LogOn(const QString& email, const std::shared_ptr<IProcessUserMessage>& pro
 
 int main(int argc, char* argv[])
 {
-    // A script builds and frees records and scores of many thousand small objects at a time; without
-    // the allocator's fast bins their frees are not gathered again and again when a large block goes.
-    mallopt(M_MXFAST, 0);
+    // A script builds and frees records and scores of many thousand small objects at a time.
+    PrepareBatchHeap(std::size_t(32) << 20);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QStringList args = QCoreApplication::arguments();
