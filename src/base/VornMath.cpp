@@ -1,5 +1,6 @@
 #include "VornMath.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -461,7 +462,38 @@ Extended StudentTProbability(Extended t, Extended n)
     return 1 - s * StudentSeries(c * c, 1, n - 3);
 }
 
-Extended InverseStudentT(Extended p, Extended n)
+namespace
+{
+// A score asks for the same few values again and again, each costing thousands of terms.
+struct TInverseStudentTCache {
+    struct TEntry {
+        bool Used = false;
+        Extended P = 0;
+        Extended N = 0;
+        Extended T = 0;
+    };
+    std::array<TEntry, 8> Entries;
+    std::size_t Next = 0;
+
+    static bool Same(Extended a, Extended b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+    const Extended* Find(Extended p, Extended n) const
+    {
+        for (const TEntry& e : Entries)
+            if (e.Used && Same(e.P, p) && Same(e.N, n))
+                return &e.T;
+        return nullptr;
+    }
+
+    void Add(Extended p, Extended n, Extended t)
+    {
+        Entries[Next] = {true, p, n, t};
+        Next = (Next + 1) % Entries.size();
+    }
+};
+thread_local TInverseStudentTCache InverseStudentTCache;
+
+Extended CalculateInverseStudentT(Extended p, Extended n)
 {
     Extended v = 0.5L;
     Extended step = 0.5L;
@@ -475,6 +507,16 @@ Extended InverseStudentT(Extended p, Extended n)
         else
             v = v - step;
     }
+    return t;
+}
+} // namespace
+
+Extended InverseStudentT(Extended p, Extended n)
+{
+    if (const Extended* known = InverseStudentTCache.Find(p, n))
+        return *known;
+    const Extended t = CalculateInverseStudentT(p, n);
+    InverseStudentTCache.Add(p, n, t);
     return t;
 }
 
