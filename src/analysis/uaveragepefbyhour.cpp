@@ -70,8 +70,24 @@ int DistinctDayCount(const std::vector<const TIntegerListReadOnly*>& lists)
     for (const TIntegerListReadOnly* list : lists)
         for (int i = 0; i < list->GetCount(); ++i)
             days.push_back(list->GetValue(i));
-    std::sort(days.begin(), days.end());
-    return int(std::unique(days.begin(), days.end()) - days.begin());
+    if (days.empty())
+        return 0;
+    const auto [low, high] = std::minmax_element(days.begin(), days.end());
+    const qint64 span = qint64(*high) - qint64(*low) + 1;
+    // The days of a record lie within a few years: marked in a table of the span, not sorted.
+    if (span > 4 * qint64(days.size()) + 4096) {
+        std::sort(days.begin(), days.end());
+        return int(std::unique(days.begin(), days.end()) - days.begin());
+    }
+    const qint32 first = *low;
+    std::vector<unsigned char> seen(size_t(span), 0);
+    int count = 0;
+    for (qint32 day : days) {
+        unsigned char& mark = seen[size_t(qint64(day) - first)];
+        count += mark == 0;
+        mark = 1;
+    }
+    return count;
 }
 
 // The day lists take each day once through AddDayOnce.
