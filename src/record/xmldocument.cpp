@@ -159,6 +159,11 @@ void TXmlNode::AddAttribute(const QString& name, const QString& value)
     FAttributes.push_back({name, value});
 }
 
+void TXmlNode::AddAttribute(const QString& name, QString&& value)
+{
+    FAttributes.push_back({name, std::move(value)});
+}
+
 bool TXmlNode::DeleteAttribute(const QString& name)
 {
     const int i = AttributeIndex(name);
@@ -877,6 +882,23 @@ private:
         return text;
     }
 
+    // Short texts (numbers, flags, names) repeat throughout a file; equal ones share one string.
+    QString Value(const std::string& s)
+    {
+        if (s.size() > 15)
+            return Decoded(s);
+        std::uint32_t hash = 2166136261u;
+        for (char c : s)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        TRecentValue& recent = FValues[hash % FValues.size()];
+        if (!recent.Used || recent.Bytes != s) {
+            recent.Bytes = s;
+            recent.Text = Decoded(s);
+            recent.Used = true;
+        }
+        return recent.Text;
+    }
+
     static bool IsAllWhite(const std::string& s)
     {
         for (char c : s)
@@ -922,7 +944,7 @@ private:
             for (int i = 0; i < node->GetAttributeCount(); ++i)
                 if (node->GetAttributeName(i) == QLatin1String(attribute.data(), qsizetype(attribute.size())))
                     GiveUp();
-            node->AddAttribute(Intern(attribute), Decoded(text));
+            node->AddAttribute(Intern(attribute), Value(text));
         }
         text.clear();
         std::vector<std::unique_ptr<TXmlNode>>& children = FChildren[depth];
@@ -953,7 +975,7 @@ private:
             node->NodeAdd(std::move(child));
         children.clear();
         if (!text.empty() && (node->GetNodeCount() == 0 || !IsAllWhite(text)))
-            node->SetValue(Decoded(text));
+            node->SetValue(Value(text));
         return node;
     }
 
@@ -966,6 +988,12 @@ private:
         const QString* Text = nullptr;
     };
     std::array<TRecentName, 64> FRecent{};
+    struct TRecentValue {
+        bool Used = false;
+        std::string Bytes;
+        QString Text;
+    };
+    std::vector<TRecentValue> FValues = std::vector<TRecentValue>(512);
     // The text of the open element at each depth, kept to reuse its storage.
     std::vector<std::string> FTexts;
     // The child elements read so far of the open element at each depth.

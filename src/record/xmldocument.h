@@ -58,6 +58,7 @@ public:
     // white space (layout white space between elements is not text).
     const QString& GetValue() const { return FValue; }
     void SetValue(const QString& value) { FValue = value; }
+    void SetValue(QString&& value) { FValue = std::move(value); }
     TXmlNode* GetParent() const { return FParent; }
     // Element names from the root down to this one, joined by "/".
     QString GetPath() const;
@@ -73,6 +74,7 @@ public:
     bool DeleteAttribute(const QString& name);
     // Appends an attribute without looking for one of that name (the reader keeps "a" and "A" apart).
     void AddAttribute(const QString& name, const QString& value);
+    void AddAttribute(const QString& name, QString&& value);
 
     // Child elements in document order.
     int GetNodeCount() const { return static_cast<int>(FNodes.size()); }
