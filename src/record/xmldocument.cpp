@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -94,12 +95,55 @@ TXmlNode::TXmlNode(QString name) : FName(std::move(name)) {}
 
 TXmlNode::~TXmlNode() = default;
 
+TXmlNode::TChildren::~TChildren()
+{
+    clear();
+    if (FData != FInline)
+        ::operator delete(FData);
+}
+
+void TXmlNode::TChildren::reserve(std::size_t count)
+{
+    if (count <= FCapacity)
+        return;
+    auto** data = static_cast<TXmlNode**>(::operator new(count * sizeof(TXmlNode*)));
+    std::copy(FData, FData + FSize, data);
+    if (FData != FInline)
+        ::operator delete(FData);
+    FData = data;
+    FCapacity = count;
+}
+
+void TXmlNode::TChildren::push_back(std::unique_ptr<TXmlNode> node)
+{
+    if (FSize == FCapacity)
+        reserve(2 * FCapacity);
+    FData[FSize++] = node.release();
+}
+
+std::unique_ptr<TXmlNode> TXmlNode::TChildren::take(std::size_t index)
+{
+    std::unique_ptr<TXmlNode> node(FData[index]);
+    std::copy(FData + index + 1, FData + FSize, FData + index);
+    --FSize;
+    return node;
+}
+
+void TXmlNode::TChildren::clear()
+{
+    const std::size_t count = FSize;
+    FSize = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        delete FData[i];
+}
+
 std::unique_ptr<TXmlNode> TXmlNode::Clone() const
 {
     auto copy = std::make_unique<TXmlNode>(FName);
     copy->FValue = FValue;
     copy->FAttributes = FAttributes;
-    for (const auto& child : FNodes)
+    copy->FNodes.reserve(FNodes.size());
+    for (const TXmlNode* child : FNodes)
         copy->NodeAdd(child->Clone());
     return copy;
 }
@@ -177,13 +221,13 @@ TXmlNode* TXmlNode::GetNode(int index) const
 {
     if (index < 0 || index >= GetNodeCount())
         RaiseListIndexError(index);
-    return FNodes[index].get();
+    return FNodes[index];
 }
 
 int TXmlNode::IndexOf(const TXmlNode* node) const
 {
     for (size_t i = 0; i < FNodes.size(); ++i)
-        if (FNodes[i].get() == node)
+        if (FNodes[i] == node)
             return static_cast<int>(i);
     return -1;
 }
@@ -196,16 +240,16 @@ TXmlNode* TXmlNode::NodeNew(const QString& name)
 TXmlNode* TXmlNode::NodeAdd(std::unique_ptr<TXmlNode> node)
 {
     node->FParent = this;
+    TXmlNode* added = node.get();
     FNodes.push_back(std::move(node));
-    return FNodes.back().get();
+    return added;
 }
 
 std::unique_ptr<TXmlNode> TXmlNode::NodeExtract(int index)
 {
     if (index < 0 || index >= GetNodeCount())
         RaiseListIndexError(index);
-    std::unique_ptr<TXmlNode> node = std::move(FNodes[index]);
-    FNodes.erase(FNodes.begin() + index);
+    std::unique_ptr<TXmlNode> node = FNodes.take(size_t(index));
     node->FParent = nullptr;
     return node;
 }
@@ -227,16 +271,16 @@ void TXmlNode::NodesClear()
 
 TXmlNode* TXmlNode::FindNode(const QString& name) const
 {
-    for (const auto& child : FNodes)
+    for (TXmlNode* child : FNodes)
         if (SameText(child->FName, name))
-            return child.get();
+            return child;
     return nullptr;
 }
 
 TXmlNode* TXmlNode::FindNode(QLatin1StringView name) const
 {
     auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-    for (const auto& child : FNodes) {
+    for (TXmlNode* child : FNodes) {
         const QString& n = child->FName;
         if (n.size() != name.size())
             continue;
@@ -244,7 +288,7 @@ TXmlNode* TXmlNode::FindNode(QLatin1StringView name) const
         while (i < n.size() && fold(n.at(i).unicode()) == fold(name.at(i).unicode()))
             ++i;
         if (i == n.size())
-            return child.get();
+            return child;
     }
     return nullptr;
 }
@@ -252,9 +296,9 @@ TXmlNode* TXmlNode::FindNode(QLatin1StringView name) const
 std::vector<TXmlNode*> TXmlNode::FindNodes(const QString& name) const
 {
     std::vector<TXmlNode*> found;
-    for (const auto& child : FNodes)
+    for (TXmlNode* child : FNodes)
         if (SameText(child->FName, name))
-            found.push_back(child.get());
+            found.push_back(child);
     return found;
 }
 
@@ -262,7 +306,7 @@ bool TXmlNode::DeleteNode(const QString& name)
 {
     for (size_t i = 0; i < FNodes.size(); ++i)
         if (SameText(FNodes[i]->FName, name)) {
-            FNodes.erase(FNodes.begin() + i);
+            FNodes.erase(i);
             return true;
         }
     return false;
@@ -278,7 +322,7 @@ void TXmlNode::DeleteEmptyNodes()
     for (size_t i = FNodes.size(); i-- > 0;) {
         FNodes[i]->DeleteEmptyNodes();
         if (FNodes[i]->IsEmpty())
-            FNodes.erase(FNodes.begin() + i);
+            FNodes.erase(i);
     }
 }
 

@@ -126,10 +126,38 @@ private:
     };
     int AttributeIndex(const QString& name) const;
 
+    // The owned child elements; the few of most elements are held in the node itself.
+    class TChildren
+    {
+    public:
+        TChildren() = default;
+        ~TChildren();
+        TChildren(const TChildren&) = delete;
+        TChildren& operator=(const TChildren&) = delete;
+
+        std::size_t size() const { return FSize; }
+        bool empty() const { return FSize == 0; }
+        TXmlNode* operator[](std::size_t index) const { return FData[index]; }
+        TXmlNode* const* begin() const { return FData; }
+        TXmlNode* const* end() const { return FData + FSize; }
+        void reserve(std::size_t count);
+        void push_back(std::unique_ptr<TXmlNode> node);
+        std::unique_ptr<TXmlNode> take(std::size_t index);
+        void erase(std::size_t index) { take(index); }
+        void clear();
+
+    private:
+        static constexpr std::size_t InlineCount = 2;
+        TXmlNode** FData = FInline;
+        std::size_t FSize = 0;
+        std::size_t FCapacity = InlineCount;
+        TXmlNode* FInline[InlineCount] = {};
+    };
+
     QString FName;
     QString FValue;
     std::vector<TAttribute> FAttributes;
-    std::vector<std::unique_ptr<TXmlNode>> FNodes;
+    TChildren FNodes;
     TXmlNode* FParent = nullptr;
 };
 
