@@ -497,8 +497,9 @@ void TInterpreter::BuildPseudoDays(const IInterpretedRecord& record)
                 }
                 auto interpreted = std::make_unique<TSpirometryInterpretedReadingContainer>();
                 interpreted->SetDateTime(reading->GetDateTime());
-                interpreted->GetInterpretedReading()->SetValue(reading->GetValue(readingType));
-                interpreted->GetInterpretedReading()->SetReading(reading);
+                TSpirometryInterpretedReading* view = interpreted->GetInterpretedReading();
+                view->SetValue(reading->GetValue(readingType));
+                view->SetReading(reading);
                 items->AddItem(std::move(interpreted));
                 break;
             }

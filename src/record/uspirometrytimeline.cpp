@@ -138,9 +138,49 @@ int TWorkExposureItemRecord::IndexOfWorkExposureName(const QString& name) const
 // ---------------------------------------------------------------------------------------------------
 // Item views
 
+namespace
+{
+template <class T> TSpirometryItemReadOnly* ItemView(TVornObject* slot)
+{
+    return static_cast<T*>(slot);
+}
+
+// An item view of a class the timeline makes, known by its class's name (one per program) without a
+// search of the class tree; nullptr for any other object.
+TSpirometryItemReadOnly* KnownItemView(TVornObject* slot)
+{
+    using TCast = TSpirometryItemReadOnly* (*)(TVornObject*);
+    static const std::pair<const char*, TCast> known[] = {
+        {typeid(TSpirometryInterpretedReadingReadOnly).name(),
+         &ItemView<TSpirometryInterpretedReadingReadOnly>},
+        {typeid(TSpirometryReadingReadOnly).name(), &ItemView<TSpirometryReadingReadOnly>},
+        {typeid(TSpirometryWakeUpReadOnly).name(), &ItemView<TSpirometryWakeUpReadOnly>},
+        {typeid(TSpirometryStartWorkReadOnly).name(), &ItemView<TSpirometryStartWorkReadOnly>},
+        {typeid(TSpirometryEndWorkReadOnly).name(), &ItemView<TSpirometryEndWorkReadOnly>},
+        {typeid(TSpirometryGoToBedReadOnly).name(), &ItemView<TSpirometryGoToBedReadOnly>},
+        {typeid(TSpirometryInterpretedReading).name(), &ItemView<TSpirometryInterpretedReading>},
+        {typeid(TSpirometryReading).name(), &ItemView<TSpirometryReading>},
+    };
+    const char* name = typeid(*slot).name();
+    for (const auto& [className, cast] : known)
+        if (className == name)
+            return cast(slot);
+    return nullptr;
+}
+
+// The item view an access object is, found as above or else as VornCast finds it (and raises).
+const TSpirometryItemReadOnly& ItemViewOf(const TVornAccessListObject* item)
+{
+    if (item)
+        if (const TSpirometryItemReadOnly* view = KnownItemView(const_cast<TVornAccessListObject*>(item)))
+            return *view;
+    return VornCast<TSpirometryItemReadOnly>(item);
+}
+} // namespace
+
 void TSpirometryItemReadOnly::Assign(const TVornAccessListObject& source)
 {
-    FItem->FDateTime = VornCast<TSpirometryItemReadOnly>(&source).GetDateTime();
+    FItem->FDateTime = ItemViewOf(&source).GetDateTime();
 }
 
 int TSpirometryItemReadOnly::ReadFromText(TTextFile&)
@@ -671,15 +711,15 @@ int CompareTimelineItems(const TSpirometryItemReadOnly& a, const TSpirometryItem
 bool TSpirometryListBaseReadOnly::IsEqual(const TVornAccessListObject* a,
                                           const TVornAccessListObject* b) const
 {
-    const auto& first = VornCast<TSpirometryItemReadOnly>(a);
-    const auto& second = VornCast<TSpirometryItemReadOnly>(b);
+    const auto& first = ItemViewOf(a);
+    const auto& second = ItemViewOf(b);
     return first.GetKind() == second.GetKind() && first.SameData(second);
 }
 
 std::unique_ptr<TVornContainerListObject>
 TSpirometryListBase::CreateCopy(const TVornAccessListObject* item) const
 {
-    return TSpirometryContainer::CreateCopy(VornCast<TSpirometryItemReadOnly>(item));
+    return TSpirometryContainer::CreateCopy(ItemViewOf(item));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1353,37 +1393,6 @@ TSpirometryListContainer::~TSpirometryListContainer()
 // ---------------------------------------------------------------------------------------------------
 // Lists of item views
 
-namespace
-{
-template <class T> TSpirometryItemReadOnly* ItemView(TVornObject* slot)
-{
-    return static_cast<T*>(slot);
-}
-
-// An item view of a class the timeline makes, known by its class's name (one per program) without a
-// search of the class tree; nullptr for any other object.
-TSpirometryItemReadOnly* KnownItemView(TVornObject* slot)
-{
-    using TCast = TSpirometryItemReadOnly* (*)(TVornObject*);
-    static const std::pair<const char*, TCast> known[] = {
-        {typeid(TSpirometryInterpretedReadingReadOnly).name(),
-         &ItemView<TSpirometryInterpretedReadingReadOnly>},
-        {typeid(TSpirometryReadingReadOnly).name(), &ItemView<TSpirometryReadingReadOnly>},
-        {typeid(TSpirometryWakeUpReadOnly).name(), &ItemView<TSpirometryWakeUpReadOnly>},
-        {typeid(TSpirometryStartWorkReadOnly).name(), &ItemView<TSpirometryStartWorkReadOnly>},
-        {typeid(TSpirometryEndWorkReadOnly).name(), &ItemView<TSpirometryEndWorkReadOnly>},
-        {typeid(TSpirometryGoToBedReadOnly).name(), &ItemView<TSpirometryGoToBedReadOnly>},
-        {typeid(TSpirometryInterpretedReading).name(), &ItemView<TSpirometryInterpretedReading>},
-        {typeid(TSpirometryReading).name(), &ItemView<TSpirometryReading>},
-    };
-    const char* name = typeid(*slot).name();
-    for (const auto& [className, cast] : known)
-        if (className == name)
-            return cast(slot);
-    return nullptr;
-}
-} // namespace
-
 TSpirometryItemReadOnly* TSpirometryItemReadOnlyObjectListReadOnly::GetTimelineItem(int index) const
 {
     CheckIndex(index);
@@ -1410,7 +1419,6 @@ void TSpirometryItemReadOnlyObjectList::AddList(const TSpirometryListReadOnly& l
 void TSpirometryItemReadOnlyObjectList::Sort()
 {
     SortWith([](TVornAccessListObject* a, TVornAccessListObject* b) {
-        return CompareTimelineItems(VornCast<TSpirometryItemReadOnly>(a),
-                                    VornCast<TSpirometryItemReadOnly>(b));
+        return CompareTimelineItems(ItemViewOf(a), ItemViewOf(b));
     });
 }
