@@ -39,13 +39,17 @@ qint32 ModalHourOfTime(TDateTime dateTime)
     return minutes >= 30 ? hour + 1 : hour;
 }
 
-bool IsInAnovaWindow(int slot, TDateTime dateTime)
+bool IsInAnovaWindowAt(int slot, qint32 t)
 {
-    const qint32 t = TimeOfDayMSecs(dateTime);
     const qint32 start = FirstSlotStartMSecs + slot * SlotMSecs;
     if (t > start && t <= start + SlotMSecs)
         return true;
     return slot == SlotCount - 1 && t < FirstSlotStartMSecs;
+}
+
+bool IsInAnovaWindow(int slot, TDateTime dateTime)
+{
+    return IsInAnovaWindowAt(slot, TimeOfDayMSecs(dateTime));
 }
 
 void ForEachItemOfDays(const TPseudoDayListReadOnly& days,
@@ -300,11 +304,41 @@ void TAveragePefByHourByShift::FillAnovaOver(const TPseudoDayListReadOnly& days,
 
     TOneWayAnova& anova = *FData->FAnova.GetEditable();
     anova.Reset(qint32(compared.size()));
+    // A rest day's interpreted readings with their times of day, taken once for all slots.
+    struct TTimedReading {
+        qint32 Time;
+        const TSpirometryItemReadOnly* Item;
+    };
+    std::vector<TTimedReading> readings;
     for (int d = 0; d < days.GetCount(); ++d) {
         const TPseudoDayReadOnly& day = *days.GetPseudoDay(d);
         if (day.GetDayType() != dtRest)
             continue;
         const TSpirometryListReadOnly& items = *day.GetItems();
+        bool timed = !compared.empty();
+        readings.clear();
+        try {
+            for (int i = 0; timed && i < items.GetCount(); ++i) {
+                const TSpirometryItemReadOnly* item = items.GetTimelineItem(i);
+                if (item && item->GetKind() == etInterpretedReading)
+                    readings.push_back({TimeOfDayMSecs(item->GetDateTime()), item});
+            }
+        } catch (const Exception&) {
+            // The slot by slot walk below stops where it stopped before.
+            timed = false;
+        }
+        if (timed) {
+            qint32 group = 0;
+            for (int slot : compared) {
+                FData->FCurrentGroup = group;
+                for (const TTimedReading& reading : readings)
+                    if (IsInAnovaWindowAt(slot, reading.Time))
+                        anova.AddValue(FData->FCurrentGroup,
+                                       reading.Item->AsInterpretedReading()->GetValue());
+                ++group;
+            }
+            continue;
+        }
         qint32 group = 0;
         for (int slot : compared) {
             FData->FCurrentGroup = group;
