@@ -33,24 +33,38 @@ QString TXmlReplacements::Message() const
 namespace
 {
 // A block of node slots, aligned to its size so that a node finds its block from its address. It
-// counts the nodes in it, plus one while it is the thread's block for new nodes.
+// counts the nodes in it and the slots not yet handed out, plus one while it is the thread's block
+// for new nodes; so handing out a slot changes no count.
 constexpr std::size_t NodeBlockSize = 32768;
 
+constexpr std::size_t NodeSlotsStart(std::size_t header)
+{
+    return (header + alignof(TXmlNode) - 1) / alignof(TXmlNode) * alignof(TXmlNode);
+}
+
 struct TNodeBlock {
-    std::atomic<int> Live{1};
+    std::atomic<int> Live;
     std::size_t Used = 0;
+    explicit TNodeBlock(int slotCount) : Live(slotCount + 1) {}
 };
 
-constexpr std::size_t NodeSlotsStart =
-    (sizeof(TNodeBlock) + alignof(TXmlNode) - 1) / alignof(TXmlNode) * alignof(TXmlNode);
-constexpr std::size_t NodeSlotCount = (NodeBlockSize - NodeSlotsStart) / sizeof(TXmlNode);
+constexpr std::size_t NodeSlotsOffset = NodeSlotsStart(sizeof(TNodeBlock));
+constexpr std::size_t NodeSlotCount = (NodeBlockSize - NodeSlotsOffset) / sizeof(TXmlNode);
 
-void ReleaseNodeBlock(TNodeBlock* block) noexcept
+// Takes `count` from the block's count, freeing it at 0.
+void ReleaseNodeBlock(TNodeBlock* block, int count = 1) noexcept
 {
-    if (block && block->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (block && block->Live.fetch_sub(count, std::memory_order_acq_rel) == count) {
         block->~TNodeBlock();
         ::operator delete(block, std::align_val_t(NodeBlockSize));
     }
+}
+
+// The block is no longer the thread's block for new nodes.
+void RetireNodeBlock(TNodeBlock* block) noexcept
+{
+    if (block)
+        ReleaseNodeBlock(block, int(NodeSlotCount - block->Used) + 1);
 }
 
 TNodeBlock* NodeBlockOf(void* node) noexcept
@@ -60,7 +74,7 @@ TNodeBlock* NodeBlockOf(void* node) noexcept
 
 struct TCurrentNodeBlock {
     TNodeBlock* Block = nullptr;
-    ~TCurrentNodeBlock() { ReleaseNodeBlock(Block); }
+    ~TCurrentNodeBlock() { RetireNodeBlock(Block); }
 };
 thread_local TCurrentNodeBlock CurrentNodeBlock;
 } // namespace
@@ -72,11 +86,10 @@ void* TXmlNode::operator new(std::size_t size)
     TNodeBlock*& block = CurrentNodeBlock.Block;
     if (!block || block->Used == NodeSlotCount) {
         void* memory = ::operator new(NodeBlockSize, std::align_val_t(NodeBlockSize));
-        ReleaseNodeBlock(block);
-        block = new (memory) TNodeBlock;
+        RetireNodeBlock(block);
+        block = new (memory) TNodeBlock(int(NodeSlotCount));
     }
-    block->Live.fetch_add(1, std::memory_order_relaxed);
-    return reinterpret_cast<char*>(block) + NodeSlotsStart + block->Used++ * sizeof(TXmlNode);
+    return reinterpret_cast<char*>(block) + NodeSlotsOffset + block->Used++ * sizeof(TXmlNode);
 }
 
 void TXmlNode::operator delete(TXmlNode* node, std::destroying_delete_t)
@@ -133,8 +146,21 @@ void TXmlNode::TChildren::clear()
 {
     const std::size_t count = FSize;
     FSize = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        delete FData[i];
+    // As delete does, with one change of a block's count for each run of children in one block.
+    TNodeBlock* block = nullptr;
+    int freed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        TXmlNode* node = FData[i];
+        TNodeBlock* of = NodeBlockOf(node);
+        node->~TXmlNode();
+        if (of != block) {
+            ReleaseNodeBlock(block, freed);
+            block = of;
+            freed = 0;
+        }
+        ++freed;
+    }
+    ReleaseNodeBlock(block, freed);
 }
 
 std::unique_ptr<TXmlNode> TXmlNode::Clone() const
