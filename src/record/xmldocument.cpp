@@ -10,6 +10,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -709,6 +711,43 @@ std::unique_ptr<TXmlNode> Parse(QXmlStreamReader& reader)
     return root;
 }
 
+// Element and attribute names of the plain reader, kept for the life of the program: a string that
+// points at text which never goes is copied and freed without a count shared between threads. A
+// program meets a few dozen names; past a bound further names are ordinary strings.
+class TNameStore
+{
+public:
+    static TNameStore& Instance()
+    {
+        static TNameStore* const store = new TNameStore;
+        return *store;
+    }
+
+    // `name` is ASCII.
+    QString Find(std::string_view name)
+    {
+        const std::lock_guard<std::mutex> lock(FLock);
+        auto found = FNames.find(std::string(name));
+        if (found != FNames.end())
+            return found->second;
+        if (FCharacters + name.size() > MaxCharacters)
+            return QString::fromLatin1(name.data(), qsizetype(name.size()));
+        FCharacters += name.size();
+        const std::u16string& text = FTexts.emplace_back(name.begin(), name.end());
+        const QString shared =
+            QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+        FNames.emplace(std::string(name), shared);
+        return shared;
+    }
+
+private:
+    static constexpr std::size_t MaxCharacters = 64 * 1024;
+    std::mutex FLock;
+    std::deque<std::u16string> FTexts; // never moved
+    std::unordered_map<std::string, QString> FNames;
+    std::size_t FCharacters = 0;
+};
+
 // Documents as this program writes them: UTF-8 with the writer's declaration, elements, attributes
 // and text with the predefined entities and character references. Anything else, and anything that
 // is not well-formed, makes it give up, and the stream reader reads the document and gives its own
@@ -810,7 +849,7 @@ private:
             return *recent.Text;
         auto found = FNames.find(name);
         if (found == FNames.end())
-            found = FNames.emplace(name, QString::fromLatin1(name.data(), qsizetype(name.size()))).first;
+            found = FNames.emplace(name, TNameStore::Instance().Find(name)).first;
         recent = {found->first, &found->second};
         return found->second;
     }
