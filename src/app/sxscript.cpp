@@ -23,8 +23,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
@@ -62,16 +62,23 @@ QString ReadPassword()
         hidden.c_lflag &= ~tcflag_t(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
     }
-    std::string line;
-    std::getline(std::cin, line);
+    char* line = nullptr;
+    std::size_t room = 0;
+    ssize_t length = ::getline(&line, &room, stdin);
     if (terminal) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
         std::fputs("\n", stderr);
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    const QString password = QString::fromUtf8(line);
-    std::fill(line.begin(), line.end(), '\0');
+    if (length < 0)
+        length = 0;
+    if (length > 0 && line[length - 1] == '\n')
+        --length;
+    if (length > 0 && line[length - 1] == '\r')
+        --length;
+    const QString password = QString::fromUtf8(line, length);
+    if (line)
+        explicit_bzero(line, room);
+    std::free(line);
     return password;
 }
 

@@ -135,6 +135,8 @@ public:
     // Appends "serialspirometryrecord" with the version, the header with the active comments and
     // opinions, and the timeline.
     void WriteRecordXML(TXmlNode& parent) const;
+    // The record's element with all but the timeline; returns it.
+    TXmlNode* WriteRecordHeaderXML(TXmlNode& parent) const;
     // A whole record document ("serialspirometryrecords"), empty elements removed.
     TXmlDocument CreateRecordDocument() const;
 

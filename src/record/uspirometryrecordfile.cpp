@@ -28,7 +28,7 @@ void Report(IProcessUserMessage& processor, const QString& text)
 }
 } // namespace
 
-void TSpirometryRecordReadOnly::WriteRecordXML(TXmlNode& parent) const
+TXmlNode* TSpirometryRecordReadOnly::WriteRecordHeaderXML(TXmlNode& parent) const
 {
     TXmlNode* record = parent.NodeNew(RecordElement);
     record->WriteInteger(QStringLiteral("version"), RecordFileVersion);
@@ -36,6 +36,12 @@ void TSpirometryRecordReadOnly::WriteRecordXML(TXmlNode& parent) const
     GetDemographic()->WriteToXML(*header);
     GetCommentsReadOnlyObjectList()->WriteToXML(*header);
     GetOpinionsReadOnlyObjectList()->WriteToXML(*header);
+    return record;
+}
+
+void TSpirometryRecordReadOnly::WriteRecordXML(TXmlNode& parent) const
+{
+    TXmlNode* record = WriteRecordHeaderXML(parent);
     const TWorkExposureItemRecord exposures(*GetDemographic()->GetInterpretation()->GetWorkExposures());
     GetTimeline()->WriteToXML(*record, &exposures);
 }
@@ -50,9 +56,23 @@ TXmlDocument TSpirometryRecordReadOnly::CreateRecordDocument() const
 
 bool TSpirometryRecordSaveable::SaveToFile(IProcessUserMessage* processor)
 {
-    const TXmlDocument document = CreateRecordDocument();
+    // The timeline's items are written one at a time, never held as a tree together: the bytes are
+    // those of CreateRecordDocument's.
+    const TSpirometryRecordReadOnly& written = *this;
+    TXmlDocument document(RecordsElement);
+    TXmlNode* record = written.WriteRecordHeaderXML(*document.GetRoot());
+    document.GetRoot()->DeleteEmptyNodes();
+    const TWorkExposureItemRecord exposures(
+        *written.GetDemographic()->GetInterpretation()->GetWorkExposures());
+    const TSpirometryListReadOnly* timeline = written.GetTimeline();
+    TXmlStreamedChildren items;
+    items.Element = record->NodeNew(QStringLiteral("timeline"));
+    items.Count = timeline->GetCount();
+    items.Write = [&](int index, TXmlNode& element) {
+        timeline->GetTimelineItem(index)->WriteToXML(element, &exposures);
+    };
     TXmlReplacements replaced;
-    document.SaveToFile(GetFileName(), TXmlLayout::Readable, &replaced);
+    document.SaveToFile(GetFileName(), TXmlLayout::Readable, &replaced, &items);
     FData->FNeedsSaving = false;
     FData->FFileNameChanged = false;
     if (!replaced.IsEmpty()) {

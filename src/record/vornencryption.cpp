@@ -10,12 +10,73 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <dlfcn.h>
+
 #include <array>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace
 {
+// libcrypto is opened on first use: most runs never encipher, and linking it would cost every start.
+struct TCrypto {
+    decltype(&::EVP_Digest) Digest = nullptr;
+    decltype(&::EVP_md5) Md5 = nullptr;
+    decltype(&::EVP_aes_128_cbc) Aes128Cbc = nullptr;
+    decltype(&::EVP_aes_128_ecb) Aes128Ecb = nullptr;
+    decltype(&::EVP_CIPHER_CTX_new) CtxNew = nullptr;
+    decltype(&::EVP_CIPHER_CTX_free) CtxFree = nullptr;
+    decltype(&::EVP_CIPHER_CTX_set_padding) CtxSetPadding = nullptr;
+    decltype(&::EVP_CipherInit_ex) CipherInit = nullptr;
+    decltype(&::EVP_CipherUpdate) CipherUpdate = nullptr;
+    decltype(&::OPENSSL_cleanse) Cleanse = nullptr;
+    decltype(&::RAND_bytes) RandBytes = nullptr;
+    QString error;
+};
+
+TCrypto LoadCrypto()
+{
+    TCrypto c;
+    void* handle = dlopen(SX_LIBCRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
+    bool resolved = handle != nullptr;
+    const auto resolve = [&](auto& function, const char* name) {
+        if (resolved)
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+        resolved = resolved && function;
+    };
+    resolve(c.Digest, "EVP_Digest");
+    resolve(c.Md5, "EVP_md5");
+    resolve(c.Aes128Cbc, "EVP_aes_128_cbc");
+    resolve(c.Aes128Ecb, "EVP_aes_128_ecb");
+    resolve(c.CtxNew, "EVP_CIPHER_CTX_new");
+    resolve(c.CtxFree, "EVP_CIPHER_CTX_free");
+    resolve(c.CtxSetPadding, "EVP_CIPHER_CTX_set_padding");
+    resolve(c.CipherInit, "EVP_CipherInit_ex");
+    resolve(c.CipherUpdate, "EVP_CipherUpdate");
+    resolve(c.Cleanse, "OPENSSL_cleanse");
+    resolve(c.RandBytes, "RAND_bytes");
+    if (!resolved) {
+        const char* reason = dlerror();
+        c = TCrypto();
+        c.error = QStringLiteral("Encryption library %1 cannot be loaded: %2")
+                      .arg(QLatin1String(SX_LIBCRYPTO_SONAME),
+                           reason ? QString::fromLocal8Bit(reason) : QStringLiteral("a function is missing"));
+        if (handle)
+            dlclose(handle);
+    }
+    return c; // a loaded library stays open for the life of the process
+}
+
+// Raises Exception when the library or one of its functions is missing.
+const TCrypto& Crypto()
+{
+    static const TCrypto crypto = LoadCrypto();
+    if (!crypto.error.isEmpty())
+        throw Exception(crypto.error);
+    return crypto;
+}
+
 constexpr int kSaltSize = 8;
 constexpr int kIVSize = 16;
 constexpr int kBlockSize = 16;
@@ -25,7 +86,7 @@ constexpr qint64 kLimit = qint64(1) << 32;
 using Block = std::array<unsigned char, kBlockSize>;
 
 struct CtxFree {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+    void operator()(EVP_CIPHER_CTX* ctx) const { Crypto().CtxFree(ctx); }
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
@@ -45,7 +106,7 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 // Wipes its bytes when it goes out of scope: keys and pass phrases do not linger in freed memory.
 template <int N> struct Secret {
     std::array<unsigned char, N> bytes{};
-    ~Secret() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    ~Secret() { Crypto().Cleanse(bytes.data(), bytes.size()); }
 };
 
 struct SecretBytes {
@@ -54,7 +115,7 @@ struct SecretBytes {
     ~SecretBytes()
     {
         if (!bytes.isEmpty())
-            OPENSSL_cleanse(bytes.data(), bytes.size());
+            Crypto().Cleanse(bytes.data(), bytes.size());
     }
 };
 
@@ -64,20 +125,22 @@ void DeriveKey(const unsigned char* salt, const QString& passPhrase, Secret<kBlo
                          UnicodeToCp1252(passPhrase));
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestSize = 0;
-    if (EVP_Digest(material.bytes.constData(), material.bytes.size(), digest, &digestSize, EVP_md5(),
-                   nullptr) != 1 ||
+    const TCrypto& c = Crypto();
+    if (c.Digest(material.bytes.constData(), material.bytes.size(), digest, &digestSize, c.Md5(), nullptr) !=
+            1 ||
         digestSize != kBlockSize)
         RaiseCipherError();
     std::memcpy(key.bytes.data(), digest, kBlockSize);
-    OPENSSL_cleanse(digest, sizeof digest);
+    c.Cleanse(digest, sizeof digest);
 }
 
 CipherCtx NewContext(const EVP_CIPHER* cipher, const Secret<kBlockSize>& key, const unsigned char* iv,
                      bool encrypt)
 {
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.bytes.data(), iv, encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+    const TCrypto& c = Crypto();
+    CipherCtx ctx(c.CtxNew());
+    if (!ctx || c.CipherInit(ctx.get(), cipher, nullptr, key.bytes.data(), iv, encrypt ? 1 : 0) != 1 ||
+        c.CtxSetPadding(ctx.get(), 0) != 1)
         RaiseCipherError();
     return ctx;
 }
@@ -85,7 +148,7 @@ CipherCtx NewContext(const EVP_CIPHER* cipher, const Secret<kBlockSize>& key, co
 void Update(EVP_CIPHER_CTX* ctx, const unsigned char* in, int size, unsigned char* out)
 {
     int written = 0;
-    if (EVP_CipherUpdate(ctx, out, &written, in, size) != 1 || written != size)
+    if (Crypto().CipherUpdate(ctx, out, &written, in, size) != 1 || written != size)
         RaiseCipherError();
 }
 
@@ -118,8 +181,9 @@ void Rewind(QIODevice& device)
 void Transform(QIODevice& source, QIODevice& destination, qint64 size, const Secret<kBlockSize>& key,
                const Block& iv, bool encrypt)
 {
+    const TCrypto& c = Crypto();
     Block chain = iv;
-    CipherCtx cbc = NewContext(EVP_aes_128_cbc(), key, iv.data(), encrypt);
+    CipherCtx cbc = NewContext(c.Aes128Cbc(), key, iv.data(), encrypt);
     QByteArray in(kChunkSize, Qt::Uninitialized);
     QByteArray out(kChunkSize, Qt::Uninitialized);
     auto* inBytes = reinterpret_cast<unsigned char*>(in.data());
@@ -138,29 +202,30 @@ void Transform(QIODevice& source, QIODevice& destination, qint64 size, const Sec
 
     const int rest = int(size % kBlockSize);
     if (rest > 0) {
-        CipherCtx ecb = NewContext(EVP_aes_128_ecb(), key, nullptr, true);
+        CipherCtx ecb = NewContext(c.Aes128Ecb(), key, nullptr, true);
         Block stream{};
         Update(ecb.get(), chain.data(), kBlockSize, stream.data());
         ReadExactly(source, in.data(), rest);
         for (int i = 0; i < rest; ++i)
             outBytes[i] = inBytes[i] ^ stream[i];
         WriteAll(destination, out.constData(), rest);
-        OPENSSL_cleanse(stream.data(), stream.size());
+        c.Cleanse(stream.data(), stream.size());
     }
-    OPENSSL_cleanse(in.data(), in.size());
-    OPENSSL_cleanse(out.data(), out.size());
+    c.Cleanse(in.data(), in.size());
+    c.Cleanse(out.data(), out.size());
 }
 } // namespace
 
 void CryptoRandomBytes(unsigned char* buffer, int count)
 {
-    if (RAND_bytes(buffer, count) != 1)
+    if (Crypto().RandBytes(buffer, count) != 1)
         throw Exception(QStringLiteral("No random bytes available"));
 }
 
 void EncryptStream(QIODevice& source, QIODevice& destination, const QString& passPhrase,
                    const TRandomBytes& randomBytes)
 {
+    Crypto(); // a missing library raises before anything is written
     Rewind(source);
     Rewind(destination);
     const qint64 size = source.size();
@@ -181,6 +246,7 @@ void EncryptStream(QIODevice& source, QIODevice& destination, const QString& pas
 
 void DecryptStream(QIODevice& source, QIODevice& destination, const QString& passPhrase)
 {
+    Crypto(); // a missing library raises before anything is written
     Rewind(source);
     Rewind(destination);
     const qint64 size = source.size();

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -478,23 +479,68 @@ template <class TBytes> void AppendUtf8(TBytes& out, char32_t c)
     }
 }
 
+// The writer's buffer: appends without a call per byte.
+class TByteSink
+{
+public:
+    TByteSink() { Grow(64 * 1024); }
+
+    void operator+=(char c)
+    {
+        if (FSize == FBytes.size())
+            Grow(1);
+        FBytes.data()[FSize++] = c;
+    }
+    template <qsizetype N> void operator+=(const char (&text)[N]) { Append(text, N - 1); }
+    void operator+=(const QByteArray& bytes) { Append(bytes.constData(), bytes.size()); }
+    void Append(const char* text, qsizetype count)
+    {
+        char* out = Extend(count);
+        std::memcpy(out, text, size_t(count));
+    }
+    void Append(qsizetype count, char c)
+    {
+        char* out = Extend(count);
+        std::memset(out, c, size_t(count));
+    }
+    // Room for `count` more bytes at the end, to be written at once.
+    char* Extend(qsizetype count)
+    {
+        if (FBytes.size() - FSize < count)
+            Grow(count);
+        char* out = FBytes.data() + FSize;
+        FSize += count;
+        return out;
+    }
+    QByteArray Take()
+    {
+        FBytes.truncate(FSize);
+        return std::move(FBytes);
+    }
+
+private:
+    void Grow(qsizetype count) { FBytes.resize(std::max(FBytes.size() * 2, FSize + count)); }
+
+    QByteArray FBytes;
+    qsizetype FSize = 0;
+};
+
 // Writes UTF-8 straight into one buffer.
 class TXmlWriter
 {
 public:
-    TXmlWriter(TXmlLayout layout, TXmlReplacements* replacements)
-        : FLayout(layout), FReplacements(replacements)
+    TXmlWriter(TXmlLayout layout, TXmlReplacements* replacements, const TXmlStreamedChildren* streamed)
+        : FLayout(layout), FReplacements(replacements), FStreamed(streamed)
     {
     }
 
     QByteArray Write(const TXmlNode& root)
     {
-        FOut.reserve(64 * 1024);
         FOut += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
         if (FLayout == TXmlLayout::Readable)
             FOut += '\n';
         Element(root, 0, FLayout == TXmlLayout::Compact);
-        return FOut;
+        return FOut.Take();
     }
 
 private:
@@ -503,17 +549,10 @@ private:
     {
         CheckName(node.GetName(), node);
         if (!compact)
-            FOut.append(2 * depth, ' ');
+            FOut.Append(2 * depth, ' ');
         FOut += '<';
         Name(node.GetName());
-        for (int i = 0; i < node.GetAttributeCount(); ++i) {
-            CheckName(node.GetAttributeName(i), node);
-            FOut += ' ';
-            Name(node.GetAttributeName(i));
-            FOut += "=\"";
-            Escape(node.GetAttributeValue(i), true, node, node.GetAttributeName(i));
-            FOut += '"';
-        }
+        Attributes(node);
         const bool hasChildren = node.GetNodeCount() > 0;
         // Layout white space would become part of a text beside child elements, so such an element
         // is written compact; text that is all white space is not kept beside child elements.
@@ -528,13 +567,18 @@ private:
             if (hasChildren) {
                 const bool inner = compact || keepText;
                 for (int i = 0; i < node.GetNodeCount(); ++i) {
+                    const TXmlNode& child = *node.GetNode(i);
+                    if (FStreamed && &child == FStreamed->Element) {
+                        Streamed(depth + 1, inner);
+                        continue;
+                    }
                     if (!inner)
                         FOut += '\n';
-                    Element(*node.GetNode(i), depth + 1, inner);
+                    Element(child, depth + 1, inner);
                 }
                 if (!inner) {
                     FOut += '\n';
-                    FOut.append(2 * depth, ' ');
+                    FOut.Append(2 * depth, ' ');
                 }
             }
             FOut += "</";
@@ -545,6 +589,79 @@ private:
             FOut += '\n';
     }
 
+    // Gives the streamed element the children of `index` without its empty descendants.
+    void Fill(int index)
+    {
+        TXmlNode& element = *FStreamed->Element;
+        element.NodesClear();
+        FStreamed->Write(index, element);
+        element.DeleteEmptyNodes();
+    }
+
+    // The streamed element in its parent's list, as Element would write it with all its children.
+    void Streamed(int depth, bool compact)
+    {
+        TXmlNode& element = *FStreamed->Element;
+        int index = 0;
+        for (; index < FStreamed->Count; ++index) {
+            Fill(index);
+            if (element.GetNodeCount() > 0)
+                break;
+        }
+        if (index == FStreamed->Count) {
+            element.NodesClear();
+            if (element.IsEmpty())
+                return;
+            if (!compact)
+                FOut += '\n';
+            Element(element, depth, compact);
+            return;
+        }
+        if (!compact)
+            FOut += '\n';
+        CheckName(element.GetName(), element);
+        if (!compact)
+            FOut.Append(2 * depth, ' ');
+        FOut += '<';
+        Name(element.GetName());
+        Attributes(element);
+        FOut += '>';
+        const bool keepText = !element.GetValue().isEmpty() && !IsAllWhiteSpace(element.GetValue());
+        if (keepText)
+            Escape(element.GetValue(), false, element, QString());
+        const bool inner = compact || keepText;
+        for (;;) {
+            for (int i = 0; i < element.GetNodeCount(); ++i) {
+                if (!inner)
+                    FOut += '\n';
+                Element(*element.GetNode(i), depth + 1, inner);
+            }
+            if (++index >= FStreamed->Count)
+                break;
+            Fill(index);
+        }
+        element.NodesClear();
+        if (!inner) {
+            FOut += '\n';
+            FOut.Append(2 * depth, ' ');
+        }
+        FOut += "</";
+        Name(element.GetName());
+        FOut += '>';
+    }
+
+    void Attributes(const TXmlNode& node)
+    {
+        for (int i = 0; i < node.GetAttributeCount(); ++i) {
+            CheckName(node.GetAttributeName(i), node);
+            FOut += ' ';
+            Name(node.GetAttributeName(i));
+            FOut += "=\"";
+            Escape(node.GetAttributeValue(i), true, node, node.GetAttributeName(i));
+            FOut += '"';
+        }
+    }
+
     // A name that CheckName accepted.
     void Name(const QString& name)
     {
@@ -553,9 +670,7 @@ private:
                 FOut += name.toUtf8();
                 return;
             }
-        const qsizetype at = FOut.size();
-        FOut.resize(at + name.size());
-        char* out = FOut.data() + at;
+        char* out = FOut.Extend(name.size());
         for (QChar c : name)
             *out++ = char(c.unicode());
     }
@@ -627,7 +742,8 @@ private:
 
     TXmlLayout FLayout;
     TXmlReplacements* FReplacements;
-    QByteArray FOut;
+    const TXmlStreamedChildren* FStreamed;
+    TByteSink FOut;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1191,11 +1307,20 @@ QString TXmlDocument::WriteToString(TXmlLayout layout, TXmlReplacements* replace
     return QString::fromUtf8(WriteToBytes(layout, replacements));
 }
 
-QByteArray TXmlDocument::WriteToBytes(TXmlLayout layout, TXmlReplacements* replacements) const
+QByteArray TXmlDocument::WriteToBytes(TXmlLayout layout, TXmlReplacements* replacements,
+                                      const TXmlStreamedChildren* streamed) const
 {
     if (!FRoot)
         throw EXmlError(QStringLiteral("The XML document has no root element"));
-    return TXmlWriter(layout, replacements).Write(*FRoot);
+    if (streamed) {
+        const TXmlNode* element = streamed->Element;
+        const TXmlNode* parent = element ? element->GetParent() : nullptr;
+        if (!parent || element->GetNodeCount() > 0 ||
+            parent->GetNode(parent->GetNodeCount() - 1) != element || parent->GetNodeCount() < 2 ||
+            !streamed->Write)
+            throw EXmlError(QStringLiteral("The streamed element is not the last of several children"));
+    }
+    return TXmlWriter(layout, replacements, streamed).Write(*FRoot);
 }
 
 void TXmlDocument::SaveToDevice(QIODevice& device, TXmlLayout layout, TXmlReplacements* replacements) const
@@ -1205,10 +1330,10 @@ void TXmlDocument::SaveToDevice(QIODevice& device, TXmlLayout layout, TXmlReplac
         throw EInOutError(QStringLiteral("Cannot write the XML document. %1").arg(device.errorString()));
 }
 
-void TXmlDocument::SaveToFile(const QString& fileName, TXmlLayout layout,
-                              TXmlReplacements* replacements) const
+void TXmlDocument::SaveToFile(const QString& fileName, TXmlLayout layout, TXmlReplacements* replacements,
+                              const TXmlStreamedChildren* streamed) const
 {
-    const QByteArray bytes = WriteToBytes(layout, replacements);
+    const QByteArray bytes = WriteToBytes(layout, replacements, streamed);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));

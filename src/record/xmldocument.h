@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -161,6 +162,18 @@ private:
     TXmlNode* FParent = nullptr;
 };
 
+// The children of one element given to the writer one at a time instead of held in the tree, so that a
+// long list is never held whole: `Element`, a last child without children of its own, is handed each
+// index below `Count` in turn to `Write`, which adds that index's children to it; the writer drops
+// their empty descendants as DeleteEmptyNodes does, writes them and lets them go. For a tree that has
+// been through DeleteEmptyNodes the bytes are those of the whole tree after DeleteEmptyNodes: `Element`
+// is left out when it ends up empty. Its parent must hold other children as well.
+struct TXmlStreamedChildren {
+    TXmlNode* Element = nullptr;
+    int Count = 0;
+    std::function<void(int index, TXmlNode& element)> Write;
+};
+
 class TXmlDocument
 {
 public:
@@ -189,12 +202,13 @@ public:
 
     // The document with the declaration <?xml version="1.0" encoding="UTF-8"?>, as UTF-8 bytes or as
     // the same text in a string. A document without a root raises EXmlError.
-    QByteArray WriteToBytes(TXmlLayout layout, TXmlReplacements* replacements = nullptr) const;
+    QByteArray WriteToBytes(TXmlLayout layout, TXmlReplacements* replacements = nullptr,
+                            const TXmlStreamedChildren* streamed = nullptr) const;
     QString WriteToString(TXmlLayout layout, TXmlReplacements* replacements = nullptr) const;
     // Replaces the file only when the whole text has been written (a failed save leaves the old file
     // whole); raises EInOutError when it cannot.
-    void SaveToFile(const QString& fileName, TXmlLayout layout,
-                    TXmlReplacements* replacements = nullptr) const;
+    void SaveToFile(const QString& fileName, TXmlLayout layout, TXmlReplacements* replacements = nullptr,
+                    const TXmlStreamedChildren* streamed = nullptr) const;
     void SaveToDevice(QIODevice& device, TXmlLayout layout, TXmlReplacements* replacements = nullptr) const;
 
     // Deepest nesting a read accepts.

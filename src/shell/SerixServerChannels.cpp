@@ -6,13 +6,12 @@
 #include "personaldetailsfile.h"
 #include "services/ServiceRegistry.h"
 
+#include "SerixServerHTTPTransport.h"
+
 #include <QEventLoop>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QUrl>
+
+#include <arpa/inet.h>
 
 bool IsSecureServerUrl(const QUrl& url)
 {
@@ -23,10 +22,23 @@ bool IsSecureServerUrl(const QUrl& url)
         return true;
     if (scheme != QLatin1String("http"))
         return false;
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+    return IsLoopbackHost(url.host());
+}
+
+bool IsLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    QHostAddress address;
-    return address.setAddress(url.host()) && address.isLoopback();
+    const QByteArray text = host.toLatin1();
+    if (text.contains('\0'))
+        return false;
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
 }
 
 void SerixServerPreProcessMessage(const QByteArray& reply)
@@ -49,27 +61,20 @@ QString ShownServerReplyText(const QString& text)
     return text.size() <= MaxShown ? text : text.left(MaxShown);
 }
 
-TSerixServerHTTPChannel::TSerixServerHTTPChannel(QObject* parent)
-    : QObject(parent), FManager(new QNetworkAccessManager(this))
-{
-    // No cache, no cookies kept across calls beyond the manager's own, no redirects followed: a
-    // redirect is the server's answer.
-    FManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+TSerixServerHTTPChannel::TSerixServerHTTPChannel(QObject* parent) : QObject(parent) {}
 
-TSerixServerHTTPChannel::~TSerixServerHTTPChannel()
+TSerixServerHTTPChannel::~TSerixServerHTTPChannel() = default;
+
+ISerixServerHTTPTransport& TSerixServerHTTPChannel::Transport()
 {
-    if (FReply) {
-        FReply->disconnect(this);
-        FReply->abort();
-    }
+    if (!FTransport)
+        FTransport = NewSerixServerHTTPTransport();
+    return *FTransport;
 }
 
 void TSerixServerHTTPChannel::SetSslConfiguration(const QSslConfiguration& configuration)
 {
-    FSsl = std::make_unique<QSslConfiguration>(configuration);
-    // A connection made before keeps the configuration it was made with.
-    FManager->clearConnectionCache();
+    Transport().SetSslConfiguration(configuration);
 }
 
 void TSerixServerHTTPChannel::SetTargetUrl(const QString& url)
@@ -89,61 +94,16 @@ void TSerixServerHTTPChannel::Dispatch(const QByteArray& request, const QByteArr
 {
     if (IsBusy())
         throw ESerixServerChannelError(QStringLiteral("A request to the server is already running"));
-    QNetworkRequest http{QUrl(FTargetUrl)};
-    http.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    http.setTransferTimeout(FTimeOut);
-    if (FSsl)
-        http.setSslConfiguration(*FSsl);
-    FDone = std::move(done);
-    FProgress = std::move(progress);
-    FUploadProgress = std::move(uploadProgress);
-    FTooLarge = false;
-    FReply = FManager->post(http, request);
-    // TLS errors are never ignored: the reply then fails as no response.
-    connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (received > MaxReplySize && FReply) {
-            FTooLarge = true;
-            FReply->abort();
-            return;
-        }
-        if (FProgress)
-            FProgress(received, total);
-    });
-    connect(FReply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-        // Qt ends an upload with (0, 0).
-        if (FUploadProgress && total > 0)
-            FUploadProgress(sent, total);
-    });
-    connect(FReply, &QNetworkReply::finished, this, &TSerixServerHTTPChannel::Finished);
-}
-
-void TSerixServerHTTPChannel::Finished()
-{
-    QNetworkReply* reply = FReply;
-    if (!reply)
-        return;
-    FReply = nullptr;
-    reply->deleteLater();
-    TSerixServerChannelReply outcome;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (FTooLarge) {
-        outcome.Error = QStringLiteral("The server's reply is longer than %1 bytes").arg(MaxReplySize);
-    } else if (status.isValid() && status.toInt() > 0) {
-        outcome.Answered = true;
-        outcome.Status = status.toInt();
-        outcome.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        outcome.Body = reply->readAll();
-    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-        outcome.Error = QStringLiteral("The server did not answer within %1 seconds").arg(FTimeOut / 1000.0);
-    } else {
-        outcome.Error = reply->errorString();
-    }
-    TDone done = std::move(FDone);
-    FDone = nullptr;
-    FProgress = nullptr;
-    FUploadProgress = nullptr;
-    if (done)
-        done(outcome);
+    ISerixServerHTTPTransport& transport = Transport();
+    FBusy = true;
+    transport.Post(
+        FTargetUrl, request, contentType, FTimeOut, MaxReplySize,
+        [this, done = std::move(done)](const TSerixServerChannelReply& reply) {
+            FBusy = false;
+            if (done)
+                done(reply);
+        },
+        std::move(progress), std::move(uploadProgress));
 }
 
 TSerixServerChannelReply TSerixServerHTTPChannel::Send(const QByteArray& request,
@@ -164,8 +124,8 @@ TSerixServerChannelReply TSerixServerHTTPChannel::Send(const QByteArray& request
 
 void TSerixServerHTTPChannel::Abort()
 {
-    if (FReply)
-        FReply->abort();
+    if (FTransport)
+        FTransport->Abort();
 }
 
 void TSerixServerMessage::ReadFromStream(const QByteArray& reply) const

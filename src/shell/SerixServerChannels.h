@@ -7,14 +7,12 @@
 #include "sxexceptions.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
 
-class QNetworkAccessManager;
+class ISerixServerHTTPTransport;
 class QSslConfiguration;
-class QNetworkReply;
 class QUrl;
 
 // A target the channel refuses: malformed, not https, or http to a host other than this computer.
@@ -25,6 +23,8 @@ SX_DECLARE_EXCEPTION(ESerixServerHTMLReply, Exception)
 
 // Passwords and records travel over the channels: https, or http to a loopback host only.
 bool IsSecureServerUrl(const QUrl& url);
+// "localhost" in any case, or an IPv4 or IPv6 address of this computer (an IPv4-mapped one too).
+bool IsLoopbackHost(const QString& host);
 
 // The read hook of both messages: raises ESerixServerHTMLReply when the reply, in lower case, holds
 // "</html>", with the lower-cased text from the first "<html>" (or from the start when there is none)
@@ -58,24 +58,20 @@ public:
     void Dispatch(const QByteArray& request, const QByteArray& contentType, TDone done,
                   TProgress progress = {}, TProgress uploadProgress = {}) override;
     TSerixServerChannelReply Send(const QByteArray& request, const QByteArray& contentType) override;
-    bool IsBusy() const override { return !FReply.isNull(); }
+    bool IsBusy() const override { return FBusy; }
     void Abort() override;
 
     // A call that needs a log-on: nothing is done, so the call fails and the server client reports it.
     void ROChannelLoginNeeded() {}
 
 private:
-    void Finished();
+    // Made with the first request or certificate configuration.
+    ISerixServerHTTPTransport& Transport();
 
     QString FTargetUrl;
     int FTimeOut = DefaultTimeOut;
-    std::unique_ptr<QSslConfiguration> FSsl;
-    QNetworkAccessManager* FManager;
-    QPointer<QNetworkReply> FReply;
-    TDone FDone;
-    TProgress FProgress;
-    TProgress FUploadProgress;
-    bool FTooLarge = false;
+    std::unique_ptr<ISerixServerHTTPTransport> FTransport;
+    bool FBusy = false;
 };
 
 // The binary and the SOAP message. Our wire has one envelope for both targets (no compression, no

@@ -234,6 +234,26 @@ TEST_F(RecordFile, RichRecordSavesAndLoadsBackEqualAndSavesTheSameBytes)
     EXPECT_EQ(ReadAll(Path("rich.sxf")), saved);
 }
 
+// A save writes the timeline's items one at a time: the bytes are those of the whole document.
+TEST_F(RecordFile, ASaveWritesTheBytesOfTheWholeDocument)
+{
+    TSpirometryRecordContainer rich;
+    FillRichRecord(rich.GetRecord());
+    TSpirometryRecordContainer noTimeline;
+    noTimeline.GetRecord()->AddComment("u", QString("bell") + QChar(7), false, At(3, 0), At(4, 0));
+    for (TSpirometryRecordContainer* container : {&rich, &noTimeline}) {
+        container->GetRecord()->SetFileName(Path("whole.sxf"));
+        Messages.Texts.clear();
+        container->GetSaveable()->SaveToFile(&Messages);
+        TXmlReplacements replaced;
+        EXPECT_EQ(ReadAll(Path("whole.sxf")),
+                  container->GetRecordReadOnly()->CreateRecordDocument().WriteToBytes(TXmlLayout::Readable,
+                                                                                      &replaced));
+        EXPECT_EQ(Messages.Texts, replaced.IsEmpty() ? QStringList() : QStringList{replaced.Message()});
+    }
+    EXPECT_FALSE(ReadAll(Path("whole.sxf")).contains("<timeline"));
+}
+
 TEST_F(RecordFile, ReadingElementRules)
 {
     struct Case {

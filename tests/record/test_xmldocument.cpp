@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <thread>
 
 namespace
@@ -175,6 +176,88 @@ TEST(XmlDocument, EmptyElementsArePrunedDeepestFirst)
     lone.GetRoot()->DeleteEmptyNodes();
     EXPECT_EQ(lone.WriteToBytes(TXmlLayout::Readable),
               QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root/>\n"));
+}
+
+// Children given one index at a time write what the whole tree writes after DeleteEmptyNodes.
+TEST(XmlDocument, StreamedChildrenWriteTheBytesOfTheWholeTree)
+{
+    using TItems = std::function<void(int, TXmlNode&)>;
+    const TItems mixed = [](int index, TXmlNode& list) {
+        switch (index % 5) {
+        case 0:
+            list.NodeNew("item")->WriteInteger("n", index);
+            break;
+        case 1:
+            list.NodeNew("gone")->NodeNew("deeper");
+            break;
+        case 2: {
+            TXmlNode* item = list.WriteString("item", "text");
+            item->NodeNew("empty");
+            item->WriteString("bell", QString("ring") + QChar(7));
+            break;
+        }
+        case 3:
+            break;
+        default:
+            list.NodeNew("a")->SetAttribute("id", "");
+            list.WriteString("b", " ");
+        }
+    };
+    const TItems empties = [](int, TXmlNode& list) { list.NodeNew("gone"); };
+    struct TCase {
+        const char* name;
+        int count;
+        TItems items;
+        const char* attribute; // of the list element, when it has one
+    };
+    const TCase cases[] = {
+        {"mixed", 11, mixed, nullptr},
+        {"starts empty", 4, [&](int i, TXmlNode& l) { mixed(i + 1, l); }, nullptr},
+        {"all empty", 3, empties, nullptr},
+        {"all empty, attributed", 3, empties, "kind"},
+        {"none", 0, empties, nullptr},
+        {"mixed, attributed", 6, mixed, "kind"},
+    };
+    for (const TCase& c : cases)
+        for (const TXmlLayout layout : {TXmlLayout::Readable, TXmlLayout::Compact}) {
+            SCOPED_TRACE(c.name);
+            const auto build = [&](TXmlDocument& doc) {
+                TXmlNode* record = doc.GetRoot()->NodeNew("record");
+                record->WriteInteger("version", 2);
+                record->NodeNew("header")->NodeNew("gone");
+                doc.GetRoot()->WriteString("after", "1");
+                doc.GetRoot()->DeleteEmptyNodes();
+                TXmlNode* list = record->NodeNew("list");
+                if (c.attribute)
+                    list->SetAttribute(c.attribute, "x");
+                return list;
+            };
+            TXmlDocument whole("root");
+            TXmlNode* all = build(whole);
+            for (int i = 0; i < c.count; ++i)
+                c.items(i, *all);
+            whole.GetRoot()->DeleteEmptyNodes();
+            TXmlReplacements wholeReplaced;
+            const QByteArray expected = whole.WriteToBytes(layout, &wholeReplaced);
+
+            TXmlDocument streamedDoc("root");
+            TXmlStreamedChildren streamed;
+            streamed.Element = build(streamedDoc);
+            streamed.Count = c.count;
+            streamed.Write = c.items;
+            TXmlReplacements replaced;
+            EXPECT_EQ(streamedDoc.WriteToBytes(layout, &replaced, &streamed), expected);
+            EXPECT_EQ(replaced.Message(), wholeReplaced.Message());
+            EXPECT_EQ(streamed.Element->GetNodeCount(), 0);
+        }
+
+    // Only a last child among others, itself without children, is streamed.
+    TXmlDocument doc("root");
+    TXmlNode* only = doc.GetRoot()->NodeNew("list");
+    TXmlStreamedChildren streamed{only, 1, empties};
+    EXPECT_THROW(doc.WriteToBytes(TXmlLayout::Compact, nullptr, &streamed), EXmlError);
+    doc.GetRoot()->NodeNew("after");
+    EXPECT_THROW(doc.WriteToBytes(TXmlLayout::Compact, nullptr, &streamed), EXmlError);
 }
 
 TEST(XmlDocument, ChildrenAreFoundByNameIgnoringCase)

@@ -10,6 +10,7 @@
 #include "services/ServiceRegistry.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -30,6 +31,29 @@ TEST(ServerChannels, StartAtTheLocalServerWithTheReplyCheckOnBothMessages)
     EXPECT_EQ(channels.ROSOAPMessage.GetFormat(), TSerixServerFormat::SOAP);
     for (const TSerixServerMessage* message : {&channels.ROMessage, &channels.ROSOAPMessage})
         EXPECT_THROW(message->ReadFromStream("<html><body>Bad gateway</body></html>"), ESerixServerHTMLReply);
+}
+
+// The check of an http target's host needs no Qt Network; it agrees with QHostAddress on the hosts a
+// URL can hold (QUrl writes an IPv4 host in its dotted form).
+TEST(ServerChannels, LoopbackHostsAreThoseQtNetworkCallLoopback)
+{
+    for (const char* host : {"127.0.0.1",          "127.1",           "0x7f.0.0.1",
+                             "2130706433",         "127.255.255.254", "128.0.0.1",
+                             "10.0.0.7",           "[::1]",           "[0:0:0:0:0:0:0:1]",
+                             "[::ffff:127.0.0.1]", "[::ffff:7f00:1]", "[::ffff:10.0.0.1]",
+                             "[::127.0.0.1]",      "[::2]",           "[fe80::1%25lo]",
+                             "localhost",          "LocalHost",       "localhost.example",
+                             "127.0.0.1.",         "records.example"}) {
+        SCOPED_TRACE(host);
+        const QUrl url(QStringLiteral("http://%1:8099/BIN").arg(QLatin1String(host)), QUrl::StrictMode);
+        ASSERT_TRUE(url.isValid());
+        QHostAddress address;
+        const bool loopback = url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+                              (address.setAddress(url.host()) && address.isLoopback());
+        EXPECT_EQ(IsSecureServerUrl(url), loopback);
+    }
+    EXPECT_FALSE(IsLoopbackHost(QStringLiteral("127.0.0.1\u0000.records.example")));
+    EXPECT_FALSE(IsLoopbackHost(QString()));
 }
 
 TEST(ServerChannels, TargetsFollowTheServerAddress)
