@@ -122,18 +122,20 @@ void TXmlNode::TChildren::reserve(std::size_t count)
 {
     if (count <= FCapacity)
         return;
+    if (count > UINT32_MAX)
+        throw std::bad_alloc();
     auto** data = static_cast<TXmlNode**>(::operator new(count * sizeof(TXmlNode*)));
     std::copy(FData, FData + FSize, data);
     if (FData != FInline)
         ::operator delete(FData);
     FData = data;
-    FCapacity = count;
+    FCapacity = std::uint32_t(count);
 }
 
 void TXmlNode::TChildren::push_back(std::unique_ptr<TXmlNode> node)
 {
     if (FSize == FCapacity)
-        reserve(2 * FCapacity);
+        reserve(2 * std::size_t(FCapacity));
     FData[FSize++] = node.release();
 }
 

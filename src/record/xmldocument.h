@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -150,8 +151,8 @@ private:
     private:
         static constexpr std::size_t InlineCount = 2;
         TXmlNode** FData = FInline;
-        std::size_t FSize = 0;
-        std::size_t FCapacity = InlineCount;
+        std::uint32_t FSize = 0;
+        std::uint32_t FCapacity = InlineCount;
         TXmlNode* FInline[InlineCount] = {};
     };
 
