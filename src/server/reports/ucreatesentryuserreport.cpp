@@ -25,6 +25,7 @@ void TSentryUserStyle::Setup(int dpi)
     // Spacings: top, bottom, left, right.
     SetStyleSpacings(hint, 9, 14, 40, 20, false, false, false, false);
     SetStylePen(hint, clWhite, 1, Qt::NoPen);
+    SetStyleBrush(hint, nullptr, clWhite, Qt::NoBrush);
     SetStyleSizes(hint, 100, cmtPercentOfColumnShare, 100, cmtPercentOfColumnShare);
     SetStyleCellFlags(hint, tcfStretchWidth | tcfFillSpacings | tcfClearBrushContent);
 }
