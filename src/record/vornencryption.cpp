@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QIODevice>
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -30,7 +29,6 @@ struct TCrypto {
     decltype(&::EVP_CIPHER_CTX_set_padding) CtxSetPadding = nullptr;
     decltype(&::EVP_CipherInit_ex) CipherInit = nullptr;
     decltype(&::EVP_CipherUpdate) CipherUpdate = nullptr;
-    decltype(&::OPENSSL_cleanse) Cleanse = nullptr;
     decltype(&::RAND_bytes) RandBytes = nullptr;
     QString error;
 };
@@ -54,7 +52,6 @@ TCrypto LoadCrypto()
     resolve(c.CtxSetPadding, "EVP_CIPHER_CTX_set_padding");
     resolve(c.CipherInit, "EVP_CipherInit_ex");
     resolve(c.CipherUpdate, "EVP_CipherUpdate");
-    resolve(c.Cleanse, "OPENSSL_cleanse");
     resolve(c.RandBytes, "RAND_bytes");
     if (!resolved) {
         const char* reason = dlerror();
@@ -106,7 +103,7 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 // Wipes its bytes when it goes out of scope: keys and pass phrases do not linger in freed memory.
 template <int N> struct Secret {
     std::array<unsigned char, N> bytes{};
-    ~Secret() { Crypto().Cleanse(bytes.data(), bytes.size()); }
+    ~Secret() { explicit_bzero(bytes.data(), bytes.size()); }
 };
 
 struct SecretBytes {
@@ -115,7 +112,7 @@ struct SecretBytes {
     ~SecretBytes()
     {
         if (!bytes.isEmpty())
-            Crypto().Cleanse(bytes.data(), bytes.size());
+            explicit_bzero(bytes.data(), size_t(bytes.size()));
     }
 };
 
@@ -131,7 +128,7 @@ void DeriveKey(const unsigned char* salt, const QString& passPhrase, Secret<kBlo
         digestSize != kBlockSize)
         RaiseCipherError();
     std::memcpy(key.bytes.data(), digest, kBlockSize);
-    c.Cleanse(digest, sizeof digest);
+    explicit_bzero(digest, sizeof digest);
 }
 
 CipherCtx NewContext(const EVP_CIPHER* cipher, const Secret<kBlockSize>& key, const unsigned char* iv,
@@ -209,10 +206,10 @@ void Transform(QIODevice& source, QIODevice& destination, qint64 size, const Sec
         for (int i = 0; i < rest; ++i)
             outBytes[i] = inBytes[i] ^ stream[i];
         WriteAll(destination, out.constData(), rest);
-        c.Cleanse(stream.data(), stream.size());
+        explicit_bzero(stream.data(), stream.size());
     }
-    c.Cleanse(in.data(), in.size());
-    c.Cleanse(out.data(), out.size());
+    explicit_bzero(in.data(), size_t(in.size()));
+    explicit_bzero(out.data(), size_t(out.size()));
 }
 } // namespace
 

@@ -549,13 +549,31 @@ private:
     // Element on its own line(s) at `depth`, or inline when `compact`.
     void Element(const TXmlNode& node, int depth, bool compact)
     {
+        Element(node, depth, compact, node.GetNodeCount() > 0, [&](bool inner) {
+            for (int i = 0; i < node.GetNodeCount(); ++i) {
+                const TXmlNode& child = *node.GetNode(i);
+                if (FStreamed && &child == FStreamed->Element) {
+                    Streamed(depth + 1, inner);
+                    continue;
+                }
+                if (!inner)
+                    FOut += '\n';
+                Element(child, depth + 1, inner);
+            }
+        });
+    }
+
+    // The element with its child elements written by `children(inner)`, each on a line of its own
+    // unless `inner`.
+    template <class TChildrenWriter>
+    void Element(const TXmlNode& node, int depth, bool compact, bool hasChildren, TChildrenWriter&& children)
+    {
         CheckName(node.GetName(), node);
         if (!compact)
             FOut.Append(2 * depth, ' ');
         FOut += '<';
         Name(node.GetName());
         Attributes(node);
-        const bool hasChildren = node.GetNodeCount() > 0;
         // Layout white space would become part of a text beside child elements, so such an element
         // is written compact; text that is all white space is not kept beside child elements.
         const bool keepText =
@@ -568,16 +586,7 @@ private:
                 Escape(node.GetValue(), false, node, QString());
             if (hasChildren) {
                 const bool inner = compact || keepText;
-                for (int i = 0; i < node.GetNodeCount(); ++i) {
-                    const TXmlNode& child = *node.GetNode(i);
-                    if (FStreamed && &child == FStreamed->Element) {
-                        Streamed(depth + 1, inner);
-                        continue;
-                    }
-                    if (!inner)
-                        FOut += '\n';
-                    Element(child, depth + 1, inner);
-                }
+                children(inner);
                 if (!inner) {
                     FOut += '\n';
                     FOut.Append(2 * depth, ' ');
@@ -605,51 +614,33 @@ private:
     {
         TXmlNode& element = *FStreamed->Element;
         int index = 0;
-        for (; index < FStreamed->Count; ++index) {
+        while (index < FStreamed->Count) {
             Fill(index);
             if (element.GetNodeCount() > 0)
                 break;
+            ++index;
         }
-        if (index == FStreamed->Count) {
+        const bool hasChildren = index < FStreamed->Count;
+        if (!hasChildren) {
             element.NodesClear();
             if (element.IsEmpty())
                 return;
-            if (!compact)
-                FOut += '\n';
-            Element(element, depth, compact);
-            return;
         }
         if (!compact)
             FOut += '\n';
-        CheckName(element.GetName(), element);
-        if (!compact)
-            FOut.Append(2 * depth, ' ');
-        FOut += '<';
-        Name(element.GetName());
-        Attributes(element);
-        FOut += '>';
-        const bool keepText = !element.GetValue().isEmpty() && !IsAllWhiteSpace(element.GetValue());
-        if (keepText)
-            Escape(element.GetValue(), false, element, QString());
-        const bool inner = compact || keepText;
-        for (;;) {
-            for (int i = 0; i < element.GetNodeCount(); ++i) {
-                if (!inner)
-                    FOut += '\n';
-                Element(*element.GetNode(i), depth + 1, inner);
+        Element(element, depth, compact, hasChildren, [&](bool inner) {
+            for (;;) {
+                for (int i = 0; i < element.GetNodeCount(); ++i) {
+                    if (!inner)
+                        FOut += '\n';
+                    Element(*element.GetNode(i), depth + 1, inner);
+                }
+                if (++index >= FStreamed->Count)
+                    break;
+                Fill(index);
             }
-            if (++index >= FStreamed->Count)
-                break;
-            Fill(index);
-        }
+        });
         element.NodesClear();
-        if (!inner) {
-            FOut += '\n';
-            FOut.Append(2 * depth, ' ');
-        }
-        FOut += "</";
-        Name(element.GetName());
-        FOut += '>';
     }
 
     void Attributes(const TXmlNode& node)
